@@ -61,7 +61,7 @@ int32_t YScreenToDevice(int32_t v, const TQKScreenAndDevice& sad) { return plat:
 int32_t XDeviceToScreen(int32_t v, const TQKScreenAndDevice& sad) { return plat::MulDiv(v, sad.ppixScreen, sad.ppixDevice); }
 int32_t YDeviceToScreen(int32_t v, const TQKScreenAndDevice& sad) { return plat::MulDiv(v, sad.ppiyScreen, sad.ppiyDevice); }
 
-void RectDeviceToScreen(TQKRect& r, const TQKScreenAndDevice& sad) {
+void RectDeviceToScreen(TRect& r, const TQKScreenAndDevice& sad) {
   r.Left = XDeviceToScreen(r.Left, sad);
   r.Right = XDeviceToScreen(r.Right, sad);
   r.Top = YDeviceToScreen(r.Top, sad);

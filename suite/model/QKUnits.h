@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "platform/Geometry.h"
+
 using TQKStyleLength = int32_t;
 using TQKLength = long double;
 using TQKOpacity = int32_t;  // 100000 = fully opaque; never converted
@@ -51,11 +53,7 @@ int32_t YScreenToDevice(int32_t v, const TQKScreenAndDevice& sad);
 int32_t XDeviceToScreen(int32_t v, const TQKScreenAndDevice& sad);
 int32_t YDeviceToScreen(int32_t v, const TQKScreenAndDevice& sad);
 
-struct TQKRect {
-  int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
-  friend bool operator==(const TQKRect&, const TQKRect&) = default;
-};
-void RectDeviceToScreen(TQKRect& r, const TQKScreenAndDevice& sad);
+void RectDeviceToScreen(TRect& r, const TQKScreenAndDevice& sad);
 
 // Fills the pair from the resolutions a device canvas and a screen canvas report.
 // A resolution of 0 or below (a failed query) is replaced by the 96 ppi reference,

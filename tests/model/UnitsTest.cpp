@@ -84,9 +84,9 @@ TEST(Units, DevicePixels) {
   EXPECT_EQ(px.GetAsDevicePixelsX(3, nullptr), 3);
   EXPECT_EQ(XScreenToDevice(10, sad), 63);  // 62.5 -> 63 (MulDiv rounds halves away)
   EXPECT_EQ(YDeviceToScreen(600, sad), 96);
-  TQKRect r{600, 1200, 1800, 2400};
+  TRect r{600, 1200, 1800, 2400};
   RectDeviceToScreen(r, sad);
-  EXPECT_EQ(r, (TQKRect{96, 192, 288, 384}));
+  EXPECT_EQ(r, (TRect{96, 192, 288, 384}));
   TQKScreenAndDevice zero{0, 0, 0, 0, 0, 0};
   EXPECT_EQ(XScreenToDevice(10, zero), -1);  // the MulDiv error value, no exception
 }
