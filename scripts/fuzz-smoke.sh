@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each one briefly from its seeds.
+# Usage: scripts/fuzz-smoke.sh [SECONDS_PER_TARGET] [BUILD_DIR]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+secs=${1:-10}
+dir=${2:-build-fuzz}
+if ! command -v clang++ >/dev/null; then
+  echo "fuzz-smoke: clang++ not installed, skipping"
+  exit 0
+fi
+CC=clang CXX=clang++ scripts/build.sh "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQK_BUILD_FUZZ=ON \
+  -DQK_BUILD_TESTS=OFF -DQK_BUILD_BENCH=OFF -DQK_BUILD_GUI=OFF
+for bin in "$dir"/fuzz/fuzz_*; do
+  [ -x "$bin" ] || continue
+  name=$(basename "$bin")
+  seeds="fuzz/corpus/${name#fuzz_}"
+  work=$(mktemp -d)
+  args=("$work")
+  [ -d "$seeds" ] && args+=("$seeds")
+  echo "== $name (${secs}s)"
+  "$bin" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 "${args[@]}" 2>&1 | tail -n 1
+  rm -rf "$work"
+done
