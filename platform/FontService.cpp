@@ -1,0 +1,236 @@
+#include "platform/FontService.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+
+#include "platform/CodePages.h"
+
+namespace plat {
+namespace {
+
+// Significant characters of a face name (the platform's LF_FACESIZE - 1).
+constexpr size_t kMaxFaceNameChars = 31;
+
+bool IsTrueTypePattern(FcPattern* p) {
+  FcChar8* format = nullptr;
+  if (FcPatternGetString(p, FC_FONTFORMAT, 0, &format) != FcResultMatch || !format) return false;
+  return std::string_view(reinterpret_cast<const char*>(format)) == "TrueType";
+}
+
+// fontconfig's weight scale from a logical-font weight (0 = normal).
+int FcWeightOf(int32_t weight) {
+  if (weight <= 0) weight = FW_NORMAL;
+  return FcWeightFromOpenType(std::clamp(weight, 1, 1000));
+}
+
+FcPattern* StylePattern(const std::string& family, int32_t weight, bool italic) {
+  FcPattern* p = FcPatternCreate();
+  FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcPatternAddInteger(p, FC_WEIGHT, FcWeightOf(weight));
+  FcPatternAddInteger(p, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddBool(p, FC_SCALABLE, FcTrue);
+  return p;
+}
+
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+}  // namespace
+
+int CompareTextAscii(std::string_view a, std::string_view b) {
+  size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char x = static_cast<unsigned char>(AsciiLower(a[i])), y = static_cast<unsigned char>(AsciiLower(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+TFontService::TFontService() { FConfig = FcInitLoadConfigAndFonts(); }
+
+TFontService::~TFontService() {
+  for (FcFontSet*& s : FFallbackSets)
+    if (s) FcFontSetDestroy(s);
+  if (FConfig) FcConfigDestroy(FConfig);
+}
+
+TFontService& TFontService::Default() {
+  static TFontService service;
+  return service;
+}
+
+std::string TFontService::ResolveFamily(std::u16string_view faceName) {
+  TLogFont lf;
+  lf.lfFaceName = std::u16string(faceName);
+  const TFontFace* face = FaceFor(lf);
+  return face ? face->FamilyName() : std::string();
+}
+
+bool TFontService::Match(const std::string& family, int32_t weight, bool italic, TMatch& out) {
+  if (!FConfig) return false;
+  FcPattern* p = StylePattern(family, weight, italic);
+  FcConfigSubstitute(FConfig, p, FcMatchPattern);
+  FcDefaultSubstitute(p);
+  FcResult result;
+  FcFontSet* set = FcFontSort(FConfig, p, FcFalse, nullptr, &result);
+  FcPatternDestroy(p);
+  bool found = false;
+  for (int i = 0; set && i < set->nfont && !found; ++i) {
+    FcPattern* f = set->fonts[i];
+    FcChar8* file = nullptr;
+    int index = 0;
+    if (!IsTrueTypePattern(f) || FcPatternGetString(f, FC_FILE, 0, &file) != FcResultMatch || !file) continue;
+    FcPatternGetInteger(f, FC_INDEX, 0, &index);
+    if (index < 0 || (index >> 16) != 0) continue;  // named instances of variable fonts
+    out.File = reinterpret_cast<const char*>(file);
+    out.Index = static_cast<uint32_t>(index);
+    found = true;
+  }
+  if (set) FcFontSetDestroy(set);
+  return found;
+}
+
+const TFontFace* TFontService::LoadFace(const std::string& path, uint32_t index, std::string* error) {
+  std::string key = path + "|" + std::to_string(index);
+  auto it = FFaces.find(key);
+  if (it != FFaces.end()) return it->second.get();
+  auto& data = FFiles[path];
+  if (!data) data = TFontFace::ReadFontFile(path, error);
+  if (!data) {
+    FFiles.erase(path);
+    return nullptr;
+  }
+  std::string why;
+  auto face = TFontFace::Load(data, index, &why, path);
+  if (!face) {
+    if (error) *error = path + ": " + why;
+    return nullptr;
+  }
+  const TFontFace* result = face.get();
+  FFaces.emplace(std::move(key), std::move(face));
+  return result;
+}
+
+const TFontFace* TFontService::FaceForFamily(std::string_view family, int32_t weight, bool italic) {
+  std::string name(family);
+  if (!name.empty() && name[0] == '@') name.erase(0, 1);  // vertical variants use the same face
+  bool bold = weight >= 600;
+  std::string key;
+  for (char c : name) key.push_back(AsciiLower(c));
+  key += bold ? "|b" : "|r";
+  key += italic ? "i" : "";
+  auto it = FResolved.find(key);
+  if (it != FResolved.end()) return it->second;
+  const TFontFace* face = nullptr;
+  TMatch m;
+  if (Match(name, weight, italic, m)) face = LoadFace(m.File, m.Index);
+  if (!face && Match("DejaVu Sans", weight, italic, m)) face = LoadFace(m.File, m.Index);
+  FResolved.emplace(std::move(key), face);
+  return face;
+}
+
+const TFontFace* TFontService::FaceFor(const TLogFont& lf) {
+  std::u16string_view name(lf.lfFaceName);
+  if (name.size() > kMaxFaceNameChars) name = name.substr(0, kMaxFaceNameChars);
+  std::string family = Utf16ToUtf8(name);
+  if (family.empty() || family == "@") {
+    // The platform's choice for a nameless font: by pitch and family.
+    uint8_t pitch = lf.lfPitchAndFamily & 0x03, fam = lf.lfPitchAndFamily & 0xF0;
+    if (pitch == FIXED_PITCH || fam == FF_MODERN)
+      family = "Courier New";
+    else if (fam == FF_ROMAN)
+      family = "Times New Roman";
+    else
+      family = "Arial";
+  }
+  return FaceForFamily(family, lf.lfWeight, lf.lfItalic != 0);
+}
+
+std::shared_ptr<const TFontInstance> TFontService::Realize(const TLogFont& lf) {
+  auto it = FRealized.find(lf);
+  if (it != FRealized.end()) return it->second;
+  const TFontFace* face = FaceFor(lf);
+  if (!face) return nullptr;
+  if (FRealized.size() >= kMaxRealizedFonts) FRealized.clear();
+  auto inst = std::make_shared<const TFontInstance>(*this, *face, lf);
+  FRealized.emplace(lf, inst);
+  return inst;
+}
+
+FcFontSet* TFontService::FallbackSet(bool bold, bool italic) {
+  FcFontSet*& set = FFallbackSets[(bold ? 1 : 0) | (italic ? 2 : 0)];
+  if (!set && FConfig) {
+    // Every installed face, the last-resort family first, then by closeness of style.
+    FcPattern* p = StylePattern("DejaVu Sans", bold ? FW_BOLD : FW_NORMAL, italic);
+    FcConfigSubstitute(FConfig, p, FcMatchPattern);
+    FcDefaultSubstitute(p);
+    FcResult result;
+    set = FcFontSort(FConfig, p, FcFalse, nullptr, &result);
+    FcPatternDestroy(p);
+  }
+  return set;
+}
+
+const TFontFace* TFontService::FallbackFace(char32_t c, bool bold, bool italic) {
+  uint64_t key = static_cast<uint64_t>(c) | (bold ? 1ull << 32 : 0) | (italic ? 1ull << 33 : 0);
+  auto it = FFallbacks.find(key);
+  if (it != FFallbacks.end()) return it->second;
+  const TFontFace* found = nullptr;
+  // Controls and surrogates never come from a fall-back face.
+  if (c >= 0x20 && !(c >= 0xD800 && c <= 0xDFFF) && c <= 0x10FFFF) {
+    FcFontSet* set = FallbackSet(bold, italic);
+    for (int i = 0; set && i < set->nfont && !found; ++i) {
+      FcPattern* f = set->fonts[i];
+      FcCharSet* cs = nullptr;
+      FcChar8* file = nullptr;
+      int index = 0;
+      if (!IsTrueTypePattern(f) || FcPatternGetCharSet(f, FC_CHARSET, 0, &cs) != FcResultMatch ||
+          !FcCharSetHasChar(cs, c) || FcPatternGetString(f, FC_FILE, 0, &file) != FcResultMatch || !file)
+        continue;
+      FcPatternGetInteger(f, FC_INDEX, 0, &index);
+      if (index < 0 || (index >> 16) != 0) continue;
+      const TFontFace* face = LoadFace(reinterpret_cast<const char*>(file), static_cast<uint32_t>(index));
+      if (face && face->GlyphIndex(c) != 0) found = face;
+    }
+  }
+  FFallbacks.emplace(key, found);
+  return found;
+}
+
+const std::vector<std::string>& TFontService::InstalledTrueTypeFamilies() {
+  if (FFamiliesListed) return FFamilies;
+  FFamiliesListed = true;
+  if (!FConfig) return FFamilies;
+  FcPattern* p = FcPatternCreate();
+  FcPatternAddString(p, FC_FONTFORMAT, reinterpret_cast<const FcChar8*>("TrueType"));
+  FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, nullptr);
+  FcFontSet* set = FcFontList(FConfig, p, os);
+  for (int i = 0; set && i < set->nfont; ++i) {
+    FcChar8* fam = nullptr;
+    for (int k = 0; FcPatternGetString(set->fonts[i], FC_FAMILY, k, &fam) == FcResultMatch; ++k)
+      if (fam && fam[0] != '@' && fam[0] != 0) FFamilies.emplace_back(reinterpret_cast<const char*>(fam));
+  }
+  if (set) FcFontSetDestroy(set);
+  FcObjectSetDestroy(os);
+  FcPatternDestroy(p);
+  std::stable_sort(FFamilies.begin(), FFamilies.end(),
+                   [](const std::string& a, const std::string& b) { return CompareTextAscii(a, b) < 0; });
+  FFamilies.erase(std::unique(FFamilies.begin(), FFamilies.end(),
+                              [](const std::string& a, const std::string& b) { return CompareTextAscii(a, b) == 0; }),
+                  FFamilies.end());
+  return FFamilies;
+}
+
+int TFontService::FindInstalledFamily(std::string_view name) {
+  const auto& list = InstalledTrueTypeFamilies();
+  if (FLastFamilyIndex >= 0 && FLastFamilyIndex < static_cast<int>(list.size()) &&
+      CompareTextAscii(list[FLastFamilyIndex], name) == 0)
+    return FLastFamilyIndex;
+  auto it = std::lower_bound(list.begin(), list.end(), name,
+                             [](const std::string& a, std::string_view b) { return CompareTextAscii(a, b) < 0; });
+  if (it == list.end() || CompareTextAscii(*it, name) != 0) return -1;
+  FLastFamilyIndex = static_cast<int>(it - list.begin());
+  return FLastFamilyIndex;
+}
+
+}  // namespace plat

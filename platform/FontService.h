@@ -1,0 +1,93 @@
+// The font service: the stand-in for the platform's font mapper and font cache.
+//
+// It resolves a logical font to an installed TrueType face through fontconfig (whose
+// metric-compatible aliases map Arial, Times New Roman and Courier New to the Liberation
+// fonts, Calibri to Carlito and Cambria to Caladea; DejaVu is the last resort), realises
+// it at a pixel size and caches the result under the logical font. It also lists the
+// installed TrueType families and finds fall-back faces for characters a face lacks.
+//
+// A canvas holds a TLogFont and asks Realize for the realised font, whose metrics,
+// extents, advances and shaping it then uses; the PDF writer asks the same realised
+// font (or FaceFor) for the face whose data it embeds.
+//
+// Faces live as long as the service; realised fonts are shared and must not outlive
+// it. The service is used from one thread at a time.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/FontFace.h"
+#include "platform/FontInstance.h"
+#include "platform/LogFont.h"
+
+typedef struct _FcConfig FcConfig;
+typedef struct _FcFontSet FcFontSet;
+
+namespace plat {
+
+// Realised fonts kept in the cache; when it is full it starts again (fonts still held
+// by callers stay valid).
+inline constexpr size_t kMaxRealizedFonts = 512;
+
+class TFontService {
+ public:
+  TFontService();
+  ~TFontService();
+  TFontService(const TFontService&) = delete;
+  TFontService& operator=(const TFontService&) = delete;
+
+  // The process-wide service.
+  static TFontService& Default();
+
+  // The realised font of a logical font (cached). Null only when no installed face at
+  // all can be loaded.
+  std::shared_ptr<const TFontInstance> Realize(const TLogFont& lf);
+  // The face a logical font resolves to; null when nothing can be loaded.
+  const TFontFace* FaceFor(const TLogFont& lf);
+  // The face of a family (UTF-8) in a style; null when nothing can be loaded.
+  const TFontFace* FaceForFamily(std::string_view family, int32_t weight, bool italic);
+  // The family name (UTF-8) a face name resolves to, e.g. "Arial" -> "Liberation Sans".
+  std::string ResolveFamily(std::u16string_view faceName);
+
+  // A face of a font file; null with a message in `error` when it cannot be loaded.
+  const TFontFace* LoadFace(const std::string& path, uint32_t index, std::string* error = nullptr);
+
+  // An installed face that has `c`, close to the given style; null when none has it.
+  const TFontFace* FallbackFace(char32_t c, bool bold, bool italic);
+
+  // Installed TrueType families (UTF-8), sorted with a case-insensitive ASCII
+  // comparison, without duplicates and without names beginning with "@".
+  const std::vector<std::string>& InstalledTrueTypeFamilies();
+  // Index of a family in that list (same comparison, binary search), or -1.
+  int FindInstalledFamily(std::string_view name);
+
+ private:
+  struct TMatch {
+    std::string File;
+    uint32_t Index = 0;
+  };
+  bool Match(const std::string& family, int32_t weight, bool italic, TMatch& out);
+  FcFontSet* FallbackSet(bool bold, bool italic);
+
+  FcConfig* FConfig = nullptr;
+  std::unordered_map<TLogFont, std::shared_ptr<const TFontInstance>, TLogFontHash> FRealized;
+  std::map<std::string, std::shared_ptr<const std::vector<uint8_t>>> FFiles;
+  std::map<std::string, std::unique_ptr<TFontFace>> FFaces;        // "path|index"
+  std::map<std::string, const TFontFace*> FResolved;                 // "family|weight|italic"
+  std::unordered_map<uint64_t, const TFontFace*> FFallbacks;         // char | style bits
+  FcFontSet* FFallbackSets[4] = {};
+  bool FFamiliesListed = false;
+  std::vector<std::string> FFamilies;
+  int FLastFamilyIndex = -1;
+};
+
+// Compares two names with ASCII case folding (negative, 0, positive).
+int CompareTextAscii(std::string_view a, std::string_view b);
+
+}  // namespace plat
