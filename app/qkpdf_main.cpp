@@ -1,26 +1,33 @@
 // qkpdf: converts RTF and QKF documents to PDF.
-#include <cstdio>
-#include <cstring>
+#include <unistd.h>
+
+#include <iostream>
+#include <string>
+#include <vector>
 
 #include "QkVersion.h"
+#include "app/BatchConverter.h"
+#include "app/CommandLine.h"
+#include "app/ConverterServices.h"
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--version") == 0) {
-      std::printf("qkpdf %s\n", QK_VERSION_STRING);
-      return 0;
-    }
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      std::printf("Usage: qkpdf [options] INPUT...\nConverts RTF and QKF documents to PDF.\n\n"
-                  "  --help       show this help\n  --version    show the version\n");
-      return 0;
-    }
-  }
-  if (argc < 2) {
-    std::fprintf(stderr, "qkpdf: no input file (try --help)\n");
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const qkapp::TCommandLineParse parse = qkapp::ParseCommandLine(args);
+  if (!parse.Options) {
+    std::cerr << "qkpdf: " << parse.Error << "\nTry 'qkpdf --help' for more information.\n";
     return 2;
   }
-  for (int i = 1; i < argc; ++i)
-    std::fprintf(stderr, "qkpdf: %s: conversion is not available yet in this build\n", argv[i]);
-  return 1;
+  const qkapp::TCommandLineOptions& options = *parse.Options;
+  switch (options.Action) {
+    case qkapp::TCommandLineOptions::TAction::Help:
+      std::cout << qkapp::UsageText();
+      return 0;
+    case qkapp::TCommandLineOptions::TAction::Version:
+      std::cout << "qkpdf " << QK_VERSION_STRING << '\n';
+      return 0;
+    case qkapp::TCommandLineOptions::TAction::Convert:
+      break;
+  }
+  qkapp::TBatchConverter batch(options, qkapp::DefaultConverterServices(), std::cerr, isatty(STDERR_FILENO) != 0);
+  return batch.Run();
 }

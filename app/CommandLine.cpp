@@ -1,0 +1,213 @@
+#include "app/CommandLine.h"
+
+#include <cctype>
+#include <string_view>
+
+#include "platform/Numbers.h"
+
+namespace qkapp {
+
+namespace {
+
+struct TPaperName {
+  const char* Name;
+  int32_t Index;
+};
+constexpr TPaperName kPaperNames[] = {{"A4", 0}, {"A5", 1}, {"A3", 2}, {"Letter", 3}, {"Legal", 4}};
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  for (;;) {
+    const size_t pos = text.find(separator, start);
+    parts.push_back(text.substr(start, pos == std::string_view::npos ? std::string_view::npos : pos - start));
+    if (pos == std::string_view::npos) return parts;
+    start = pos + 1;
+  }
+}
+
+// A whole number of millimetres in [min, kMaxPageMillimetres].
+std::optional<int32_t> ParseMillimetres(std::string_view text, int32_t min) {
+  const std::optional<int32_t> v = plat::ParseInt(text);
+  if (!v || *v < min || *v > kMaxPageMillimetres) return std::nullopt;
+  return v;
+}
+
+class TParser {
+ public:
+  explicit TParser(const std::vector<std::string>& args) : FArgs(args) {}
+
+  TCommandLineParse Run() {
+    bool optionsEnded = false;
+    for (FPos = 0; FPos < FArgs.size(); ++FPos) {
+      const std::string& arg = FArgs[FPos];
+      if (optionsEnded || arg.empty() || arg[0] != '-') {
+        FOptions.Inputs.push_back(arg);
+        continue;
+      }
+      if (arg == "--") {
+        optionsEnded = true;
+        continue;
+      }
+      if (arg == "-") return Fail("reading a document from standard input is not supported; name a file");
+      if (arg == "-h" || arg == "--help") return Done(TCommandLineOptions::TAction::Help);
+      if (arg == "--version") return Done(TCommandLineOptions::TAction::Version);
+      if (!Option(arg)) return Fail(FError);
+    }
+    return Finish();
+  }
+
+ private:
+  // Splits "--name=value" and fetches the value of an option that takes one.
+  bool TakeValue(const std::string& arg, std::string_view name, std::string& value) {
+    if (arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 && arg[name.size()] == '=') {
+      value = arg.substr(name.size() + 1);
+      return true;
+    }
+    if (arg != name) return false;
+    if (FPos + 1 >= FArgs.size()) {
+      FError = std::string(name) + " needs a value";
+      FMissingValue = true;
+      return true;
+    }
+    value = FArgs[++FPos];
+    return true;
+  }
+
+  bool Option(const std::string& arg) {
+    std::string value;
+    FMissingValue = false;
+    if (arg == "--landscape" || arg == "--portrait") {
+      const int32_t orientation = arg == "--landscape" ? 1 : 0;
+      if (FOptions.Orientation && *FOptions.Orientation != orientation)
+        return Error("--landscape and --portrait exclude each other");
+      FOptions.Orientation = orientation;
+      return true;
+    }
+    if (arg.size() > 2 && arg.compare(0, 2, "-o") == 0 && arg[2] != '-') {
+      FOptions.Output = arg.substr(2);  // -oFILE
+      return true;
+    }
+    if (TakeValue(arg, "-o", value) || TakeValue(arg, "--output", value)) {
+      if (FMissingValue) return false;
+      if (value.empty()) return Error("-o/--output needs a file name");
+      FOptions.Output = value;
+      return true;
+    }
+    if (TakeValue(arg, "--out-dir", value)) {
+      if (FMissingValue) return false;
+      if (value.empty()) return Error("--out-dir needs a folder name");
+      FOptions.OutDir = value;
+      return true;
+    }
+    if (TakeValue(arg, "--paper", value)) {
+      if (FMissingValue) return false;
+      for (const TPaperName& p : kPaperNames) {
+        if (EqualsNoCase(value, p.Name)) {
+          FOptions.PaperIndex = p.Index;
+          return true;
+        }
+      }
+      return Error("--paper: unknown paper \"" + value + "\" (use A4, A5, A3, Letter or Legal)");
+    }
+    if (TakeValue(arg, "--size", value)) {
+      if (FMissingValue) return false;
+      const size_t x = value.find_first_of("xX");
+      std::optional<int32_t> w, h;
+      if (x != std::string::npos) {
+        w = ParseMillimetres(std::string_view(value).substr(0, x), 1);
+        h = ParseMillimetres(std::string_view(value).substr(x + 1), 1);
+      }
+      if (!w || !h)
+        return Error("--size: \"" + value + "\" is not WIDTHxHEIGHT in whole millimetres from 1 to " +
+                     std::to_string(kMaxPageMillimetres) + " (for example 210x297)");
+      FOptions.Size = TPageSizeMm{*w, *h};
+      return true;
+    }
+    if (TakeValue(arg, "--margins", value)) {
+      if (FMissingValue) return false;
+      const std::vector<std::string_view> parts = Split(value, ',');
+      std::optional<int32_t> m[4];
+      bool ok = parts.size() == 4;
+      for (size_t i = 0; ok && i < 4; ++i) {
+        m[i] = ParseMillimetres(parts[i], 0);
+        ok = m[i].has_value();
+      }
+      if (!ok)
+        return Error("--margins: \"" + value + "\" is not LEFT,TOP,RIGHT,BOTTOM in whole millimetres from 0 to " +
+                     std::to_string(kMaxPageMillimetres) + " (for example 20,20,20,20)");
+      FOptions.Margins = TMarginsMm{*m[0], *m[1], *m[2], *m[3]};
+      return true;
+    }
+    return Error("unknown option " + arg);
+  }
+
+  TCommandLineParse Finish() {
+    if (FOptions.Inputs.empty()) return Fail("no input file");
+    if (FOptions.Output && FOptions.OutDir) return Fail("-o/--output and --out-dir exclude each other");
+    if (FOptions.Output && FOptions.Inputs.size() > 1)
+      return Fail("-o/--output names the PDF of a single input; use --out-dir for several inputs");
+    if (FOptions.PaperIndex && FOptions.Size) return Fail("--paper and --size exclude each other");
+    return TCommandLineParse{FOptions, {}};
+  }
+
+  TCommandLineParse Done(TCommandLineOptions::TAction action) {
+    TCommandLineOptions options;
+    options.Action = action;
+    return TCommandLineParse{options, {}};
+  }
+
+  bool Error(std::string message) {
+    FError = std::move(message);
+    return false;
+  }
+  static TCommandLineParse Fail(std::string message) { return TCommandLineParse{std::nullopt, std::move(message)}; }
+
+  const std::vector<std::string>& FArgs;
+  size_t FPos = 0;
+  TCommandLineOptions FOptions;
+  std::string FError;
+  bool FMissingValue = false;
+};
+
+}  // namespace
+
+TCommandLineParse ParseCommandLine(const std::vector<std::string>& args) { return TParser(args).Run(); }
+
+std::string UsageText() {
+  return "Usage: qkpdf [options] INPUT...\n"
+         "Converts RTF (.rtf) and QKF (.qkf) documents to PDF.\n"
+         "\n"
+         "Each document is opened as the converter dialog opens it: the page size, margins\n"
+         "and orientation start from the document's own page setup, and the options below\n"
+         "override them. Sizes are whole millimetres.\n"
+         "\n"
+         "Output:\n"
+         "  -o, --output FILE     the PDF to write (one INPUT only)\n"
+         "      --out-dir DIR     write each PDF into DIR (created when missing)\n"
+         "                        By default each PDF is written beside its input, with the\n"
+         "                        extension replaced by .pdf. An input is never overwritten.\n"
+         "Page setup:\n"
+         "      --paper NAME      A4, A5, A3, Letter or Legal\n"
+         "      --size WxH        page width and height in mm, e.g. 100x150\n"
+         "      --margins L,T,R,B left, top, right and bottom margins in mm, e.g. 20,20,20,20\n"
+         "      --portrait        portrait page (the shorter side across)\n"
+         "      --landscape       landscape page (the longer side across)\n"
+         "Other:\n"
+         "  -h, --help            show this help and exit\n"
+         "      --version         show the version and exit\n"
+         "      --                end of options: every later argument is an INPUT\n"
+         "\n"
+         "Exit status: 0 when every file was converted, 1 when some failed (each failure is\n"
+         "named on standard error), 2 for a command line that cannot be used.\n";
+}
+
+}  // namespace qkapp

@@ -1,0 +1,172 @@
+// What the converter workflow needs of the document suite and of the PDF engine.
+//
+// The workflow (`TForm1`) reaches the report helper, its hidden document view, the
+// documents that raise drawing events and the PDF document only through these
+// operations. The suite and the engine implement them behind adapters; tests implement
+// them with recording fakes. Every operation here keeps the meaning, the argument order
+// and the units of the component it stands for; nothing is added that the workflow
+// does not call.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/Geometry.h"
+#include "suite/model/QKDocParams.h"
+
+// The suite's checkpoint record. The workflow never looks inside it: it only hands a
+// checkpoint back to the document that gave it out.
+class TQKCPInfo;
+
+namespace qkapp {
+
+// A canvas as the report helper sees it: the reference canvas that pagination measures
+// with, or the recording canvas of one PDF page. The workflow never draws on it itself;
+// the helper's implementation knows the concrete class.
+class ICanvas {
+ public:
+  virtual ~ICanvas() = default;
+};
+
+// How the RTF reader turns formatting into styles (the reader's `TextStyleMode` and
+// `ParaStyleMode`).
+enum TQKReaderStyleMode : int32_t { qkrsUseSpecified = 0, qkrsUseClosest = 1, qkrsAddIfNeeded = 2 };
+
+// The QKF reading options the converter sets on its view, as the bit set the view keeps
+// (bit n = option of ordinal n): ignore unknown picture formats (2), unknown controls (3)
+// and unknown control properties (4); convert unknown styles (5) and large image indices
+// (6) to zero; load the background (10) and the document properties (16). Layout records
+// and document objects are ignored, so the file's units never replace the style sheet's.
+inline constexpr uint32_t kConverterQKFOptions =
+    (1u << 2) | (1u << 3) | (1u << 4) | (1u << 5) | (1u << 6) | (1u << 10) | (1u << 16);
+static_assert(kConverterQKFOptions == 66684);
+
+// A document or sub-document (`TCustomQKData`) that raised a drawing event.
+class IQKDocumentData {
+ public:
+  virtual ~IQKDocumentData() = default;
+  // The checkpoint attached before item ItemNo, or null when it has none.
+  virtual const TQKCPInfo* GetItemCheckpoint(int32_t ItemNo) = 0;
+  // The tag, name and raise-event flag of a checkpoint of this document. A null
+  // checkpoint raises EQuilletError.
+  virtual void GetCheckpointInfo(const TQKCPInfo* CheckpointData, std::u16string& Tag, std::u16string& Name,
+                                 bool& RaiseEvent) = 0;
+  // The tag of item ItemNo (a hyperlink's target).
+  virtual std::u16string GetItemTag(int32_t ItemNo) = 0;
+};
+
+// The report helper's hidden document view (`TReportQuillet`), which holds the loaded
+// document.
+class IQKDocumentView {
+ public:
+  virtual ~IQKDocumentView() = default;
+  // `RTFReadProperties.TextStyleMode` and `ParaStyleMode`.
+  virtual void SetRTFTextStyleMode(TQKReaderStyleMode mode) = 0;
+  virtual void SetRTFParaStyleMode(TQKReaderStyleMode mode) = 0;
+  // The view's margins in screen pixels (`LeftMargin`, `TopMargin`, `RightMargin`,
+  // `BottomMargin`).
+  virtual void SetViewMargins(int32_t left, int32_t top, int32_t right, int32_t bottom) = 0;
+  // `QKFOptions`, the whole set at once.
+  virtual void SetQKFOptions(uint32_t options) = 0;
+
+  // Empties the document.
+  virtual void Clear() = 0;
+  // Load a file into the (cleared) document. A failed load reports false and never
+  // throws; whatever was read before the failure stays.
+  virtual bool LoadRTF(const std::string& fileName) = 0;
+  virtual bool LoadQKF(const std::string& fileName) = 0;
+  // Number of lines (paragraphs and line breaks) of the document; 0 when empty.
+  virtual int32_t LineCount() = 0;
+  // Page size, margins (lengths in `Units`) and orientation of the document.
+  virtual const TQKDocParameters& DocParameters() = 0;
+};
+
+// `OnDrawCheckpoint`: a checkpoint was drawn at (X, Y), pixels relative to the text area.
+class IQKReportHelper;
+using TQKDrawCheckpointEvent =
+    std::function<void(IQKReportHelper& Sender, IQKDocumentData& QKData, int32_t ItemNo, int32_t X, int32_t Y)>;
+// `OnDrawHyperlink`: a hyperlink was drawn in R, pixels relative to the text area.
+using TQKDrawHyperlinkEvent =
+    std::function<void(IQKReportHelper& Sender, IQKDocumentData& QKData, int32_t ItemNo, const TRect& R)>;
+
+// The report helper (`TQKReportHelper`): paginates the view's document for a canvas and
+// draws its pages one at a time.
+class IQKReportHelper {
+ public:
+  virtual ~IQKReportHelper() = default;
+  // The owned document view (`Quillet`).
+  virtual IQKDocumentView& Quillet() = 0;
+
+  virtual void SetPreviewCorrection(bool value) = 0;
+  virtual void SetNoMetafiles(bool value) = 0;
+  // Draw so that the output is fit for recording into a metafile.
+  virtual void SetMetafileCompatibility(bool value) = 0;
+  // A new style sheet (`TQKStyle`), owned by the helper, becomes the view's `Style`.
+  virtual void AssignNewStyle() = 0;
+  virtual void SetOnDrawCheckpoint(TQKDrawCheckpointEvent handler) = 0;
+  virtual void SetOnDrawHyperlink(TQKDrawHyperlinkEvent handler) = 0;
+
+  // Starts a pagination for the reference canvas and a text width in pixels.
+  virtual void Init(ICanvas& canvas, int32_t pageWidth) = 0;
+  // Cuts one more page of at most maxHeight pixels; false when nothing was left.
+  virtual bool FormatNextPage(int32_t maxHeight) = 0;
+  // The number of formatted pages.
+  virtual int32_t GetPagesCount() = 0;
+  // Draws page pageNo (from 1) with the top-left corner of its text area at
+  // (left, top) of the canvas, raising the two drawing events.
+  virtual void DrawPageAt(int32_t left, int32_t top, int32_t pageNo, ICanvas& canvas, bool preview,
+                          int32_t height) = 0;
+};
+
+// The PDF engine's paper sizes, in the order of the converter's page-size list.
+enum TPDFPaperSize : int32_t { psA4 = 0, psA5 = 1, psA3 = 2, psLetter = 3, psLegal = 4, psUserDefined = 5 };
+
+// Border styles of annotations.
+enum TPdfAnnotationBorder : int32_t { abSolid = 0, abDashed = 1, abBeveled = 2, abInset = 3, abUnderline = 4 };
+
+// A rectangle in PDF points, y measured upwards from the bottom of the page.
+struct TPdfRect {
+  float Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+
+// How the workflow creates its PDF document.
+struct TPdfDocumentOptions {
+  bool UseOutlines = false;
+  int32_t CodePage = 0;  // 0: the system's ANSI code page
+  bool PDFA1 = false;
+};
+
+// The PDF document that records its pages as metafiles (`TPdfDocumentGDI`). It exists
+// only during one save.
+class IPdfDocumentGDI {
+ public:
+  virtual ~IPdfDocumentGDI() = default;
+  // Resolution of the recorded pages: one recorded pixel is 72 / ppi points.
+  virtual void SetScreenLogPixels(int32_t ppi) = 0;
+  // Size of pages created from now on, in points; either makes the paper size user
+  // defined.
+  virtual void SetDefaultPageWidth(uint32_t points) = 0;
+  virtual void SetDefaultPageHeight(uint32_t points) = 0;
+  // A standard size sets both defaults from the engine's table; psUserDefined keeps them.
+  virtual void SetDefaultPaperSize(TPDFPaperSize size) = 0;
+  // Swaps the two defaults when the requested orientation differs from the current one
+  // (landscape: height < width).
+  virtual void SetDefaultPageLandscape(bool landscape) = 0;
+  // A new page with the default size, made current.
+  virtual void AddPage() = 0;
+  // The current page's recording canvas, created on first use.
+  virtual ICanvas& VCLCanvas() = 0;
+  // A named destination on the current page at `top` points (rounded by the engine).
+  // An empty or repeated name raises EPdfInvalidValue.
+  virtual void CreateBookMark(float top, const std::string& utf8Name) = 0;
+  // A link annotation on the current page to a named destination, which may be created
+  // later in the same document.
+  virtual void CreateLink(const TPdfRect& rect, const std::string& utf8Name, TPdfAnnotationBorder border,
+                          int32_t borderWidth) = 0;
+  // Writes the file; false on any error.
+  virtual bool SaveToFile(const std::string& fileName) = 0;
+};
+
+}  // namespace qkapp

@@ -1,0 +1,283 @@
+#include "app/Unit1.h"
+
+#include <algorithm>
+
+#include "platform/CodePages.h"
+#include "platform/Numbers.h"
+#include "suite/model/QKUnits.h"
+
+namespace qkapp {
+
+namespace {
+
+// Raises a flag for the lifetime of the guard and clears it on every exit path.
+class TFlagGuard {
+ public:
+  explicit TFlagGuard(bool& flag) : FFlag(flag) { FFlag = true; }
+  ~TFlagGuard() { FFlag = false; }
+  TFlagGuard(const TFlagGuard&) = delete;
+  TFlagGuard& operator=(const TFlagGuard&) = delete;
+
+ private:
+  bool& FFlag;
+};
+
+std::string IntText(int32_t v) { return std::to_string(v); }
+
+// Pixels -> points at `ppi`, held in single precision.
+float PixelsToPoints(int64_t pixels, int32_t ppi) {
+  return static_cast<float>(static_cast<double>(pixels) * 72.0 / ppi);
+}
+
+}  // namespace
+
+TForm1::TForm1(IForm1View& view, TConverterServices services) : FView(view), FServices(std::move(services)) {
+  if (FServices.CanOpen()) {
+    qkh = FServices.CreateReportHelper();
+    FCanvas = FServices.CreateReferenceCanvas();
+  }
+  if (qkh) {
+    // The settings the window stores for its report helper.
+    qkh->SetPreviewCorrection(false);
+    qkh->SetNoMetafiles(false);
+  }
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::FormCreate() {
+  if (qkh) SetupReportHelper(*qkh);
+  cmbPageSizeClick();
+  if (qkh) {
+    qkh->SetOnDrawCheckpoint([this](IQKReportHelper& sender, IQKDocumentData& data, int32_t itemNo, int32_t x,
+                                    int32_t y) { qkhDrawCheckpoint(sender, data, itemNo, x, y); });
+    qkh->SetOnDrawHyperlink([this](IQKReportHelper& sender, IQKDocumentData& data, int32_t itemNo,
+                                   const TRect& r) { qkhDrawHyperlink(sender, data, itemNo, r); });
+  }
+}
+
+void TForm1::SetupReportHelper(IQKReportHelper& helper) {
+  helper.SetMetafileCompatibility(true);
+  helper.AssignNewStyle();
+  IQKDocumentView& view = helper.Quillet();
+  view.SetRTFTextStyleMode(qkrsAddIfNeeded);
+  view.SetRTFParaStyleMode(qkrsAddIfNeeded);
+  view.SetViewMargins(0, 0, 0, 0);
+  view.SetQKFOptions(kConverterQKFOptions);
+}
+
+// ---- page-size list and edits ----
+
+void TForm1::cmbPageSizeClick() {
+  TFlagGuard guard(FChangingPageSize);
+  const int32_t index = FView.GetPageSizeIndex();
+  // "User defined" (and no selection at all) leaves the edits alone.
+  if (index >= 0 && index < kPageSizeUserDefined) {
+    SetEditTextChanged(txtWidth, IntText(PageSizeTable[index].Width));
+    SetEditTextChanged(txtHeight, IntText(PageSizeTable[index].Height));
+  }
+}
+
+void TForm1::txtPageSizeChange() {
+  if (!FChangingPageSize) UpdatePageSizeCombo();
+}
+
+void TForm1::UpdatePageSizeCombo() {
+  const int32_t w = plat::ParseInt(FView.GetEditText(txtWidth)).value_or(1);
+  const int32_t h = plat::ParseInt(FView.GetEditText(txtHeight)).value_or(1);
+  TFlagGuard guard(FChangingPageSize);
+  // Only the exact (width, height) order matches: 297 x 210 is not A4.
+  int32_t index = kPageSizeUserDefined;
+  for (int32_t i = 0; i < kPageSizeUserDefined; ++i) {
+    if (PageSizeTable[i].Width == w && PageSizeTable[i].Height == h) {
+      index = i;
+      break;
+    }
+  }
+  FView.SetPageSizeIndex(index);
+}
+
+void TForm1::SetEditTextChanged(TForm1Edit edit, const std::string& text) {
+  if (FView.GetEditText(edit) == text) return;
+  FView.SetEditText(edit, text);
+  if (edit == txtWidth || edit == txtHeight) txtPageSizeChange();
+}
+
+int32_t TForm1::GetEditPixels(TForm1Edit edit) {
+  const int32_t v = plat::ParseInt(FView.GetEditText(edit)).value_or(0);
+  SetEditTextChanged(edit, IntText(v));
+  return TQKStyleLengths::QKUnitsToPixels(qkuMillimeters, v);
+}
+
+void TForm1::SetEditLength(TForm1Edit edit, long double length) {
+  const TQKUnits units = qkh->Quillet().DocParameters().Units;
+  const long double mm = QKUnitsToQKUnits(units, qkuMillimeters, length);
+  SetEditTextChanged(edit, IntText(plat::Round(static_cast<double>(mm))));
+}
+
+// ---- open ----
+
+void TForm1::btnOpenFileClick() {
+  if (!qkh) {
+    ShowError(kConversionNotAvailable);
+    return;
+  }
+  std::string fileName;
+  int32_t filterIndex = 0;
+  if (!FView.ExecuteOpenDialog(fileName, filterIndex)) return;
+
+  IQKDocumentView& view = qkh->Quillet();
+  view.Clear();
+  bool ok = false;
+  if (filterIndex == kOpenFilterRTF)
+    ok = view.LoadRTF(fileName);
+  else if (filterIndex == kOpenFilterQKF)
+    ok = view.LoadQKF(fileName);
+  if (!ok) ShowError(kLoadErrorMessage);
+
+  // The fields follow whatever page parameters the view has, even after a failed load.
+  const TQKDocParameters& params = view.DocParameters();
+  SetEditLength(txtLeft, params.LeftMargin);
+  SetEditLength(txtTop, params.TopMargin);
+  SetEditLength(txtRight, params.RightMargin);
+  SetEditLength(txtBottom, params.BottomMargin);
+  FView.SetOrientationIndex(params.Orientation);
+  SetEditLength(txtWidth, params.PageWidth);
+  SetEditLength(txtHeight, params.PageHeight);
+  FView.SetSaveEnabled(view.LineCount() > 0);
+}
+
+// ---- pagination ----
+
+void TForm1::PreparePages(ICanvas& canvas, TPageInfo& pageInfo) {
+  const int32_t a = GetEditPixels(txtWidth);
+  const int32_t b = GetEditPixels(txtHeight);
+  // The edits keep their order; only the page is turned.
+  if (FView.GetOrientationIndex() == kOrientationPortrait) {
+    pageInfo.PageSize.cx = std::min(a, b);
+    pageInfo.PageSize.cy = std::max(a, b);
+  } else {
+    pageInfo.PageSize.cx = std::max(a, b);
+    pageInfo.PageSize.cy = std::min(a, b);
+  }
+  pageInfo.DocRect.Top = GetEditPixels(txtTop);
+  pageInfo.DocRect.Bottom = pageInfo.PageSize.cy - GetEditPixels(txtBottom);
+  pageInfo.DocRect.Left = GetEditPixels(txtLeft);
+  pageInfo.DocRect.Right = pageInfo.PageSize.cx - GetEditPixels(txtRight);
+
+  // A text area without width or height would make pagination cut empty pages forever.
+  if (pageInfo.DocRect.IsEmpty()) throw EPageSetupError(kNoTextAreaMessage);
+
+  qkh->Init(canvas, pageInfo.DocRect.Right - pageInfo.DocRect.Left);
+  while (qkh->FormatNextPage(pageInfo.DocRect.Bottom - pageInfo.DocRect.Top)) {
+  }
+}
+
+// ---- save ----
+
+void TForm1::btnSavePDFClick() {
+  if (!qkh || !FServices.CreatePdfDocument) {
+    ShowError(kConversionNotAvailable);
+    return;
+  }
+  std::string fileName;
+  if (!FView.ExecuteSaveDialog(fileName)) return;
+
+  try {
+    PreparePages(*FCanvas, FPageInfo);
+  } catch (const EPageSetupError& e) {
+    ShowError(e.what());
+    return;
+  }
+  FPpi = GetScreenPixelsPerInch();
+
+  // The PDF document lives for this save only, however it ends.
+  struct TPdfDocGuard {
+    std::unique_ptr<IPdfDocumentGDI>& Doc;
+    ~TPdfDocGuard() { Doc.reset(); }
+  } pdfGuard{FPdfDoc};
+  FPdfDoc = FServices.CreatePdfDocument(TPdfDocumentOptions{});
+  FBookmarkNames.clear();
+  FSaveWarnings.clear();
+
+  FPdfDoc->SetScreenLogPixels(FPpi);
+  const int32_t sizeIndex = FView.GetPageSizeIndex();
+  if (sizeIndex == kPageSizeUserDefined) {
+    FPdfDoc->SetDefaultPageWidth(
+        static_cast<uint32_t>(plat::Round(static_cast<double>(FPageInfo.PageSize.cx) * 72.0 / FPpi)));
+    FPdfDoc->SetDefaultPageHeight(
+        static_cast<uint32_t>(plat::Round(static_cast<double>(FPageInfo.PageSize.cy) * 72.0 / FPpi)));
+  }
+  FPdfDoc->SetDefaultPaperSize(sizeIndex >= 0 && sizeIndex <= psUserDefined ? static_cast<TPDFPaperSize>(sizeIndex)
+                                                                             : psUserDefined);
+  FPdfDoc->SetDefaultPageLandscape(FView.GetOrientationIndex() == kOrientationLandscape);
+
+  const int32_t pages = qkh->GetPagesCount();
+  for (int32_t p = 1; p <= pages; ++p) {
+    FPdfDoc->AddPage();
+    DrawPdfPage(p);
+  }
+  const bool saved = FPdfDoc->SaveToFile(fileName);
+  if (!saved) ShowError(kSaveErrorMessage);
+
+  if (!FSaveWarnings.empty()) {
+    std::string text;
+    for (const std::string& w : FSaveWarnings) text += (text.empty() ? "" : "\n") + w;
+    FView.ShowMessage(TMessageKind::Warning, text, kWarningCaption);
+  }
+}
+
+void TForm1::DrawPdfPage(int32_t pageNo) {
+  FDrawingPageNo = pageNo;
+  qkh->DrawPageAt(FPageInfo.DocRect.Left, FPageInfo.DocRect.Top, pageNo, FPdfDoc->VCLCanvas(), true,
+                  FPageInfo.DocRect.Bottom - FPageInfo.DocRect.Top);
+}
+
+// ---- drawing events ----
+
+void TForm1::qkhDrawCheckpoint(IQKReportHelper&, IQKDocumentData& QKData, int32_t ItemNo, int32_t, int32_t Y) {
+  std::u16string tag, name;
+  bool raiseEvent = false;
+  QKData.GetCheckpointInfo(QKData.GetItemCheckpoint(ItemNo), tag, name, raiseEvent);
+
+  // A destination needs a name of its own; the PDF document refuses the others and that
+  // would end the whole save, so such a checkpoint is left out with a warning.
+  const std::string utf8Name = plat::Utf16ToUtf8(name);
+  if (name.empty()) {
+    FSaveWarnings.push_back("Skipped a checkpoint without a name on page " + IntText(FDrawingPageNo));
+    return;
+  }
+  if (!FBookmarkNames.insert(name).second) {
+    FSaveWarnings.push_back("Skipped checkpoint \"" + utf8Name + "\" on page " + IntText(FDrawingPageNo) +
+                            ": an earlier checkpoint has the same name");
+    return;
+  }
+
+  // The top margin is added as it stands, in pixels, to a height in points: the
+  // destination lies that many points above the checkpoint itself.
+  const float t = PixelsToPoints(static_cast<int64_t>(FPageInfo.PageSize.cy) - Y - FPageInfo.DocRect.Top, FPpi);
+  const float top = static_cast<float>(static_cast<double>(FPageInfo.DocRect.Top) + static_cast<double>(t));
+  FPdfDoc->CreateBookMark(top, utf8Name);
+}
+
+void TForm1::qkhDrawHyperlink(IQKReportHelper&, IQKDocumentData& QKData, int32_t ItemNo, const TRect& R) {
+  // A failing link never stops the export.
+  try {
+    const std::u16string tag = QKData.GetItemTag(ItemNo);
+    if (tag.empty() || tag[0] != u'#') return;
+    const TRect r{R.Left + FPageInfo.DocRect.Left, R.Top + FPageInfo.DocRect.Top, R.Right + FPageInfo.DocRect.Left,
+                  R.Bottom + FPageInfo.DocRect.Top};
+    const int64_t cy = FPageInfo.PageSize.cy;
+    TPdfRect rect;
+    rect.Left = PixelsToPoints(r.Left, FPpi);
+    rect.Top = PixelsToPoints(cy - r.Top, FPpi);
+    rect.Right = PixelsToPoints(r.Right, FPpi);
+    rect.Bottom = PixelsToPoints(cy - r.Bottom, FPpi);
+    FPdfDoc->CreateLink(rect, plat::Utf16ToUtf8(std::u16string_view(tag).substr(1)), abSolid, 1);
+  } catch (const std::exception&) {
+  }
+}
+
+void TForm1::ShowError(const std::string& text) { FView.ShowMessage(TMessageKind::Error, text, kErrorCaption); }
+
+}  // namespace qkapp

@@ -1,0 +1,106 @@
+// The converter window's logic, without any toolkit.
+//
+// `TForm1` owns the report helper and drives the whole workflow: page-size list and
+// edits kept in step, opening a document into the page fields, paginating for the page
+// setup, and saving the pages as a PDF file with named destinations for checkpoints
+// and link annotations for internal hyperlinks. Its controls are reached through
+// `IForm1View`; the suite and the PDF engine through `TConverterServices`.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/ConverterInterfaces.h"
+#include "app/ConverterServices.h"
+#include "app/Form1View.h"
+#include "platform/Geometry.h"
+
+namespace qkapp {
+
+// Page geometry of one save, in screen pixels: the page size after orientation and the
+// text area in page coordinates.
+struct TPageInfo {
+  TSize PageSize;
+  TRect DocRect;
+};
+
+// One row of the page-size list: width and height in millimetres, portrait.
+struct TPageSizeRow {
+  int32_t Width, Height;
+};
+// Rows 0..4 of the page-size list ("A4", "A5", "A3", "Letter", "Legal").
+inline constexpr TPageSizeRow PageSizeTable[5] = {{210, 297}, {148, 210}, {297, 420}, {216, 279}, {216, 356}};
+
+// The page setup leaves no text area; nothing was paginated.
+class EPageSetupError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+inline constexpr const char* kErrorCaption = "Error";
+inline constexpr const char* kWarningCaption = "Warning";
+inline constexpr const char* kLoadErrorMessage = "Error while loading file";
+inline constexpr const char* kSaveErrorMessage = "Cannot save PDF";
+inline constexpr const char* kNoTextAreaMessage =
+    "The margins leave no room for text: left + right must be less than the page width, and top + bottom "
+    "less than the page height";
+
+class TForm1 {
+ public:
+  // The view must outlive the window. Missing services leave the window usable for its
+  // page fields; opening and saving then report that conversion is not available.
+  TForm1(IForm1View& view, TConverterServices services);
+  ~TForm1();
+  TForm1(const TForm1&) = delete;
+  TForm1& operator=(const TForm1&) = delete;
+
+  // Event handlers, called by the view.
+  void FormCreate();
+  void btnOpenFileClick();
+  void btnSavePDFClick();
+  void cmbPageSizeClick();
+  void txtPageSizeChange();
+  void qkhDrawCheckpoint(IQKReportHelper& Sender, IQKDocumentData& QKData, int32_t ItemNo, int32_t X, int32_t Y);
+  void qkhDrawHyperlink(IQKReportHelper& Sender, IQKDocumentData& QKData, int32_t ItemNo, const TRect& R);
+
+  // The report helper (`qkh`); null when the build has no document suite.
+  IQKReportHelper* ReportHelper() { return qkh.get(); }
+  // The page geometry of the last save.
+  const TPageInfo& PageInfo() const { return FPageInfo; }
+
+ private:
+  void SetupReportHelper(IQKReportHelper& helper);
+  // Millimetre edit -> screen pixels; the edit is rewritten in its canonical form.
+  int32_t GetEditPixels(TForm1Edit edit);
+  // Document length (in the document's units) -> millimetre edit, rounded.
+  void SetEditLength(TForm1Edit edit, long double length);
+  // Computes the page geometry and paginates. Throws EPageSetupError, before
+  // paginating, when the margins leave no text area.
+  void PreparePages(ICanvas& canvas, TPageInfo& pageInfo);
+  void UpdatePageSizeCombo();
+  void DrawPdfPage(int32_t pageNo);
+  // Sets an edit's text as a program change: when the text differs, the edit's change
+  // handler runs, as it does for typing.
+  void SetEditTextChanged(TForm1Edit edit, const std::string& text);
+  void ShowError(const std::string& text);
+
+  IForm1View& FView;
+  TConverterServices FServices;
+  std::unique_ptr<IQKReportHelper> qkh;
+  std::unique_ptr<ICanvas> FCanvas;  // the window's reference canvas
+  bool FChangingPageSize = false;
+  TPageInfo FPageInfo;
+  std::unique_ptr<IPdfDocumentGDI> FPdfDoc;  // exists only during a save
+  // State of the save in progress: the resolution, the page being drawn, the names
+  // given to destinations so far and the checkpoints skipped.
+  int32_t FPpi = 96;
+  int32_t FDrawingPageNo = 0;
+  std::set<std::u16string> FBookmarkNames;
+  std::vector<std::string> FSaveWarnings;
+};
+
+}  // namespace qkapp
