@@ -47,6 +47,10 @@ int32_t TFontInstance::GlyphAdvance(const TFontFace& face, uint32_t glyph) const
 int32_t TFontInstance::ComputeAdvance(char32_t c) const {
   // Controls, and the low half of a surrogate pair, take no room of their own.
   if (c >= 0xDC00 && c <= 0xDFFF) return 0;
+  // Invisible format characters (zero-width space, joiners, direction marks and
+  // embeddings, word joiner, byte order mark) take no room, as the platform shows them.
+  if ((c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF)
+    return 0;
   TGlyphRef g = GlyphFor(c);
   if (g.Glyph == 0 && (c < 0x20 || (c >= 0xD800 && c <= 0xDBFF))) return 0;
   return GlyphAdvance(*g.Face, g.Glyph);

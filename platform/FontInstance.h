@@ -5,7 +5,9 @@
 // glyph (MulDiv rule); simple scripts are measured without kerning or ligatures. A
 // character the face lacks is measured in the fall-back face that GlyphFor reports, so
 // that measuring and the PDF writer use the same face. Surrogate pairs carry their
-// advance on the high surrogate; the low surrogate measures 0.
+// advance on the high surrogate; the low surrogate measures 0. Controls without a glyph
+// and invisible format characters (U+200B...U+200F, U+202A...U+202E, U+2060...U+206F,
+// U+FEFF) measure 0.
 //
 // Instances are made and cached by TFontService and must not outlive it. They are not
 // thread-safe (the caches fill lazily), like the device contexts they stand in for.

@@ -191,3 +191,9 @@ TEST(FontService, MissingCharactersComeFromAFallbackFace) {
   font->GetAdvances(u"A\U0001D400", dx);
   EXPECT_EQ(dx[2], 0);
 }
+
+TEST(FontService, InvisibleFormatCharactersTakeNoRoom) {
+  auto font = TFontService::Default().Realize(Font(u"Arial", -16));
+  for (char32_t c : {U'\u200B', U'\u200D', U'\u200F', U'\u2060', U'\uFEFF'}) EXPECT_EQ(font->CharAdvance(c), 0);
+  EXPECT_GT(font->CharAdvance(U'\u00AD'), 0);  // the soft hyphen has its glyph's width
+}
