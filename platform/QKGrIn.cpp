@@ -1,0 +1,249 @@
+#include "platform/QKGrIn.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+#include "platform/Numbers.h"
+#include "platform/Shaper.h"
+
+bool TQKGraphicInterface::IsCharStart(std::u16string_view str, size_t i, bool unicode) {
+  return !unicode || plat::IsClusterStart(str, i);
+}
+
+int32_t TQKGraphicInterface::WidthWithExtra(int32_t w, int32_t e) {
+  if (w == 0) return 0;
+  if (e > 0) return plat::SaturateToInt32(static_cast<int64_t>(w) + e);
+  return w > -static_cast<int64_t>(e) ? w + e : 1;
+}
+
+int32_t TQKGraphicInterface::ExtentPlus(int32_t maxExtent, int64_t offset) {
+  if (maxExtent == INT32_MAX) return INT32_MAX;
+  int64_t m = maxExtent < 0 ? 0 : maxExtent;
+  return plat::SaturateToInt32(m + offset);
+}
+
+TSize TQKGraphicInterface::TextSize(TQKGrInCanvas& canvas, std::u16string_view str, bool unicode, bool bidi,
+                                    bool ignoreSpecialChars) {
+  TSize size = TextSizeBasic(canvas, str, unicode, bidi);
+  if (!ignoreSpecialChars) {
+    int64_t w = static_cast<int64_t>(size.cx) + GetTextWidthAdjustingDelta(canvas, str, unicode);
+    size.cx = plat::SaturateToInt32(std::max<int64_t>(0, w));
+  }
+  return size;
+}
+
+int32_t TQKGraphicInterface::TextWidth(TQKGrInCanvas& canvas, std::u16string_view s) {
+  return TextSize(canvas, s, true, false, false).cx;
+}
+
+int32_t TQKGraphicInterface::TextHeight(TQKGrInCanvas& canvas, std::u16string_view s) {
+  return TextSize(canvas, s, true, false, false).cy;
+}
+
+int32_t TQKGraphicInterface::GetTextWidthAdjustingDelta(TQKGrInCanvas& canvas, std::u16string_view str,
+                                                        bool unicode) {
+  TQKStringAdjRecord rec;
+  return GetTextWidthAdjustingDeltaEx(canvas, str, unicode, rec);
+}
+
+int32_t TQKGraphicInterface::GetTextWidthAdjustingDeltaEx(TQKGrInCanvas& canvas, std::u16string_view str,
+                                                          bool unicode, TQKStringAdjRecord& rec) {
+  if (!unicode) return 0;
+  int64_t total = 0;
+  for (char16_t c : str) {
+    int32_t* slot = c == kSoftHyphen ? &rec.SHRWidth : c == kZeroWidthSpace ? &rec.ZWSWidth
+                                                     : c == kWordJoiner     ? &rec.WJWidth
+                                                                            : nullptr;
+    if (!slot) continue;
+    if (*slot < 0) *slot = std::max(0, TextSizeBasic(canvas, std::u16string_view(&c, 1), true, false).cx);
+    total += *slot;
+  }
+  return plat::SaturateToInt32(-total);
+}
+
+void TQKGraphicInterface::AdjustCoordArray(std::u16string_view str, int32_t* coords) {
+  // Each special character's own width (its step in the cumulative extents) is taken
+  // out of its extent and of every extent after it, in one pass.
+  int64_t shift = 0, prev = 0;
+  for (size_t i = 0; i < str.size(); ++i) {
+    int64_t orig = coords[i];
+    if (IsQKSpecialChar(str[i])) shift += orig - prev;
+    prev = orig;
+    coords[i] = plat::SaturateToInt32(orig - shift);
+  }
+}
+
+void TQKGraphicInterface::MaxFit(TQKGrInCanvas& canvas, std::u16string_view str, int32_t width, bool unicode,
+                                 bool bidi, bool ignoreSpecialChars, int32_t& fit, TSize& size) {
+  if (str.empty()) {
+    fit = 0;
+    size = TextSize(canvas, str, unicode, bidi, ignoreSpecialChars);
+    return;
+  }
+  GetTextExtentExPoint(canvas, str, width, unicode, bidi, ignoreSpecialChars, nullptr, fit, size);
+}
+
+std::vector<TQKCoordRange> TQKGraphicInterface::GetTextRangeCoords(
+    TQKGrInCanvas& canvas, std::u16string_view str, int32_t spaceCount, int32_t extraSpaceWidth, bool unicode,
+    bool bidi, bool ignoreSpecialChars, int32_t charIndex1, int32_t charIndex2, int32_t leftNoExpIndex,
+    int32_t rightNoExpIndex) {
+  std::vector<TQKCoordRange> ranges;
+  int32_t n = static_cast<int32_t>(std::min<size_t>(str.size(), INT32_MAX));
+  charIndex1 = std::max(charIndex1, 0);
+  charIndex2 = std::min(charIndex2, n - 1);
+  if (n == 0 || charIndex2 < charIndex1) return ranges;
+  auto data = GetGlyphDX(canvas, str, spaceCount, extraSpaceWidth, unicode, bidi, ignoreSpecialChars, false, true,
+                         leftNoExpIndex, rightNoExpIndex);
+  if (!data || data->PXL.size() < str.size() || data->PXR.size() < str.size()) return ranges;
+  for (int32_t i = charIndex1; i <= charIndex2; ++i) {
+    int32_t l = data->PXL[static_cast<size_t>(i)], r = data->PXR[static_cast<size_t>(i)];
+    if (!ranges.empty() && l <= ranges.back().Right && r >= ranges.back().Left) {
+      ranges.back().Left = std::min(ranges.back().Left, l);
+      ranges.back().Right = std::max(ranges.back().Right, r);
+    } else {
+      ranges.push_back(TQKCoordRange{l, r});
+    }
+  }
+  return ranges;
+}
+
+void TQKGraphicInterface::TextOutRef(TQKGrInCanvas& canvas, TQKGrInCanvas& refCanvas, int32_t x, int32_t y,
+                                     std::u16string_view str, bool unicode, bool bidi, bool ignoreSpecialChars,
+                                     bool forMetafile, int32_t leftNoExpIndex, int32_t rightNoExpIndex) {
+  if (&canvas == &refCanvas) {
+    TextOut(canvas, x, y, str, unicode, forMetafile);
+    return;
+  }
+  auto data = GetGlyphDX(refCanvas, str, 0, 0, unicode, bidi, ignoreSpecialChars, true, false, leftNoExpIndex,
+                         rightNoExpIndex);
+  if (data) TextOutWithDX(canvas, x, y, str, unicode, forMetafile, *data);
+}
+
+void TQKGraphicInterface::CopyCanvasFont(TQKGrInCanvas& source, TQKGrInCanvas& dest, TQKCanvasStoreFontParams& old) {
+  old.Font = dest.Font();
+  old.Align = dest.TextAlign();
+  old.CharExtra = dest.TextCharacterExtra();
+  dest.SetTextAlign(source.TextAlign());
+  dest.SetTextCharacterExtra(source.TextCharacterExtra());
+  dest.SetFont(source.Font());
+}
+
+void TQKGraphicInterface::FinalizeCopyCanvasFont(TQKGrInCanvas& dest, const TQKCanvasStoreFontParams& old) {
+  dest.SetTextAlign(old.Align);
+  dest.SetTextCharacterExtra(old.CharExtra);
+  dest.SetFont(old.Font);
+}
+
+void TQKGraphicInterface::SpaceExpansionAmounts(std::u16string_view str, int32_t spaceCount, int32_t extraSpaceWidth,
+                                                int32_t* amounts) {
+  std::fill_n(amounts, str.size(), 0);
+  // Spaces beyond spaceCount get nothing; the count never reaches 0 inside a division.
+  for (size_t i = 0; i < str.size() && spaceCount > 0; ++i) {
+    if (str[i] != u' ') continue;
+    int32_t q = extraSpaceWidth / spaceCount;
+    amounts[i] = q;
+    extraSpaceWidth -= q;
+    --spaceCount;
+  }
+}
+
+void TQKGraphicInterface::DistributionAmounts(std::u16string_view str, const int32_t* dx, int32_t extraSpaceWidth,
+                                              int32_t leftNoExpIndex, int32_t rightNoExpIndex, bool unicode,
+                                              int32_t* amounts) {
+  std::fill_n(amounts, str.size(), 0);
+  auto eligible = [&](size_t i) {
+    return dx[i] != 0 && IsCharStart(str, i, unicode) && static_cast<int64_t>(i) != leftNoExpIndex &&
+           static_cast<int64_t>(i) != rightNoExpIndex;
+  };
+  int64_t n = 0;
+  for (size_t i = 0; i < str.size(); ++i) n += eligible(i) ? 1 : 0;
+  if (n == 0) return;
+  int64_t r = extraSpaceWidth;
+  if (std::llabs(r) >= n) {
+    int64_t share = r / n;  // truncating, like the remainder below
+    for (size_t i = 0; i < str.size(); ++i)
+      if (eligible(i)) amounts[i] = static_cast<int32_t>(share);
+    r %= n;
+  }
+  // The remaining |r| < n pixels go one by one to evenly spaced characters: skip
+  // `step` eligible characters, give the next one a pixel, and recompute the step over
+  // what is left.
+  int64_t step = (n - 1) / (std::llabs(r) + 1), skip = step;
+  for (size_t i = 0; i < str.size() && r != 0 && n > 0; ++i) {
+    if (!eligible(i)) continue;
+    if (skip > 0) {
+      --skip;
+      continue;
+    }
+    int32_t one = r > 0 ? 1 : -1;
+    amounts[i] += one;
+    r -= one;
+    n -= step + 1;
+    step = n > 0 ? (n - 1) / (std::llabs(r) + 1) : 0;
+    skip = step;
+  }
+}
+
+void TQKGraphicInterface::JustificationAmounts(std::u16string_view str, const int32_t* dx, int32_t spaceCount,
+                                               int32_t extraSpaceWidth, int32_t leftNoExpIndex,
+                                               int32_t rightNoExpIndex, bool unicode, int32_t* amounts) {
+  if (spaceCount > 0)
+    SpaceExpansionAmounts(str, spaceCount, extraSpaceWidth, amounts);
+  else if (spaceCount == kQKDistributeSpacing)
+    DistributionAmounts(str, dx, extraSpaceWidth, leftNoExpIndex, rightNoExpIndex, unicode, amounts);
+  else
+    std::fill_n(amounts, str.size(), 0);
+}
+
+void TQKGraphicInterface::ExpandSpacesInDX(std::u16string_view str, int32_t* dx, int32_t spaceCount,
+                                           int32_t extraSpaceWidth) {
+  for (size_t i = 0; i < str.size() && spaceCount > 0; ++i) {
+    if (str[i] != u' ') continue;
+    int32_t q = extraSpaceWidth / spaceCount;
+    dx[i] += q;
+    extraSpaceWidth -= q;
+    --spaceCount;
+  }
+}
+
+void TQKGraphicInterface::DistributeSpacingToDX(std::u16string_view str, int32_t* dx, int32_t extraSpaceWidth,
+                                                int32_t leftNoExpIndex, int32_t rightNoExpIndex, bool unicode) {
+  std::vector<int32_t> amounts(str.size());
+  DistributionAmounts(str, dx, extraSpaceWidth, leftNoExpIndex, rightNoExpIndex, unicode, amounts.data());
+  for (size_t i = 0; i < str.size(); ++i) dx[i] += amounts[i];
+}
+
+void TQKGraphicInterface::ApplyAmountsToCoords(size_t length, const int32_t* amounts, int32_t* pxl, int32_t* pxr,
+                                               int32_t* pcp) {
+  if (!pxl) return;
+  for (size_t i = 0; i < length; ++i) {
+    int32_t q = amounts[i];
+    if (q == 0) continue;
+    // Shifting every position right of an edge by the same amount keeps the order of
+    // positions, so later characters compare against their already shifted edges.
+    int32_t edge = pxl[i];
+    for (size_t j = 0; j < length; ++j) {
+      if (pxl[j] > edge) pxl[j] += q;
+      if (pxr && pxr[j] > edge) pxr[j] += q;
+    }
+    if (pcp)
+      for (size_t j = 0; j <= length; ++j)
+        if (pcp[j] > edge) pcp[j] += q;
+  }
+}
+
+void TQKGraphicInterface::ExpandSpacesInCoords(std::u16string_view str, int32_t* pxl, int32_t* pxr, int32_t* pcp,
+                                               int32_t spaceCount, int32_t extraSpaceWidth) {
+  std::vector<int32_t> amounts(str.size());
+  SpaceExpansionAmounts(str, spaceCount, extraSpaceWidth, amounts.data());
+  ApplyAmountsToCoords(str.size(), amounts.data(), pxl, pxr, pcp);
+}
+
+void TQKGraphicInterface::DistributeSpacingInCoords(std::u16string_view str, const int32_t* dx, int32_t* pxl,
+                                                    int32_t* pxr, int32_t* pcp, int32_t extraSpaceWidth,
+                                                    int32_t leftNoExpIndex, int32_t rightNoExpIndex, bool unicode) {
+  std::vector<int32_t> amounts(str.size());
+  DistributionAmounts(str, dx, extraSpaceWidth, leftNoExpIndex, rightNoExpIndex, unicode, amounts.data());
+  ApplyAmountsToCoords(str.size(), amounts.data(), pxl, pxr, pcp);
+}

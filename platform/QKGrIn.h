@@ -1,0 +1,208 @@
+// The graphic interface: every measurement and every text drawing of the layout and
+// drawing code goes through one TQKGraphicInterface, so that formatting never calls the
+// font service or the canvas directly.
+//
+// The interface holds no state of its own; all state (font, character extra, text
+// alignment) lives in the canvas passed to each call. The base class implements the
+// platform-neutral operations on top of the abstract ones: special-character
+// adjustment, max fit, justification spread and distribution, range coordinates.
+//
+// Text is UTF-16; `Unicode` tells whether it came from Unicode text (false: 8-bit text
+// already converted, for which special characters and clusters are not considered).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "platform/FontMetrics.h"
+#include "platform/Geometry.h"
+#include "platform/LogFont.h"
+
+// The suite names the platform's metrics records without the platform namespace.
+using plat::TOutlineTextMetric;
+using plat::TTextMetric;
+
+// Text alignment flags of a canvas.
+inline constexpr uint32_t TA_LEFT = 0;
+inline constexpr uint32_t TA_RIGHT = 2;
+inline constexpr uint32_t TA_CENTER = 6;
+inline constexpr uint32_t TA_TOP = 0;
+inline constexpr uint32_t TA_BOTTOM = 8;
+inline constexpr uint32_t TA_BASELINE = 24;
+inline constexpr uint32_t TA_RTLREADING = 256;
+// ExtTextOut options.
+inline constexpr uint32_t ETO_OPAQUE = 0x0002;
+inline constexpr uint32_t ETO_CLIPPED = 0x0004;
+inline constexpr uint32_t ETO_GLYPH_INDEX = 0x0010;
+
+// SpaceCount value that asks for distributed alignment instead of space expansion.
+inline constexpr int32_t kQKDistributeSpacing = -100;
+
+// The canvas as the graphic interface sees it: the text state of a device context and
+// the text-output call. The platform canvas (with its EMF recording back end) provides it
+// through an adapter; the fake canvas of the layout tests implements it directly.
+class TQKGrInCanvas {
+ public:
+  virtual ~TQKGrInCanvas() = default;
+  virtual const TLogFont& Font() const = 0;
+  virtual void SetFont(const TLogFont& font) = 0;
+  virtual int32_t TextCharacterExtra() const = 0;
+  virtual void SetTextCharacterExtra(int32_t extra) = 0;
+  virtual uint32_t TextAlign() const = 0;
+  virtual void SetTextAlign(uint32_t flags) = 0;
+  // Writes one text record: the characters in logical order at (x, y), with one advance
+  // per character when `dx` is not empty (EMR_EXTTEXTOUTW).
+  virtual void ExtTextOutW(int32_t x, int32_t y, uint32_t options, const TRect* rect, std::u16string_view text,
+                           std::span<const int32_t> dx) = 0;
+};
+
+// Advances and edges of a string, one entry per character (UTF-16 code unit) or none.
+class TCustomQKGlyphDXData {
+ public:
+  virtual ~TCustomQKGlyphDXData() = default;
+  std::vector<int32_t> PDX;     // advance of each character in logical order, justified
+  std::vector<int32_t> PXL;     // left edge of each character from the string's start
+  std::vector<int32_t> PXR;     // right edge
+  std::vector<int32_t> POrder;  // logical-to-visual order (right-to-left text only)
+};
+
+// Cached widths of the zero-width space, the soft hyphen and the word joiner in the
+// current font; -1 = not measured yet.
+struct TQKStringAdjRecord {
+  int32_t ZWSWidth = -1, SHRWidth = -1, WJWidth = -1;
+};
+
+// A horizontal range covered by a character range.
+struct TQKCoordRange {
+  int32_t Left = 0, Right = 0;
+  friend bool operator==(const TQKCoordRange&, const TQKCoordRange&) = default;
+};
+
+// Canvas text state saved by CopyCanvasFont.
+struct TQKCanvasStoreFontParams {
+  TLogFont Font;
+  uint32_t Align = 0;
+  int32_t CharExtra = 0;
+};
+
+// The special characters whose width is taken out of measurements (unless a call
+// ignores them): soft hyphen, zero-width space, word joiner.
+inline constexpr char16_t kSoftHyphen = 0x00AD;
+inline constexpr char16_t kZeroWidthSpace = 0x200B;
+inline constexpr char16_t kWordJoiner = 0x2060;
+inline constexpr bool IsQKSpecialChar(char16_t c) { return c == kSoftHyphen || c == kZeroWidthSpace || c == kWordJoiner; }
+
+class TQKGraphicInterface {
+ public:
+  virtual ~TQKGraphicInterface() = default;
+
+  // ---- Abstract operations ----
+  virtual void TextOut(TQKGrInCanvas& canvas, int32_t x, int32_t y, std::u16string_view str, bool unicode,
+                       bool forMetafile) = 0;
+  // Size of the string with the canvas's character extra (no special-character adjustment).
+  virtual TSize TextSizeBasic(TQKGrInCanvas& canvas, std::u16string_view str, bool unicode, bool bidi) = 0;
+  virtual bool GetOutlineTextMetrics(TQKGrInCanvas& canvas, TOutlineTextMetric& metrics) = 0;
+  virtual bool GetTextMetrics(TQKGrInCanvas& canvas, TTextMetric& metrics) = 0;
+  virtual bool FontHasLigationGlyphs(TQKGrInCanvas& canvas) = 0;
+  virtual void SetTextAlign(TQKGrInCanvas& canvas, uint32_t flags) { canvas.SetTextAlign(flags); }
+  virtual uint32_t GetTextAlign(TQKGrInCanvas& canvas) { return canvas.TextAlign(); }
+  virtual int32_t GetTextCharacterExtra(TQKGrInCanvas& canvas) { return canvas.TextCharacterExtra(); }
+  virtual void SetTextCharacterExtra(TQKGrInCanvas& canvas, int32_t extra) { canvas.SetTextCharacterExtra(extra); }
+  // Max-fit measurement: how many characters fit in maxExtent (fit), the cumulative
+  // extents when `coords` is given (str.size() entries), and the size of the fitting part.
+  virtual void GetTextExtentExPoint(TQKGrInCanvas& canvas, std::u16string_view str, int32_t maxExtent, bool unicode,
+                                    bool bidi, bool ignoreSpecialChars, int32_t* coords, int32_t& fit,
+                                    TSize& size) = 0;
+  virtual void SetLogFont(TQKGrInCanvas& canvas, const TLogFont& font) { canvas.SetFont(font); }
+  virtual std::unique_ptr<TCustomQKGlyphDXData> GetGlyphDX(TQKGrInCanvas& canvas, std::u16string_view str,
+                                                           int32_t spaceCount, int32_t extraSpaceWidth, bool unicode,
+                                                           bool bidi, bool ignoreSpecialChars, bool needDX,
+                                                           bool needCoords, int32_t leftNoExpIndex,
+                                                           int32_t rightNoExpIndex) = 0;
+  virtual void TextOutWithDX(TQKGrInCanvas& canvas, int32_t x, int32_t y, std::u16string_view str, bool unicode,
+                             bool forMetafile, const TCustomQKGlyphDXData& data) = 0;
+  virtual int32_t GetExpandableCharCount(TQKGrInCanvas& canvas, std::u16string_view str, bool unicode, bool bidi,
+                                         bool ignoreSpecialChars) = 0;
+  virtual void GetOutermostNonExpandableCharacters(TQKGrInCanvas& canvas, std::u16string_view str, bool unicode,
+                                                   bool bidi, bool ignoreSpecialChars, bool left, bool right,
+                                                   int32_t& leftIndex, int32_t& rightIndex) = 0;
+  // Fills pcp[0..str.size()] with the x of each caret position, justification included.
+  virtual bool GetCaretPositions(TQKGrInCanvas& canvas, std::u16string_view str, int32_t spaceCount,
+                                 int32_t extraSpaceWidth, bool unicode, bool bidi, bool ignoreSpecialChars,
+                                 int32_t* pcp, int32_t leftNoExpIndex, int32_t rightNoExpIndex) = 0;
+  virtual bool DoesTextOutSupportSpacing(size_t length, bool bidi) = 0;
+  virtual bool PreferMaxFit(TQKGrInCanvas& canvas, bool bidi, bool useFormatCanvas, size_t length,
+                            int32_t estimFit) = 0;
+
+  // ---- Platform-neutral operations ----
+  // TextSizeBasic, then, unless ignoreSpecialChars, the special-character adjustment
+  // (the width never becomes negative).
+  TSize TextSize(TQKGrInCanvas& canvas, std::u16string_view str, bool unicode, bool bidi, bool ignoreSpecialChars);
+  int32_t TextWidth(TQKGrInCanvas& canvas, std::u16string_view s);
+  int32_t TextHeight(TQKGrInCanvas& canvas, std::u16string_view s);
+  static void InitQKStringAdjRecord(TQKStringAdjRecord& rec) { rec = TQKStringAdjRecord{}; }
+  // Minus the total width of the special characters of str (0 for 8-bit text).
+  int32_t GetTextWidthAdjustingDelta(TQKGrInCanvas& canvas, std::u16string_view str, bool unicode);
+  int32_t GetTextWidthAdjustingDeltaEx(TQKGrInCanvas& canvas, std::u16string_view str, bool unicode,
+                                       TQKStringAdjRecord& rec);
+  // Takes the width of each special character out of the cumulative extents.
+  static void AdjustCoordArray(std::u16string_view str, int32_t* coords);
+  // GetTextExtentExPoint with maxExtent = width and no coordinates; an empty string
+  // gives fit 0 and its TextSize.
+  void MaxFit(TQKGrInCanvas& canvas, std::u16string_view str, int32_t width, bool unicode, bool bidi,
+              bool ignoreSpecialChars, int32_t& fit, TSize& size);
+  // The horizontal ranges covered by characters charIndex1..charIndex2 (ranges that
+  // touch or overlap are merged).
+  std::vector<TQKCoordRange> GetTextRangeCoords(TQKGrInCanvas& canvas, std::u16string_view str, int32_t spaceCount,
+                                                int32_t extraSpaceWidth, bool unicode, bool bidi,
+                                                bool ignoreSpecialChars, int32_t charIndex1, int32_t charIndex2,
+                                                int32_t leftNoExpIndex, int32_t rightNoExpIndex);
+  // Draws on `canvas` text measured on `refCanvas` (TextOut when they are the same).
+  void TextOutRef(TQKGrInCanvas& canvas, TQKGrInCanvas& refCanvas, int32_t x, int32_t y, std::u16string_view str,
+                  bool unicode, bool bidi, bool ignoreSpecialChars, bool forMetafile, int32_t leftNoExpIndex,
+                  int32_t rightNoExpIndex);
+  // Gives `dest` the font, alignment and character extra of `source`, remembering dest's.
+  void CopyCanvasFont(TQKGrInCanvas& source, TQKGrInCanvas& dest, TQKCanvasStoreFontParams& old);
+  void FinalizeCopyCanvasFont(TQKGrInCanvas& dest, const TQKCanvasStoreFontParams& old);
+
+  // ---- Justification arithmetic ----
+  // Spreads extraSpaceWidth over the first spaceCount spaces (U+0020) in logical order:
+  // each gets extra div count, the remainder goes to the last ones (7 over 3: 2, 2, 3).
+  // amounts[i] receives what character i gets; nothing divides by zero.
+  static void SpaceExpansionAmounts(std::u16string_view str, int32_t spaceCount, int32_t extraSpaceWidth,
+                                    int32_t* amounts);
+  // Distributed alignment: spreads extraSpaceWidth (may be negative) over the eligible
+  // characters (non-zero advance, cluster start when unicode, not at leftNoExpIndex or
+  // rightNoExpIndex), whole shares first, then the remainder one pixel at a time at
+  // evenly spaced characters.
+  static void DistributionAmounts(std::u16string_view str, const int32_t* dx, int32_t extraSpaceWidth,
+                                  int32_t leftNoExpIndex, int32_t rightNoExpIndex, bool unicode, int32_t* amounts);
+  static void ExpandSpacesInDX(std::u16string_view str, int32_t* dx, int32_t spaceCount, int32_t extraSpaceWidth);
+  static void DistributeSpacingToDX(std::u16string_view str, int32_t* dx, int32_t extraSpaceWidth,
+                                    int32_t leftNoExpIndex, int32_t rightNoExpIndex, bool unicode);
+  // Adds amounts[i] to every left edge, right edge and caret position (each may be
+  // null) that lies to the right of character i's left edge.
+  static void ApplyAmountsToCoords(size_t length, const int32_t* amounts, int32_t* pxl, int32_t* pxr, int32_t* pcp);
+  static void ExpandSpacesInCoords(std::u16string_view str, int32_t* pxl, int32_t* pxr, int32_t* pcp,
+                                   int32_t spaceCount, int32_t extraSpaceWidth);
+  static void DistributeSpacingInCoords(std::u16string_view str, const int32_t* dx, int32_t* pxl, int32_t* pxr,
+                                        int32_t* pcp, int32_t extraSpaceWidth, int32_t leftNoExpIndex,
+                                        int32_t rightNoExpIndex, bool unicode);
+  // The justification amounts of GetGlyphDX and GetCaretPositions for a SpaceCount:
+  // > 0 expands spaces, kQKDistributeSpacing distributes, anything else gives zeros.
+  static void JustificationAmounts(std::u16string_view str, const int32_t* dx, int32_t spaceCount,
+                                   int32_t extraSpaceWidth, int32_t leftNoExpIndex, int32_t rightNoExpIndex,
+                                   bool unicode, int32_t* amounts);
+
+  // A width with a character extra e: w + e for e > 0; for e <= 0, w + e when w > -e,
+  // else 1; a width of 0 stays 0.
+  static int32_t WidthWithExtra(int32_t w, int32_t e);
+  // True when code unit i begins a character (always true for 8-bit text).
+  static bool IsCharStart(std::u16string_view str, size_t i, bool unicode);
+  // maxExtent + offset in 64 bits, saturated to the 32-bit range; a negative maxExtent
+  // counts as 0 and the maximum integer stays unlimited.
+  static int32_t ExtentPlus(int32_t maxExtent, int64_t offset);
+};
