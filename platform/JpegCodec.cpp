@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace plat {
 
@@ -17,12 +18,18 @@ constexpr long kMaxDecoderMemory = 512L * 1024 * 1024;
 struct TJpegError {
   jpeg_error_mgr Pub;
   jmp_buf Jump;
+  bool Truncated = false;
 };
 
 extern "C" void JpegErrorExit(j_common_ptr cinfo) {
   std::longjmp(reinterpret_cast<TJpegError*>(cinfo->err)->Jump, 1);
 }
 extern "C" void JpegSilent(j_common_ptr) {}
+// libjpeg only warns about data that ends early and pads the picture with grey; a
+// truncated picture is refused instead of being shown half grey.
+extern "C" void JpegEmitMessage(j_common_ptr cinfo, int level) {
+  if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) reinterpret_cast<TJpegError*>(cinfo->err)->Truncated = true;
+}
 
 // Each step below is one setjmp region holding only plain data.
 
@@ -82,6 +89,7 @@ bool DecodeJpeg(TBytes data, TBitmap& out, std::string* error) {
   cinfo.err = jpeg_std_error(&err.Pub);
   err.Pub.error_exit = JpegErrorExit;
   err.Pub.output_message = JpegSilent;
+  err.Pub.emit_message = JpegEmitMessage;
   jpeg_create_decompress(&cinfo);
   bool ok = JpegReadHeader(&cinfo, &err, data.data(), data.size());
   const int64_t w = ok ? cinfo.image_width : 0, h = ok ? cinfo.image_height : 0;
@@ -101,7 +109,7 @@ bool DecodeJpeg(TBytes data, TBitmap& out, std::string* error) {
   const bool cmyk = ok && cinfo.out_color_space == JCS_CMYK;
   const bool inverted = cmyk && cinfo.saw_Adobe_marker;
   jpeg_destroy_decompress(&cinfo);
-  if (!ok) return fail("damaged JPEG data");
+  if (!ok || err.Truncated) return fail(ok ? "truncated JPEG data" : "damaged JPEG data");
   if (!out.SetSize(static_cast<int32_t>(w), static_cast<int32_t>(h), TPixelFormat::pf24bit)) return fail("picture too large");
   for (int32_t y = 0; y < h; ++y) {
     const uint8_t* s = buf.data() + static_cast<size_t>(y) * rowBytes;
