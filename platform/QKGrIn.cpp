@@ -23,7 +23,7 @@ int32_t TQKGraphicInterface::ExtentPlus(int32_t maxExtent, int64_t offset) {
   return plat::SaturateToInt32(m + offset);
 }
 
-TSize TQKGraphicInterface::TextSize(TQKGrInCanvas& canvas, std::u16string_view str, bool unicode, bool bidi,
+TSize TQKGraphicInterface::TextSize(plat::TCanvas& canvas, std::u16string_view str, bool unicode, bool bidi,
                                     bool ignoreSpecialChars) {
   TSize size = TextSizeBasic(canvas, str, unicode, bidi);
   if (!ignoreSpecialChars) {
@@ -33,21 +33,21 @@ TSize TQKGraphicInterface::TextSize(TQKGrInCanvas& canvas, std::u16string_view s
   return size;
 }
 
-int32_t TQKGraphicInterface::TextWidth(TQKGrInCanvas& canvas, std::u16string_view s) {
+int32_t TQKGraphicInterface::TextWidth(plat::TCanvas& canvas, std::u16string_view s) {
   return TextSize(canvas, s, true, false, false).cx;
 }
 
-int32_t TQKGraphicInterface::TextHeight(TQKGrInCanvas& canvas, std::u16string_view s) {
+int32_t TQKGraphicInterface::TextHeight(plat::TCanvas& canvas, std::u16string_view s) {
   return TextSize(canvas, s, true, false, false).cy;
 }
 
-int32_t TQKGraphicInterface::GetTextWidthAdjustingDelta(TQKGrInCanvas& canvas, std::u16string_view str,
+int32_t TQKGraphicInterface::GetTextWidthAdjustingDelta(plat::TCanvas& canvas, std::u16string_view str,
                                                         bool unicode) {
   TQKStringAdjRecord rec;
   return GetTextWidthAdjustingDeltaEx(canvas, str, unicode, rec);
 }
 
-int32_t TQKGraphicInterface::GetTextWidthAdjustingDeltaEx(TQKGrInCanvas& canvas, std::u16string_view str,
+int32_t TQKGraphicInterface::GetTextWidthAdjustingDeltaEx(plat::TCanvas& canvas, std::u16string_view str,
                                                           bool unicode, TQKStringAdjRecord& rec) {
   if (!unicode) return 0;
   int64_t total = 0;
@@ -74,7 +74,7 @@ void TQKGraphicInterface::AdjustCoordArray(std::u16string_view str, int32_t* coo
   }
 }
 
-void TQKGraphicInterface::MaxFit(TQKGrInCanvas& canvas, std::u16string_view str, int32_t width, bool unicode,
+void TQKGraphicInterface::MaxFit(plat::TCanvas& canvas, std::u16string_view str, int32_t width, bool unicode,
                                  bool bidi, bool ignoreSpecialChars, int32_t& fit, TSize& size) {
   if (str.empty()) {
     fit = 0;
@@ -85,7 +85,7 @@ void TQKGraphicInterface::MaxFit(TQKGrInCanvas& canvas, std::u16string_view str,
 }
 
 std::vector<TQKCoordRange> TQKGraphicInterface::GetTextRangeCoords(
-    TQKGrInCanvas& canvas, std::u16string_view str, int32_t spaceCount, int32_t extraSpaceWidth, bool unicode,
+    plat::TCanvas& canvas, std::u16string_view str, int32_t spaceCount, int32_t extraSpaceWidth, bool unicode,
     bool bidi, bool ignoreSpecialChars, int32_t charIndex1, int32_t charIndex2, int32_t leftNoExpIndex,
     int32_t rightNoExpIndex) {
   std::vector<TQKCoordRange> ranges;
@@ -108,7 +108,7 @@ std::vector<TQKCoordRange> TQKGraphicInterface::GetTextRangeCoords(
   return ranges;
 }
 
-void TQKGraphicInterface::TextOutRef(TQKGrInCanvas& canvas, TQKGrInCanvas& refCanvas, int32_t x, int32_t y,
+void TQKGraphicInterface::TextOutRef(plat::TCanvas& canvas, plat::TCanvas& refCanvas, int32_t x, int32_t y,
                                      std::u16string_view str, bool unicode, bool bidi, bool ignoreSpecialChars,
                                      bool forMetafile, int32_t leftNoExpIndex, int32_t rightNoExpIndex) {
   if (&canvas == &refCanvas) {
@@ -120,16 +120,16 @@ void TQKGraphicInterface::TextOutRef(TQKGrInCanvas& canvas, TQKGrInCanvas& refCa
   if (data) TextOutWithDX(canvas, x, y, str, unicode, forMetafile, *data);
 }
 
-void TQKGraphicInterface::CopyCanvasFont(TQKGrInCanvas& source, TQKGrInCanvas& dest, TQKCanvasStoreFontParams& old) {
+void TQKGraphicInterface::CopyCanvasFont(plat::TCanvas& source, plat::TCanvas& dest, TQKCanvasStoreFontParams& old) {
   old.Font = dest.Font();
-  old.Align = dest.TextAlign();
-  old.CharExtra = dest.TextCharacterExtra();
-  dest.SetTextAlign(source.TextAlign());
-  dest.SetTextCharacterExtra(source.TextCharacterExtra());
+  old.Align = dest.State().TextAlign;
+  old.CharExtra = dest.State().CharExtra;
+  dest.SetTextAlign(source.State().TextAlign);
+  dest.SetTextCharacterExtra(source.State().CharExtra);
   dest.SetFont(source.Font());
 }
 
-void TQKGraphicInterface::FinalizeCopyCanvasFont(TQKGrInCanvas& dest, const TQKCanvasStoreFontParams& old) {
+void TQKGraphicInterface::FinalizeCopyCanvasFont(plat::TCanvas& dest, const TQKCanvasStoreFontParams& old) {
   dest.SetTextAlign(old.Align);
   dest.SetTextCharacterExtra(old.CharExtra);
   dest.SetFont(old.Font);

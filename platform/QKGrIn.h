@@ -3,7 +3,9 @@
 // font service or the canvas directly.
 //
 // The interface holds no state of its own; all state (font, character extra, text
-// alignment) lives in the canvas passed to each call. The base class implements the
+// alignment) lives in the canvas passed to each call: the platform canvas, whose
+// recording back end writes each text run as one EXTTEXTOUTW record with the characters
+// in logical order and one advance per character. The base class implements the
 // platform-neutral operations on top of the abstract ones: special-character
 // adjustment, max fit, justification spread and distribution, range coordinates.
 //
@@ -17,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Canvas.h"
 #include "platform/FontMetrics.h"
 #include "platform/Geometry.h"
 #include "platform/LogFont.h"
@@ -25,39 +28,12 @@
 using plat::TOutlineTextMetric;
 using plat::TTextMetric;
 
-// Text alignment flags of a canvas.
-inline constexpr uint32_t TA_LEFT = 0;
-inline constexpr uint32_t TA_RIGHT = 2;
-inline constexpr uint32_t TA_CENTER = 6;
-inline constexpr uint32_t TA_TOP = 0;
-inline constexpr uint32_t TA_BOTTOM = 8;
-inline constexpr uint32_t TA_BASELINE = 24;
-inline constexpr uint32_t TA_RTLREADING = 256;
-// ExtTextOut options.
-inline constexpr uint32_t ETO_OPAQUE = 0x0002;
-inline constexpr uint32_t ETO_CLIPPED = 0x0004;
-inline constexpr uint32_t ETO_GLYPH_INDEX = 0x0010;
+// The text-alignment bit for right-to-left reading order (the canvas keeps it in its
+// text alignment).
+inline constexpr uint32_t kQKTextAlignRtlReading = 256;
 
 // SpaceCount value that asks for distributed alignment instead of space expansion.
 inline constexpr int32_t kQKDistributeSpacing = -100;
-
-// The canvas as the graphic interface sees it: the text state of a device context and
-// the text-output call. The platform canvas (with its EMF recording back end) provides it
-// through an adapter; the fake canvas of the layout tests implements it directly.
-class TQKGrInCanvas {
- public:
-  virtual ~TQKGrInCanvas() = default;
-  virtual const TLogFont& Font() const = 0;
-  virtual void SetFont(const TLogFont& font) = 0;
-  virtual int32_t TextCharacterExtra() const = 0;
-  virtual void SetTextCharacterExtra(int32_t extra) = 0;
-  virtual uint32_t TextAlign() const = 0;
-  virtual void SetTextAlign(uint32_t flags) = 0;
-  // Writes one text record: the characters in logical order at (x, y), with one advance
-  // per character when `dx` is not empty (EMR_EXTTEXTOUTW).
-  virtual void ExtTextOutW(int32_t x, int32_t y, uint32_t options, const TRect* rect, std::u16string_view text,
-                           std::span<const int32_t> dx) = 0;
-};
 
 // Advances and edges of a string, one entry per character (UTF-16 code unit) or none.
 class TCustomQKGlyphDXData {
@@ -100,73 +76,73 @@ class TQKGraphicInterface {
   virtual ~TQKGraphicInterface() = default;
 
   // ---- Abstract operations ----
-  virtual void TextOut(TQKGrInCanvas& canvas, int32_t x, int32_t y, std::u16string_view str, bool unicode,
+  virtual void TextOut(plat::TCanvas& canvas, int32_t x, int32_t y, std::u16string_view str, bool unicode,
                        bool forMetafile) = 0;
   // Size of the string with the canvas's character extra (no special-character adjustment).
-  virtual TSize TextSizeBasic(TQKGrInCanvas& canvas, std::u16string_view str, bool unicode, bool bidi) = 0;
-  virtual bool GetOutlineTextMetrics(TQKGrInCanvas& canvas, TOutlineTextMetric& metrics) = 0;
-  virtual bool GetTextMetrics(TQKGrInCanvas& canvas, TTextMetric& metrics) = 0;
-  virtual bool FontHasLigationGlyphs(TQKGrInCanvas& canvas) = 0;
-  virtual void SetTextAlign(TQKGrInCanvas& canvas, uint32_t flags) { canvas.SetTextAlign(flags); }
-  virtual uint32_t GetTextAlign(TQKGrInCanvas& canvas) { return canvas.TextAlign(); }
-  virtual int32_t GetTextCharacterExtra(TQKGrInCanvas& canvas) { return canvas.TextCharacterExtra(); }
-  virtual void SetTextCharacterExtra(TQKGrInCanvas& canvas, int32_t extra) { canvas.SetTextCharacterExtra(extra); }
+  virtual TSize TextSizeBasic(plat::TCanvas& canvas, std::u16string_view str, bool unicode, bool bidi) = 0;
+  virtual bool GetOutlineTextMetrics(plat::TCanvas& canvas, TOutlineTextMetric& metrics) = 0;
+  virtual bool GetTextMetrics(plat::TCanvas& canvas, TTextMetric& metrics) = 0;
+  virtual bool FontHasLigationGlyphs(plat::TCanvas& canvas) = 0;
+  virtual void SetTextAlign(plat::TCanvas& canvas, uint32_t flags) { canvas.SetTextAlign(flags); }
+  virtual uint32_t GetTextAlign(plat::TCanvas& canvas) { return canvas.State().TextAlign; }
+  virtual int32_t GetTextCharacterExtra(plat::TCanvas& canvas) { return canvas.State().CharExtra; }
+  virtual void SetTextCharacterExtra(plat::TCanvas& canvas, int32_t extra) { canvas.SetTextCharacterExtra(extra); }
   // Max-fit measurement: how many characters fit in maxExtent (fit), the cumulative
   // extents when `coords` is given (str.size() entries), and the size of the fitting part.
-  virtual void GetTextExtentExPoint(TQKGrInCanvas& canvas, std::u16string_view str, int32_t maxExtent, bool unicode,
+  virtual void GetTextExtentExPoint(plat::TCanvas& canvas, std::u16string_view str, int32_t maxExtent, bool unicode,
                                     bool bidi, bool ignoreSpecialChars, int32_t* coords, int32_t& fit,
                                     TSize& size) = 0;
-  virtual void SetLogFont(TQKGrInCanvas& canvas, const TLogFont& font) { canvas.SetFont(font); }
-  virtual std::unique_ptr<TCustomQKGlyphDXData> GetGlyphDX(TQKGrInCanvas& canvas, std::u16string_view str,
+  virtual void SetLogFont(plat::TCanvas& canvas, const TLogFont& font) { canvas.SetFont(font); }
+  virtual std::unique_ptr<TCustomQKGlyphDXData> GetGlyphDX(plat::TCanvas& canvas, std::u16string_view str,
                                                            int32_t spaceCount, int32_t extraSpaceWidth, bool unicode,
                                                            bool bidi, bool ignoreSpecialChars, bool needDX,
                                                            bool needCoords, int32_t leftNoExpIndex,
                                                            int32_t rightNoExpIndex) = 0;
-  virtual void TextOutWithDX(TQKGrInCanvas& canvas, int32_t x, int32_t y, std::u16string_view str, bool unicode,
+  virtual void TextOutWithDX(plat::TCanvas& canvas, int32_t x, int32_t y, std::u16string_view str, bool unicode,
                              bool forMetafile, const TCustomQKGlyphDXData& data) = 0;
-  virtual int32_t GetExpandableCharCount(TQKGrInCanvas& canvas, std::u16string_view str, bool unicode, bool bidi,
+  virtual int32_t GetExpandableCharCount(plat::TCanvas& canvas, std::u16string_view str, bool unicode, bool bidi,
                                          bool ignoreSpecialChars) = 0;
-  virtual void GetOutermostNonExpandableCharacters(TQKGrInCanvas& canvas, std::u16string_view str, bool unicode,
+  virtual void GetOutermostNonExpandableCharacters(plat::TCanvas& canvas, std::u16string_view str, bool unicode,
                                                    bool bidi, bool ignoreSpecialChars, bool left, bool right,
                                                    int32_t& leftIndex, int32_t& rightIndex) = 0;
   // Fills pcp[0..str.size()] with the x of each caret position, justification included.
-  virtual bool GetCaretPositions(TQKGrInCanvas& canvas, std::u16string_view str, int32_t spaceCount,
+  virtual bool GetCaretPositions(plat::TCanvas& canvas, std::u16string_view str, int32_t spaceCount,
                                  int32_t extraSpaceWidth, bool unicode, bool bidi, bool ignoreSpecialChars,
                                  int32_t* pcp, int32_t leftNoExpIndex, int32_t rightNoExpIndex) = 0;
   virtual bool DoesTextOutSupportSpacing(size_t length, bool bidi) = 0;
-  virtual bool PreferMaxFit(TQKGrInCanvas& canvas, bool bidi, bool useFormatCanvas, size_t length,
+  virtual bool PreferMaxFit(plat::TCanvas& canvas, bool bidi, bool useFormatCanvas, size_t length,
                             int32_t estimFit) = 0;
 
   // ---- Platform-neutral operations ----
   // TextSizeBasic, then, unless ignoreSpecialChars, the special-character adjustment
   // (the width never becomes negative).
-  TSize TextSize(TQKGrInCanvas& canvas, std::u16string_view str, bool unicode, bool bidi, bool ignoreSpecialChars);
-  int32_t TextWidth(TQKGrInCanvas& canvas, std::u16string_view s);
-  int32_t TextHeight(TQKGrInCanvas& canvas, std::u16string_view s);
+  TSize TextSize(plat::TCanvas& canvas, std::u16string_view str, bool unicode, bool bidi, bool ignoreSpecialChars);
+  int32_t TextWidth(plat::TCanvas& canvas, std::u16string_view s);
+  int32_t TextHeight(plat::TCanvas& canvas, std::u16string_view s);
   static void InitQKStringAdjRecord(TQKStringAdjRecord& rec) { rec = TQKStringAdjRecord{}; }
   // Minus the total width of the special characters of str (0 for 8-bit text).
-  int32_t GetTextWidthAdjustingDelta(TQKGrInCanvas& canvas, std::u16string_view str, bool unicode);
-  int32_t GetTextWidthAdjustingDeltaEx(TQKGrInCanvas& canvas, std::u16string_view str, bool unicode,
+  int32_t GetTextWidthAdjustingDelta(plat::TCanvas& canvas, std::u16string_view str, bool unicode);
+  int32_t GetTextWidthAdjustingDeltaEx(plat::TCanvas& canvas, std::u16string_view str, bool unicode,
                                        TQKStringAdjRecord& rec);
   // Takes the width of each special character out of the cumulative extents.
   static void AdjustCoordArray(std::u16string_view str, int32_t* coords);
   // GetTextExtentExPoint with maxExtent = width and no coordinates; an empty string
   // gives fit 0 and its TextSize.
-  void MaxFit(TQKGrInCanvas& canvas, std::u16string_view str, int32_t width, bool unicode, bool bidi,
+  void MaxFit(plat::TCanvas& canvas, std::u16string_view str, int32_t width, bool unicode, bool bidi,
               bool ignoreSpecialChars, int32_t& fit, TSize& size);
   // The horizontal ranges covered by characters charIndex1..charIndex2 (ranges that
   // touch or overlap are merged).
-  std::vector<TQKCoordRange> GetTextRangeCoords(TQKGrInCanvas& canvas, std::u16string_view str, int32_t spaceCount,
+  std::vector<TQKCoordRange> GetTextRangeCoords(plat::TCanvas& canvas, std::u16string_view str, int32_t spaceCount,
                                                 int32_t extraSpaceWidth, bool unicode, bool bidi,
                                                 bool ignoreSpecialChars, int32_t charIndex1, int32_t charIndex2,
                                                 int32_t leftNoExpIndex, int32_t rightNoExpIndex);
   // Draws on `canvas` text measured on `refCanvas` (TextOut when they are the same).
-  void TextOutRef(TQKGrInCanvas& canvas, TQKGrInCanvas& refCanvas, int32_t x, int32_t y, std::u16string_view str,
+  void TextOutRef(plat::TCanvas& canvas, plat::TCanvas& refCanvas, int32_t x, int32_t y, std::u16string_view str,
                   bool unicode, bool bidi, bool ignoreSpecialChars, bool forMetafile, int32_t leftNoExpIndex,
                   int32_t rightNoExpIndex);
   // Gives `dest` the font, alignment and character extra of `source`, remembering dest's.
-  void CopyCanvasFont(TQKGrInCanvas& source, TQKGrInCanvas& dest, TQKCanvasStoreFontParams& old);
-  void FinalizeCopyCanvasFont(TQKGrInCanvas& dest, const TQKCanvasStoreFontParams& old);
+  void CopyCanvasFont(plat::TCanvas& source, plat::TCanvas& dest, TQKCanvasStoreFontParams& old);
+  void FinalizeCopyCanvasFont(plat::TCanvas& dest, const TQKCanvasStoreFontParams& old);
 
   // ---- Justification arithmetic ----
   // Spreads extraSpaceWidth over the first spaceCount spaces (U+0020) in logical order:

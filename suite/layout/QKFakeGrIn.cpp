@@ -2,13 +2,15 @@
 
 #include "platform/Shaper.h"
 
-void TQKFakeCanvas::ExtTextOutW(int32_t x, int32_t y, uint32_t options, const TRect*, std::u16string_view text,
-                                std::span<const int32_t> dx) {
-  FRecords.push_back(TTextRecord{x, y, options, std::u16string(text), std::vector<int32_t>(dx.begin(), dx.end()),
-                                 FCharExtra});
+void TQKFakeCanvas::ExtTextOut(TPoint p, uint32_t options, const TRect* rect, std::u16string_view text,
+                               const int32_t* dx) {
+  plat::TCanvas::ExtTextOut(p, options, rect, text, dx);
+  FRecords.push_back(TTextRecord{p.X, p.Y, options, std::u16string(text),
+                                 dx ? std::vector<int32_t>(dx, dx + text.size()) : std::vector<int32_t>(),
+                                 State().CharExtra});
 }
 
-bool TQKFakeGraphicInterface::GetTextMetrics(TQKGrInCanvas&, TTextMetric& tm) {
+bool TQKFakeGraphicInterface::GetTextMetrics(plat::TCanvas&, TTextMetric& tm) {
   tm = TTextMetric{};
   tm.tmHeight = kLineHeight;
   tm.tmAscent = kAscent;
@@ -20,7 +22,7 @@ bool TQKFakeGraphicInterface::GetTextMetrics(TQKGrInCanvas&, TTextMetric& tm) {
   return true;
 }
 
-bool TQKFakeGraphicInterface::GetOutlineTextMetrics(TQKGrInCanvas& canvas, TOutlineTextMetric& otm) {
+bool TQKFakeGraphicInterface::GetOutlineTextMetrics(plat::TCanvas& canvas, TOutlineTextMetric& otm) {
   otm = TOutlineTextMetric{};
   GetTextMetrics(canvas, otm.otmTextMetrics);
   otm.otmEMSquare = 16;
@@ -37,9 +39,9 @@ bool TQKFakeGraphicInterface::GetOutlineTextMetrics(TQKGrInCanvas& canvas, TOutl
   return true;
 }
 
-void TQKFakeGraphicInterface::CharAdvances(TQKGrInCanvas& canvas, std::u16string_view str, bool unicode,
+void TQKFakeGraphicInterface::CharAdvances(plat::TCanvas& canvas, std::u16string_view str, bool unicode,
                                            int32_t* dx) {
-  int32_t e = canvas.TextCharacterExtra();
+  int32_t e = canvas.State().CharExtra;
   for (size_t i = 0; i < str.size(); ++i) {
     char16_t c = str[i];
     bool zero = c == kSoftHyphen || (c >= 0x200B && c <= 0x200F) || (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF ||

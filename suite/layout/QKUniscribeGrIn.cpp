@@ -7,8 +7,8 @@
 #include "suite/model/QKErrors.h"
 
 std::unique_ptr<TQKUniscribeGraphicInterface::TAnalysis> TQKUniscribeGraphicInterface::Analyse(
-    TQKGrInCanvas& canvas, std::u16string_view str, bool unicode, bool ignoreSpecialChars) {
-  bool rtlBase = (canvas.TextAlign() & TA_RTLREADING) != 0;
+    plat::TCanvas& canvas, std::u16string_view str, bool unicode, bool ignoreSpecialChars) {
+  bool rtlBase = (canvas.State().TextAlign & kQKTextAlignRtlReading) != 0;
   if (str.empty() || (!rtlBase && !plat::NeedsShaping(str))) return nullptr;
   auto font = FontOf(canvas);
   if (!font) return nullptr;
@@ -26,7 +26,7 @@ std::unique_ptr<TQKUniscribeGraphicInterface::TAnalysis> TQKUniscribeGraphicInte
   // hides them), so that the special-character adjustment takes out what is there; the
   // character extra widens characters at cluster starts. Edges follow both changes.
   std::vector<int32_t> delta(n, 0);
-  int32_t e = canvas.TextCharacterExtra();
+  int32_t e = canvas.State().CharExtra;
   for (size_t i = 0; i < n; ++i) {
     int32_t w = a->Widths[i];
     if (IsQKSpecialChar(str[i])) w = font->CharAdvance(str[i]);
@@ -39,12 +39,12 @@ std::unique_ptr<TQKUniscribeGraphicInterface::TAnalysis> TQKUniscribeGraphicInte
   return a;
 }
 
-void TQKUniscribeGraphicInterface::TextOut(TQKGrInCanvas& canvas, int32_t x, int32_t y, std::u16string_view str,
+void TQKUniscribeGraphicInterface::TextOut(plat::TCanvas& canvas, int32_t x, int32_t y, std::u16string_view str,
                                            bool unicode, bool forMetafile) {
   TQKWinGraphicInterface::TextOut(canvas, x, y, str, unicode, forMetafile);
 }
 
-TSize TQKUniscribeGraphicInterface::TextSizeBasic(TQKGrInCanvas& canvas, std::u16string_view str, bool unicode,
+TSize TQKUniscribeGraphicInterface::TextSizeBasic(plat::TCanvas& canvas, std::u16string_view str, bool unicode,
                                                   bool bidi) {
   auto a = Analyse(canvas, str, unicode, true);
   if (!a) return TQKWinGraphicInterface::TextSizeBasic(canvas, str, unicode, bidi);
@@ -54,7 +54,7 @@ TSize TQKUniscribeGraphicInterface::TextSizeBasic(TQKGrInCanvas& canvas, std::u1
   return TSize{plat::SaturateToInt32(w), GetTextMetrics(canvas, tm) ? tm.tmHeight : 0};
 }
 
-void TQKUniscribeGraphicInterface::GetTextExtentExPoint(TQKGrInCanvas& canvas, std::u16string_view str,
+void TQKUniscribeGraphicInterface::GetTextExtentExPoint(plat::TCanvas& canvas, std::u16string_view str,
                                                         int32_t maxExtent, bool unicode, bool bidi,
                                                         bool ignoreSpecialChars, int32_t* coords, int32_t& fit,
                                                         TSize& size) {
@@ -106,7 +106,7 @@ void TQKUniscribeGraphicInterface::GetTextExtentExPoint(TQKGrInCanvas& canvas, s
 }
 
 std::unique_ptr<TCustomQKGlyphDXData> TQKUniscribeGraphicInterface::GetGlyphDX(
-    TQKGrInCanvas& canvas, std::u16string_view str, int32_t spaceCount, int32_t extraSpaceWidth, bool unicode,
+    plat::TCanvas& canvas, std::u16string_view str, int32_t spaceCount, int32_t extraSpaceWidth, bool unicode,
     bool bidi, bool ignoreSpecialChars, bool needDX, bool needCoords, int32_t leftNoExpIndex,
     int32_t rightNoExpIndex) {
   auto a = Analyse(canvas, str, unicode, ignoreSpecialChars);
@@ -131,7 +131,7 @@ std::unique_ptr<TCustomQKGlyphDXData> TQKUniscribeGraphicInterface::GetGlyphDX(
   return data;
 }
 
-void TQKUniscribeGraphicInterface::TextOutWithDX(TQKGrInCanvas& canvas, int32_t x, int32_t y,
+void TQKUniscribeGraphicInterface::TextOutWithDX(plat::TCanvas& canvas, int32_t x, int32_t y,
                                                  std::u16string_view str, bool unicode, bool forMetafile,
                                                  const TCustomQKGlyphDXData& data) {
   // The characters go to the canvas in logical order with their logical advances; the
@@ -143,7 +143,7 @@ void TQKUniscribeGraphicInterface::TextOutWithDX(TQKGrInCanvas& canvas, int32_t 
   TQKWinGraphicInterface::TextOutWithDX(canvas, x, y, str, unicode, forMetafile, data);
 }
 
-int32_t TQKUniscribeGraphicInterface::GetExpandableCharCount(TQKGrInCanvas& canvas, std::u16string_view str,
+int32_t TQKUniscribeGraphicInterface::GetExpandableCharCount(plat::TCanvas& canvas, std::u16string_view str,
                                                              bool unicode, bool bidi, bool ignoreSpecialChars) {
   auto a = Analyse(canvas, str, unicode, ignoreSpecialChars);
   if (!a) return TQKWinGraphicInterface::GetExpandableCharCount(canvas, str, unicode, bidi, ignoreSpecialChars);
@@ -153,7 +153,7 @@ int32_t TQKUniscribeGraphicInterface::GetExpandableCharCount(TQKGrInCanvas& canv
   return count;
 }
 
-void TQKUniscribeGraphicInterface::GetOutermostNonExpandableCharacters(TQKGrInCanvas& canvas, std::u16string_view str,
+void TQKUniscribeGraphicInterface::GetOutermostNonExpandableCharacters(plat::TCanvas& canvas, std::u16string_view str,
                                                                        bool unicode, bool bidi,
                                                                        bool ignoreSpecialChars, bool left, bool right,
                                                                        int32_t& leftIndex, int32_t& rightIndex) {
@@ -179,7 +179,7 @@ void TQKUniscribeGraphicInterface::GetOutermostNonExpandableCharacters(TQKGrInCa
   }
 }
 
-bool TQKUniscribeGraphicInterface::GetCaretPositions(TQKGrInCanvas& canvas, std::u16string_view str,
+bool TQKUniscribeGraphicInterface::GetCaretPositions(plat::TCanvas& canvas, std::u16string_view str,
                                                      int32_t spaceCount, int32_t extraSpaceWidth, bool unicode,
                                                      bool bidi, bool ignoreSpecialChars, int32_t* pcp,
                                                      int32_t leftNoExpIndex, int32_t rightNoExpIndex) {
@@ -198,7 +198,7 @@ bool TQKUniscribeGraphicInterface::GetCaretPositions(TQKGrInCanvas& canvas, std:
 
 bool TQKUniscribeGraphicInterface::DoesTextOutSupportSpacing(size_t length, bool) { return length > 0; }
 
-bool TQKUniscribeGraphicInterface::PreferMaxFit(TQKGrInCanvas& canvas, bool, bool, size_t length, int32_t estimFit) {
+bool TQKUniscribeGraphicInterface::PreferMaxFit(plat::TCanvas& canvas, bool, bool, size_t length, int32_t estimFit) {
   size_t est = estimFit < 2 ? 1 : static_cast<size_t>(estimFit);
-  return length / est < (canvas.TextCharacterExtra() != 0 ? 8u : 4u);
+  return length / est < (canvas.State().CharExtra != 0 ? 8u : 4u);
 }

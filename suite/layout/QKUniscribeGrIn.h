@@ -16,28 +16,28 @@ class TQKUniscribeGraphicInterface : public TQKWinGraphicInterface {
  public:
   using TQKWinGraphicInterface::TQKWinGraphicInterface;
 
-  void TextOut(TQKGrInCanvas& canvas, int32_t x, int32_t y, std::u16string_view str, bool unicode,
+  void TextOut(plat::TCanvas& canvas, int32_t x, int32_t y, std::u16string_view str, bool unicode,
                bool forMetafile) override;
-  TSize TextSizeBasic(TQKGrInCanvas& canvas, std::u16string_view str, bool unicode, bool bidi) override;
+  TSize TextSizeBasic(plat::TCanvas& canvas, std::u16string_view str, bool unicode, bool bidi) override;
   // Never gives coordinates: asking for them is a programming error (EQuilletError).
-  void GetTextExtentExPoint(TQKGrInCanvas& canvas, std::u16string_view str, int32_t maxExtent, bool unicode,
+  void GetTextExtentExPoint(plat::TCanvas& canvas, std::u16string_view str, int32_t maxExtent, bool unicode,
                             bool bidi, bool ignoreSpecialChars, int32_t* coords, int32_t& fit, TSize& size) override;
-  std::unique_ptr<TCustomQKGlyphDXData> GetGlyphDX(TQKGrInCanvas& canvas, std::u16string_view str, int32_t spaceCount,
+  std::unique_ptr<TCustomQKGlyphDXData> GetGlyphDX(plat::TCanvas& canvas, std::u16string_view str, int32_t spaceCount,
                                                    int32_t extraSpaceWidth, bool unicode, bool bidi,
                                                    bool ignoreSpecialChars, bool needDX, bool needCoords,
                                                    int32_t leftNoExpIndex, int32_t rightNoExpIndex) override;
-  void TextOutWithDX(TQKGrInCanvas& canvas, int32_t x, int32_t y, std::u16string_view str, bool unicode,
+  void TextOutWithDX(plat::TCanvas& canvas, int32_t x, int32_t y, std::u16string_view str, bool unicode,
                      bool forMetafile, const TCustomQKGlyphDXData& data) override;
-  int32_t GetExpandableCharCount(TQKGrInCanvas& canvas, std::u16string_view str, bool unicode, bool bidi,
+  int32_t GetExpandableCharCount(plat::TCanvas& canvas, std::u16string_view str, bool unicode, bool bidi,
                                  bool ignoreSpecialChars) override;
-  void GetOutermostNonExpandableCharacters(TQKGrInCanvas& canvas, std::u16string_view str, bool unicode, bool bidi,
+  void GetOutermostNonExpandableCharacters(plat::TCanvas& canvas, std::u16string_view str, bool unicode, bool bidi,
                                            bool ignoreSpecialChars, bool left, bool right, int32_t& leftIndex,
                                            int32_t& rightIndex) override;
-  bool GetCaretPositions(TQKGrInCanvas& canvas, std::u16string_view str, int32_t spaceCount, int32_t extraSpaceWidth,
+  bool GetCaretPositions(plat::TCanvas& canvas, std::u16string_view str, int32_t spaceCount, int32_t extraSpaceWidth,
                          bool unicode, bool bidi, bool ignoreSpecialChars, int32_t* pcp, int32_t leftNoExpIndex,
                          int32_t rightNoExpIndex) override;
   bool DoesTextOutSupportSpacing(size_t length, bool bidi) override;
-  bool PreferMaxFit(TQKGrInCanvas& canvas, bool bidi, bool useFormatCanvas, size_t length, int32_t estimFit) override;
+  bool PreferMaxFit(plat::TCanvas& canvas, bool bidi, bool useFormatCanvas, size_t length, int32_t estimFit) override;
 
  private:
   // The analysis of a string on a canvas: widths with the character extra, special
@@ -47,6 +47,6 @@ class TQKUniscribeGraphicInterface : public TQKWinGraphicInterface {
     std::shared_ptr<const plat::TShapedText> Shaped;
     std::vector<int32_t> Widths, Left, Right, Carets;
   };
-  std::unique_ptr<TAnalysis> Analyse(TQKGrInCanvas& canvas, std::u16string_view str, bool unicode,
+  std::unique_ptr<TAnalysis> Analyse(plat::TCanvas& canvas, std::u16string_view str, bool unicode,
                                      bool ignoreSpecialChars);
 };

@@ -13,7 +13,7 @@ namespace {
 // Restores a canvas's character extra on every path.
 class TCharExtraGuard {
  public:
-  TCharExtraGuard(TQKGrInCanvas& canvas, int32_t extra) : FCanvas(canvas), FOld(canvas.TextCharacterExtra()) {
+  TCharExtraGuard(plat::TCanvas& canvas, int32_t extra) : FCanvas(canvas), FOld(canvas.State().CharExtra) {
     canvas.SetTextCharacterExtra(extra);
   }
   ~TCharExtraGuard() { FCanvas.SetTextCharacterExtra(FOld); }
@@ -21,7 +21,7 @@ class TCharExtraGuard {
   TCharExtraGuard& operator=(const TCharExtraGuard&) = delete;
 
  private:
-  TQKGrInCanvas& FCanvas;
+  plat::TCanvas& FCanvas;
   int32_t FOld;
 };
 
@@ -37,7 +37,7 @@ std::vector<int32_t>& Scratch(size_t which, size_t size) {
 
 TQKWinGraphicInterface::TQKWinGraphicInterface(plat::TFontService& service) : FService(service) {}
 
-std::shared_ptr<const plat::TFontInstance> TQKWinGraphicInterface::FontOf(TQKGrInCanvas& canvas) {
+std::shared_ptr<const plat::TFontInstance> TQKWinGraphicInterface::FontOf(plat::TCanvas& canvas) {
   const TLogFont& lf = canvas.Font();
   if (!FLastInstance || !(lf == FLastFont)) {
     FLastInstance = FService.Realize(lf);
@@ -46,20 +46,20 @@ std::shared_ptr<const plat::TFontInstance> TQKWinGraphicInterface::FontOf(TQKGrI
   return FLastInstance;
 }
 
-void TQKWinGraphicInterface::CharAdvances(TQKGrInCanvas& canvas, std::u16string_view str, bool unicode, int32_t* dx) {
+void TQKWinGraphicInterface::CharAdvances(plat::TCanvas& canvas, std::u16string_view str, bool unicode, int32_t* dx) {
   auto font = FontOf(canvas);
   if (!font) {
     std::fill_n(dx, str.size(), 0);
     return;
   }
   font->GetAdvances(str, dx);
-  int32_t e = canvas.TextCharacterExtra();
+  int32_t e = canvas.State().CharExtra;
   if (e != 0)
     for (size_t i = 0; i < str.size(); ++i)
       if (IsCharStart(str, i, unicode)) dx[i] = WidthWithExtra(dx[i], e);
 }
 
-void TQKWinGraphicInterface::PlacementAdvances(TQKGrInCanvas& canvas, std::u16string_view str, bool unicode,
+void TQKWinGraphicInterface::PlacementAdvances(plat::TCanvas& canvas, std::u16string_view str, bool unicode,
                                                bool ignoreSpecialChars, int32_t* dx) {
   CharAdvances(canvas, str, unicode, dx);
   if (unicode && !ignoreSpecialChars)
@@ -92,12 +92,12 @@ void TQKWinGraphicInterface::PlaceAdvances(std::u16string_view str, const int32_
   pcp[n] = n == 0 ? 0 : rtl(n - 1) ? pxl[n - 1] : pxr[n - 1];
 }
 
-void TQKWinGraphicInterface::TextOut(TQKGrInCanvas& canvas, int32_t x, int32_t y, std::u16string_view str, bool,
+void TQKWinGraphicInterface::TextOut(plat::TCanvas& canvas, int32_t x, int32_t y, std::u16string_view str, bool,
                                      bool) {
-  canvas.ExtTextOutW(x, y, 0, nullptr, str, {});
+  canvas.ExtTextOut(TPoint{x, y}, 0, nullptr, str, nullptr);
 }
 
-TSize TQKWinGraphicInterface::TextSizeBasic(TQKGrInCanvas& canvas, std::u16string_view str, bool unicode, bool) {
+TSize TQKWinGraphicInterface::TextSizeBasic(plat::TCanvas& canvas, std::u16string_view str, bool unicode, bool) {
   auto& dx = Scratch(0, str.size());
   CharAdvances(canvas, str, unicode, dx.data());
   int64_t w = 0;
@@ -107,26 +107,26 @@ TSize TQKWinGraphicInterface::TextSizeBasic(TQKGrInCanvas& canvas, std::u16strin
   return TSize{plat::SaturateToInt32(w), height};
 }
 
-bool TQKWinGraphicInterface::GetOutlineTextMetrics(TQKGrInCanvas& canvas, TOutlineTextMetric& metrics) {
+bool TQKWinGraphicInterface::GetOutlineTextMetrics(plat::TCanvas& canvas, TOutlineTextMetric& metrics) {
   auto font = FontOf(canvas);
   if (!font) return false;
   metrics = font->OutlineMetrics();
   return true;
 }
 
-bool TQKWinGraphicInterface::GetTextMetrics(TQKGrInCanvas& canvas, TTextMetric& metrics) {
+bool TQKWinGraphicInterface::GetTextMetrics(plat::TCanvas& canvas, TTextMetric& metrics) {
   auto font = FontOf(canvas);
   if (!font) return false;
   metrics = font->TextMetrics();
   return true;
 }
 
-bool TQKWinGraphicInterface::FontHasLigationGlyphs(TQKGrInCanvas& canvas) {
+bool TQKWinGraphicInterface::FontHasLigationGlyphs(plat::TCanvas& canvas) {
   auto font = FontOf(canvas);
   return font && !font->Face().Table(plat::FontTag('G', 'S', 'U', 'B')).empty();
 }
 
-void TQKWinGraphicInterface::GetTextExtentExPoint(TQKGrInCanvas& canvas, std::u16string_view str, int32_t maxExtent,
+void TQKWinGraphicInterface::GetTextExtentExPoint(plat::TCanvas& canvas, std::u16string_view str, int32_t maxExtent,
                                                   bool unicode, bool, bool ignoreSpecialChars, int32_t* coords,
                                                   int32_t& fit, TSize& size) {
   const size_t n = str.size();
@@ -178,7 +178,7 @@ void TQKWinGraphicInterface::GetTextExtentExPoint(TQKGrInCanvas& canvas, std::u1
 }
 
 std::unique_ptr<TCustomQKGlyphDXData> TQKWinGraphicInterface::GetGlyphDX(
-    TQKGrInCanvas& canvas, std::u16string_view str, int32_t spaceCount, int32_t extraSpaceWidth, bool unicode,
+    plat::TCanvas& canvas, std::u16string_view str, int32_t spaceCount, int32_t extraSpaceWidth, bool unicode,
     bool bidi, bool ignoreSpecialChars, bool needDX, bool needCoords, int32_t leftNoExpIndex,
     int32_t rightNoExpIndex) {
   auto data = std::make_unique<TQKWinGlyphDXData>();
@@ -191,7 +191,7 @@ std::unique_ptr<TCustomQKGlyphDXData> TQKWinGraphicInterface::GetGlyphDX(
   if (needCoords) {
     data->PXL.resize(n);
     data->PXR.resize(n);
-    bool rtlBase = (canvas.TextAlign() & TA_RTLREADING) != 0;
+    bool rtlBase = (canvas.State().TextAlign & kQKTextAlignRtlReading) != 0;
     PlaceAdvances(str, dx.data(), bidi, rtlBase, data->PXL.data(), data->PXR.data(), nullptr, &data->POrder);
     ApplyAmountsToCoords(n, amounts.data(), data->PXL.data(), data->PXR.data(), nullptr);
   }
@@ -202,16 +202,15 @@ std::unique_ptr<TCustomQKGlyphDXData> TQKWinGraphicInterface::GetGlyphDX(
   return data;
 }
 
-void TQKWinGraphicInterface::TextOutWithDX(TQKGrInCanvas& canvas, int32_t x, int32_t y, std::u16string_view str,
+void TQKWinGraphicInterface::TextOutWithDX(plat::TCanvas& canvas, int32_t x, int32_t y, std::u16string_view str,
                                            bool, bool, const TCustomQKGlyphDXData& data) {
   // The advances already hold any character extra: the canvas's is off for the call.
   TCharExtraGuard guard(canvas, 0);
-  std::span<const int32_t> dx;
-  if (data.PDX.size() == str.size()) dx = data.PDX;
-  canvas.ExtTextOutW(x, y, 0, nullptr, str, dx);
+  const int32_t* dx = data.PDX.size() == str.size() && !str.empty() ? data.PDX.data() : nullptr;
+  canvas.ExtTextOut(TPoint{x, y}, 0, nullptr, str, dx);
 }
 
-int32_t TQKWinGraphicInterface::GetExpandableCharCount(TQKGrInCanvas& canvas, std::u16string_view str, bool unicode,
+int32_t TQKWinGraphicInterface::GetExpandableCharCount(plat::TCanvas& canvas, std::u16string_view str, bool unicode,
                                                        bool, bool ignoreSpecialChars) {
   auto& dx = Scratch(0, str.size());
   PlacementAdvances(canvas, str, unicode, ignoreSpecialChars, dx.data());
@@ -221,7 +220,7 @@ int32_t TQKWinGraphicInterface::GetExpandableCharCount(TQKGrInCanvas& canvas, st
   return count;
 }
 
-void TQKWinGraphicInterface::GetOutermostNonExpandableCharacters(TQKGrInCanvas& canvas, std::u16string_view str,
+void TQKWinGraphicInterface::GetOutermostNonExpandableCharacters(plat::TCanvas& canvas, std::u16string_view str,
                                                                  bool unicode, bool bidi, bool ignoreSpecialChars,
                                                                  bool, bool right, int32_t& leftIndex,
                                                                  int32_t& rightIndex) {
@@ -231,7 +230,7 @@ void TQKWinGraphicInterface::GetOutermostNonExpandableCharacters(TQKGrInCanvas& 
   const size_t n = str.size();
   std::vector<int32_t> dx(n), pxl(n), pxr(n);
   PlacementAdvances(canvas, str, unicode, ignoreSpecialChars, dx.data());
-  PlaceAdvances(str, dx.data(), bidi, (canvas.TextAlign() & TA_RTLREADING) != 0, pxl.data(), pxr.data(), nullptr,
+  PlaceAdvances(str, dx.data(), bidi, (canvas.State().TextAlign & kQKTextAlignRtlReading) != 0, pxl.data(), pxr.data(), nullptr,
                 nullptr);
   int32_t best = INT32_MIN;
   for (size_t i = 0; i < n; ++i)
@@ -241,14 +240,14 @@ void TQKWinGraphicInterface::GetOutermostNonExpandableCharacters(TQKGrInCanvas& 
     }
 }
 
-bool TQKWinGraphicInterface::GetCaretPositions(TQKGrInCanvas& canvas, std::u16string_view str, int32_t spaceCount,
+bool TQKWinGraphicInterface::GetCaretPositions(plat::TCanvas& canvas, std::u16string_view str, int32_t spaceCount,
                                                int32_t extraSpaceWidth, bool unicode, bool bidi,
                                                bool ignoreSpecialChars, int32_t* pcp, int32_t leftNoExpIndex,
                                                int32_t rightNoExpIndex) {
   const size_t n = str.size();
   std::vector<int32_t> dx(n), pxl(n), pxr(n), amounts(n);
   PlacementAdvances(canvas, str, unicode, ignoreSpecialChars, dx.data());
-  PlaceAdvances(str, dx.data(), bidi, (canvas.TextAlign() & TA_RTLREADING) != 0, pxl.data(), pxr.data(), pcp,
+  PlaceAdvances(str, dx.data(), bidi, (canvas.State().TextAlign & kQKTextAlignRtlReading) != 0, pxl.data(), pxr.data(), pcp,
                 nullptr);
   JustificationAmounts(str, dx.data(), spaceCount, extraSpaceWidth, leftNoExpIndex, rightNoExpIndex, unicode,
                        amounts.data());
@@ -258,7 +257,7 @@ bool TQKWinGraphicInterface::GetCaretPositions(TQKGrInCanvas& canvas, std::u16st
 
 bool TQKWinGraphicInterface::DoesTextOutSupportSpacing(size_t, bool bidi) { return !bidi; }
 
-bool TQKWinGraphicInterface::PreferMaxFit(TQKGrInCanvas&, bool, bool useFormatCanvas, size_t length,
+bool TQKWinGraphicInterface::PreferMaxFit(plat::TCanvas&, bool, bool useFormatCanvas, size_t length,
                                           int32_t estimFit) {
   size_t est = estimFit < 2 ? 1 : static_cast<size_t>(estimFit);
   return useFormatCanvas && length / est < 6;

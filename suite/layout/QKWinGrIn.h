@@ -18,39 +18,39 @@ class TQKWinGraphicInterface : public TQKGraphicInterface {
  public:
   explicit TQKWinGraphicInterface(plat::TFontService& service = plat::TFontService::Default());
 
-  void TextOut(TQKGrInCanvas& canvas, int32_t x, int32_t y, std::u16string_view str, bool unicode,
+  void TextOut(plat::TCanvas& canvas, int32_t x, int32_t y, std::u16string_view str, bool unicode,
                bool forMetafile) override;
-  TSize TextSizeBasic(TQKGrInCanvas& canvas, std::u16string_view str, bool unicode, bool bidi) override;
-  bool GetOutlineTextMetrics(TQKGrInCanvas& canvas, TOutlineTextMetric& metrics) override;
-  bool GetTextMetrics(TQKGrInCanvas& canvas, TTextMetric& metrics) override;
-  bool FontHasLigationGlyphs(TQKGrInCanvas& canvas) override;
-  void GetTextExtentExPoint(TQKGrInCanvas& canvas, std::u16string_view str, int32_t maxExtent, bool unicode,
+  TSize TextSizeBasic(plat::TCanvas& canvas, std::u16string_view str, bool unicode, bool bidi) override;
+  bool GetOutlineTextMetrics(plat::TCanvas& canvas, TOutlineTextMetric& metrics) override;
+  bool GetTextMetrics(plat::TCanvas& canvas, TTextMetric& metrics) override;
+  bool FontHasLigationGlyphs(plat::TCanvas& canvas) override;
+  void GetTextExtentExPoint(plat::TCanvas& canvas, std::u16string_view str, int32_t maxExtent, bool unicode,
                             bool bidi, bool ignoreSpecialChars, int32_t* coords, int32_t& fit, TSize& size) override;
-  std::unique_ptr<TCustomQKGlyphDXData> GetGlyphDX(TQKGrInCanvas& canvas, std::u16string_view str, int32_t spaceCount,
+  std::unique_ptr<TCustomQKGlyphDXData> GetGlyphDX(plat::TCanvas& canvas, std::u16string_view str, int32_t spaceCount,
                                                    int32_t extraSpaceWidth, bool unicode, bool bidi,
                                                    bool ignoreSpecialChars, bool needDX, bool needCoords,
                                                    int32_t leftNoExpIndex, int32_t rightNoExpIndex) override;
-  void TextOutWithDX(TQKGrInCanvas& canvas, int32_t x, int32_t y, std::u16string_view str, bool unicode,
+  void TextOutWithDX(plat::TCanvas& canvas, int32_t x, int32_t y, std::u16string_view str, bool unicode,
                      bool forMetafile, const TCustomQKGlyphDXData& data) override;
-  int32_t GetExpandableCharCount(TQKGrInCanvas& canvas, std::u16string_view str, bool unicode, bool bidi,
+  int32_t GetExpandableCharCount(plat::TCanvas& canvas, std::u16string_view str, bool unicode, bool bidi,
                                  bool ignoreSpecialChars) override;
-  void GetOutermostNonExpandableCharacters(TQKGrInCanvas& canvas, std::u16string_view str, bool unicode, bool bidi,
+  void GetOutermostNonExpandableCharacters(plat::TCanvas& canvas, std::u16string_view str, bool unicode, bool bidi,
                                            bool ignoreSpecialChars, bool left, bool right, int32_t& leftIndex,
                                            int32_t& rightIndex) override;
-  bool GetCaretPositions(TQKGrInCanvas& canvas, std::u16string_view str, int32_t spaceCount, int32_t extraSpaceWidth,
+  bool GetCaretPositions(plat::TCanvas& canvas, std::u16string_view str, int32_t spaceCount, int32_t extraSpaceWidth,
                          bool unicode, bool bidi, bool ignoreSpecialChars, int32_t* pcp, int32_t leftNoExpIndex,
                          int32_t rightNoExpIndex) override;
   bool DoesTextOutSupportSpacing(size_t length, bool bidi) override;
-  bool PreferMaxFit(TQKGrInCanvas& canvas, bool bidi, bool useFormatCanvas, size_t length, int32_t estimFit) override;
+  bool PreferMaxFit(plat::TCanvas& canvas, bool bidi, bool useFormatCanvas, size_t length, int32_t estimFit) override;
 
  protected:
   // Advances of each code unit with the canvas's character extra (at character starts
   // for Unicode text). Special characters keep their measured width.
-  virtual void CharAdvances(TQKGrInCanvas& canvas, std::u16string_view str, bool unicode, int32_t* dx);
+  virtual void CharAdvances(plat::TCanvas& canvas, std::u16string_view str, bool unicode, int32_t* dx);
   // The realised font of the canvas (null only without any installed font).
-  std::shared_ptr<const plat::TFontInstance> FontOf(TQKGrInCanvas& canvas);
+  std::shared_ptr<const plat::TFontInstance> FontOf(plat::TCanvas& canvas);
   // Advances for placement: special characters at 0 unless ignored.
-  void PlacementAdvances(TQKGrInCanvas& canvas, std::u16string_view str, bool unicode, bool ignoreSpecialChars,
+  void PlacementAdvances(plat::TCanvas& canvas, std::u16string_view str, bool unicode, bool ignoreSpecialChars,
                          int32_t* dx);
   // Places characters with advances `dx`: left and right edges (required) and caret
   // positions (pcp[0..size], optional) in logical order, laid out left to right in

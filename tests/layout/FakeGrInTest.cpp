@@ -130,7 +130,7 @@ TEST_F(FakeGrIn, TextWithAdvancesIsOneRecordWithoutCharacterExtra) {
   EXPECT_EQ(r.CharExtra, 0);
   EXPECT_EQ(r.X, 5);
   EXPECT_EQ(r.Y, 7);
-  EXPECT_EQ(canvas.TextCharacterExtra(), 4);
+  EXPECT_EQ(canvas.State().CharExtra, 4);
   // Drawing on another canvas with advances measured on the reference canvas.
   TQKFakeCanvas other;
   gi.TextOutRef(other, canvas, 0, 0, u"xyz", true, false, false, true, -1, -1);
@@ -152,12 +152,12 @@ TEST_F(FakeGrIn, PreferMaxFitAndCanvasFontCopy) {
   lf.lfHeight = -20;
   source.SetFont(lf);
   source.SetTextCharacterExtra(2);
-  source.SetTextAlign(TA_RTLREADING);
+  source.SetTextAlign(kQKTextAlignRtlReading);
   TQKCanvasStoreFontParams old;
   gi.CopyCanvasFont(source, canvas, old);
   EXPECT_EQ(canvas.Font(), lf);
-  EXPECT_EQ(canvas.TextCharacterExtra(), 2);
+  EXPECT_EQ(canvas.State().CharExtra, 2);
   gi.FinalizeCopyCanvasFont(canvas, old);
   EXPECT_EQ(canvas.Font(), TLogFont{});
-  EXPECT_EQ(canvas.TextAlign(), 0u);
+  EXPECT_EQ(canvas.State().TextAlign, 0u);
 }
