@@ -1,0 +1,9 @@
+// Flate compression of stream contents (zlib format, level 7, memory level 8).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Compresses `data` into `out` (replacing its content). A zlib failure raises EPdfError
+// "Error %d during zip/deflate process"; running out of memory raises std::bad_alloc.
+void PdfDeflate(std::string_view data, std::string& out);

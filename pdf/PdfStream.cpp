@@ -1,0 +1,72 @@
+#include "pdf/PdfStream.h"
+
+#include "pdf/PdfDeflate.h"
+#include "pdf/PdfEncryption.h"
+
+TPdfStream::TPdfStream(TPdfWriteContext* context, bool flate)
+    : FAttributes(std::make_unique<TPdfDictionary>()), FWriter(FSink, context) {
+  FAttributes->AddNumber("Length", 0);
+  if (flate) Filter = "FlateDecode";
+}
+
+std::string TPdfStream::TakeContent() {
+  FWriter.Save();
+  std::string data = std::move(FSink.Data);
+  FWriter.ResetMemory();
+  return data;
+}
+
+void TPdfStream::WriteBodyTo(TPdfWrite& w) {
+  TPdfObject::WriteBodyTo(w);
+  std::string data = TakeContent();
+  if (Filter == "FlateDecode") {
+    if (data.size() >= 100) {
+      std::string packed;
+      PdfDeflate(data, packed);
+      data.swap(packed);
+    } else {
+      Filter.clear();
+    }
+  }
+  auto len = static_cast<int32_t>(data.size());
+  if (auto* n = FAttributes->PdfNumberByName("Length")) {
+    n->Value = len;
+  } else {
+    FAttributes->AddNumber("Length", len);
+  }
+  if (!Filter.empty()) FAttributes->AddName("Filter", Filter);
+  FAttributes->WriteEntries(w, SecondaryAttributes);
+  if (w.Encrypted() && !DoNotEncrypt && !data.empty()) {
+    auto* p = reinterpret_cast<uint8_t*>(data.data());
+    w.Context()->Encryption->EncryptBuffer(p, p, data.size());
+  }
+  w.Add("\nstream\n").Add(data).Add("\nendstream");
+}
+
+TPdfObjectStream::TPdfObjectStream(TPdfWriteContext* context, bool flate)
+    : TPdfXObject(context, flate), FPacked(FPackedSink, context) {
+  DoNotEncrypt = true;
+}
+
+int TPdfObjectStream::Pack(TPdfObject& object) {
+  FEntries.emplace_back(object.ObjectNumber(), FPacked.Position());
+  object.WriteBodyTo(FPacked);
+  return Count() - 1;
+}
+
+void TPdfObjectStream::WriteBodyTo(TPdfWrite& w) {
+  std::string header;
+  for (auto& [number, offset] : FEntries) {
+    header += std::to_string(number);
+    header += ' ';
+    header += std::to_string(offset);
+    header += ' ';
+  }
+  Attributes().AddName("Type", "ObjStm");
+  Attributes().AddNumber("N", Count());
+  Attributes().AddNumber("First", static_cast<int32_t>(header.size()));
+  Writer().Add(header);
+  Writer().Add(FPacked.ToPDFString());
+  FPacked.ResetMemory();
+  TPdfStream::WriteBodyTo(w);
+}

@@ -1,0 +1,64 @@
+// Streams: an attribute dictionary and byte content written through its own writer.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "pdf/PdfObjects.h"
+
+class TPdfStream : public TPdfObject {
+ public:
+  // `context` is the document's write context (code page, encryption); may be null.
+  TPdfStream(TPdfWriteContext* context, bool flate);
+
+  // Compresses content of 100 bytes or more when Filter is "FlateDecode" (shorter
+  // content is left as is and the filter dropped), sets "Length", writes the dictionary,
+  // encrypts the bytes unless DoNotEncrypt, and empties the content: a stream is
+  // written once.
+  void WriteBodyTo(TPdfWrite& w) override;
+
+  TPdfDictionary& Attributes() { return *FAttributes; }
+  TPdfWrite& Writer() { return FWriter; }
+  // Entries written inside the same "<< >>" after the stream's own (the trailer of a
+  // cross-reference stream). Not owned.
+  const TPdfDictionary* SecondaryAttributes = nullptr;
+  bool DoNotEncrypt = false;
+  std::string Filter;
+
+ protected:
+  // The content gathered so far; empties the writer.
+  std::string TakeContent();
+
+ private:
+  std::unique_ptr<TPdfDictionary> FAttributes;
+  TPdfMemorySink FSink;
+  TPdfWrite FWriter;
+};
+
+// Base of images and forms. Subclasses that are images answer MatchesImage so that a
+// document can reuse an identical picture.
+class TPdfXObject : public TPdfStream {
+ public:
+  using TPdfStream::TPdfStream;
+  virtual bool MatchesImage(const uint8_t (&/*hash*/)[16], int /*width*/, int /*height*/) const { return false; }
+  // Adds the fonts a form uses to a page's "Font" resources (forms only).
+  virtual void AddFontResources(TPdfDictionary& /*pageFonts*/) const {}
+};
+
+// Dictionaries packed into one stream (PDF 1.5, ISO 32000-1, 7.5.7).
+class TPdfObjectStream : public TPdfXObject {
+ public:
+  explicit TPdfObjectStream(TPdfWriteContext* context, bool flate);
+  // Writes the object's body into the packed part; returns its index in the stream.
+  int Pack(TPdfObject& object);
+  int Count() const { return static_cast<int>(FEntries.size()); }
+  void WriteBodyTo(TPdfWrite& w) override;
+
+ private:
+  std::vector<std::pair<int32_t, int64_t>> FEntries;  // object number, offset
+  TPdfMemorySink FPackedSink;
+  TPdfWrite FPacked;
+};
