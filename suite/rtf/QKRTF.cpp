@@ -1,0 +1,1273 @@
+#include "suite/rtf/QKRTF.h"
+
+#include <algorithm>
+#include <fstream>
+#include <limits>
+
+#include "platform/CodePages.h"
+
+namespace {
+
+constexpr bool IsLetter(uint8_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+constexpr bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
+constexpr int HexDigit(uint8_t c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+constexpr bool IsBlank(uint8_t c) { return c == ' ' || c == '\n' || c == '\r'; }
+
+// Bytes 0x80-0xFF of charset 254 (PC 437) and charset 77 (Macintosh Roman) in Windows-1252.
+constexpr uint8_t kTableA[128] = {
+    0xC7, 0xFC, 0xE9, 0xE2, 0xE4, 0xE0, 0xE5, 0xE7, 0xEA, 0xEB, 0xE8, 0xEF, 0xEE, 0xEC, 0xC4, 0xC5,
+    0xC9, 0xE6, 0xC6, 0xF4, 0xF6, 0xF2, 0xFB, 0xF9, 0xFF, 0xD6, 0xDC, 0xA2, 0xA3, 0xA5, 0x3F, 0x83,
+    0xE1, 0xED, 0xF3, 0xFA, 0xF1, 0xD1, 0xAA, 0xBA, 0xBF, 0x3F, 0xAC, 0xBD, 0xBC, 0xA1, 0xAB, 0xBB,
+    0x3F, 0x3F, 0x3F, 0x7C, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x7C, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B,
+    0x2B, 0x2B, 0x2B, 0x2B, 0x2D, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2D, 0x2B, 0x2B,
+    0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F,
+    0x3F, 0xDF, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F,
+    0x3F, 0xB1, 0x3F, 0x3F, 0x3F, 0x3F, 0xF7, 0x3F, 0xB0, 0xB7, 0xB7, 0x3F, 0x6E, 0xB2, 0x3F, 0xA0};
+constexpr uint8_t kTableB[128] = {
+    0xC4, 0xC5, 0xC7, 0xC9, 0xD1, 0xD6, 0xDC, 0xE1, 0xE0, 0xE2, 0xE4, 0xE3, 0xE5, 0xE7, 0xE9, 0xE8,
+    0xEA, 0xEB, 0xED, 0xEC, 0xEE, 0xEF, 0xF1, 0xF3, 0xF2, 0xF4, 0xF6, 0xF5, 0xFA, 0xF9, 0xFB, 0xFC,
+    0x86, 0xB0, 0xA2, 0xA3, 0xA7, 0x95, 0xB6, 0xDF, 0xAE, 0xA9, 0x99, 0xB4, 0xA8, 0x3F, 0xC6, 0xD8,
+    0x3F, 0xB1, 0x3F, 0x3F, 0xA5, 0xB5, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0xAA, 0xBA, 0x3F, 0xE6, 0xF8,
+    0xBF, 0xA1, 0xAC, 0x3F, 0x83, 0x3F, 0x3F, 0xAB, 0xBB, 0x85, 0xA0, 0xC0, 0xC3, 0xD5, 0x8C, 0x9C,
+    0x96, 0x97, 0x93, 0x94, 0x91, 0x92, 0xF7, 0x3F, 0xFF, 0x9F, 0x2F, 0x80, 0x8B, 0x9B, 0x3F, 0x3F,
+    0x87, 0xB7, 0x82, 0x84, 0x89, 0xC2, 0xCA, 0xC1, 0xCB, 0xC8, 0xCD, 0xCE, 0xCF, 0xCC, 0xD3, 0xD4,
+    0x3F, 0xD2, 0xDA, 0xDB, 0xD9, 0x49, 0x88, 0x98, 0xAF, 0x3F, 0xB7, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F};
+
+}  // namespace
+
+const char* QKRTFErrorCodeName(TQKRTFErrorCode code) {
+  static constexpr const char* kNames[] = {
+      "rtf_ec_OK", "rtf_ec_StackUnderflow", "rtf_ec_StackOverflow", "rtf_ec_UnmatchedBrace",
+      "rtf_ec_InvalidHex", "rtf_ec_BadTable", "rtf_ec_Assertion", "rtf_ec_EndOfFile",
+      "rtf_ec_FileOpenError", "rtf_ec_Exception", "rtf_ec_InvalidPicture", "rtf_ec_Aborted"};
+  return code < std::size(kNames) ? kNames[code] : "?";
+}
+
+TQKRTFReader::TQKRTFReader() { Clear(); }
+TQKRTFReader::~TQKRTFReader() = default;
+
+void TQKRTFReader::Clear() {
+  FTmpString.clear();
+  FFieldBytes.clear();
+  FLevelTextBytes.clear();
+  FFontNameEnded = false;
+  FStyleSheet.Clear();
+  FFontTable.Clear();
+  FColorTable.Clear();
+  FListTable.Clear();
+  FListOverrideTable.Clear();
+  cGroup = 0;
+  FRTFState.Reset();
+  FRTFState.rds = rdsNorm;
+  FRTFState.ris = risNorm;
+  Text.clear();
+  TextW.clear();
+  Position = rtf_ts_NewPara;
+  UseLastChar = false;
+  FPicture.reset();
+  FObject.reset();
+  FMarkerProps.reset();
+  FCodePage = DefCodePage;
+  SkipNext = 0;
+  CurrentNestingLevel = 0;
+  ForceEvenEmptyNewLine = ShpPictInserted = ObjectInserted = AfterTableRow = false;
+  FWidowOrphanControl = false;
+  fSkipDestIfUnk = false;
+  FEndingCell = false;
+  cbBin = 0;
+  lParam = 0;
+  PicHexVal = 0;
+  PicHexStrt = true;
+  FHexVal = 0;
+  FHexHigh = true;
+  if (PixelsPerInch <= 0) PixelsPerInch = 96;
+}
+
+// ---------------------------------------------------------------------------------------
+// Input
+
+TQKRTFErrorCode TQKRTFReader::ReadFromStream(std::istream& stream) {
+  Stream = &stream;
+  FMemory = {};
+  StreamSize = 0;
+  auto start = stream.tellg();
+  if (start != std::istream::pos_type(-1) && stream.seekg(0, std::ios::end)) {
+    auto end = stream.tellg();
+    if (end != std::istream::pos_type(-1) && end >= start) StreamSize = static_cast<uint64_t>(end - start);
+    stream.seekg(start);
+  }
+  stream.clear();
+  if (!FWindowBuf) FWindowBuf = std::make_unique<char[]>(kWindowSize);
+  TQKRTFErrorCode ec = Read();
+  Stream = nullptr;
+  return ec;
+}
+
+TQKRTFErrorCode TQKRTFReader::ReadFromBuffer(std::string_view data) {
+  Stream = nullptr;
+  FMemory = data;
+  StreamSize = data.size();
+  TQKRTFErrorCode ec = Read();
+  FMemory = {};
+  return ec;
+}
+
+TQKRTFErrorCode TQKRTFReader::ReadFromFile(const std::filesystem::path& fileName) {
+  std::error_code err;
+  if (!std::filesystem::is_regular_file(fileName, err)) return rtf_ec_FileOpenError;
+  std::ifstream f(fileName, std::ios::binary);
+  if (!f) return rtf_ec_FileOpenError;
+  return ReadFromStream(f);
+}
+
+TQKRTFErrorCode TQKRTFReader::Read() {
+  TQKRTFErrorCode ec;
+  try {
+    Clear();
+    FStreamPos = 0;
+    FWin = nullptr;
+    FWinPos = FWinLen = 0;
+    FPlainByte.fill(true);
+    for (uint8_t b : {'\\', '{', '}', '\r', '\n', '\0'}) FPlainByte[b] = false;
+    if (TabAsSeparateChar) FPlainByte['\t'] = false;
+    FCallProgress = StreamSize > kProgressMinSize && OnProgress != nullptr;
+    FProgress = 0;
+    FProgressCounter = kProgressRefills;
+    if (FCallProgress) OnProgress(*this, qkprtfprStarting, 0);
+    ec = ParseInput();
+  } catch (...) {
+    ec = rtf_ec_Exception;
+  }
+  try {
+    if (FCallProgress) OnProgress(*this, qkprtfprEnding, 0);
+  } catch (...) {
+    if (ec == rtf_ec_OK) ec = rtf_ec_Exception;
+  }
+  return ec;
+}
+
+bool TQKRTFReader::Refill() {
+  if (FCallProgress && --FProgressCounter <= 0) {
+    FProgressCounter = kProgressRefills;
+    int pct = StreamSize ? static_cast<int>((FStreamPos * 100 + StreamSize / 2) / StreamSize) : 0;
+    if (pct != FProgress) {
+      FProgress = pct;
+      OnProgress(*this, qkprtfprRunning, static_cast<uint8_t>(std::min(pct, 100)));
+    }
+  }
+  FWinPos = 0;
+  FWinLen = 0;
+  if (Stream) {
+    Stream->read(FWindowBuf.get(), kWindowSize);
+    FWinLen = static_cast<size_t>(std::max<std::streamsize>(Stream->gcount(), 0));
+    FWin = reinterpret_cast<const uint8_t*>(FWindowBuf.get());
+  } else if (FStreamPos < FMemory.size()) {
+    FWinLen = std::min<size_t>(kWindowSize, FMemory.size() - FStreamPos);
+    FWin = reinterpret_cast<const uint8_t*>(FMemory.data()) + FStreamPos;
+  }
+  FStreamPos += FWinLen;
+  return FWinLen > 0;
+}
+
+bool TQKRTFReader::AtEndOfInput() {
+  if (UseLastChar || FWinPos < FWinLen) return false;
+  return !Refill();
+}
+
+uint8_t TQKRTFReader::GetChar() {
+  if (UseLastChar) {
+    UseLastChar = false;
+    return LastChar;
+  }
+  if (FWinPos >= FWinLen && !Refill()) return LastChar = 0;  // callers test AtEndOfInput first
+  return LastChar = FWin[FWinPos++];
+}
+
+// ---------------------------------------------------------------------------------------
+// Main loop
+
+TQKRTFErrorCode TQKRTFReader::ParseInput() {
+  for (;;) {
+    if (AtEndOfInput()) return EndOfInput();
+    uint8_t ch = GetChar();
+    if (cGroup < 0) return rtf_ec_StackUnderflow;
+    TQKRTFErrorCode ec = rtf_ec_OK;
+    TQKRTFReaderState& st = FRTFState;
+    if (st.ris == risBin) {
+      ec = ProcessChar(ch);
+    } else {
+      switch (ch) {
+        case '\n':
+        case '\r':
+          break;
+        case '\\':
+          ec = ReadControlWord();
+          break;
+        case '{':
+          SkipNext = 0;
+          ec = PushGroup();
+          break;
+        case '}':
+          SkipNext = 0;
+          ec = PopGroup();
+          if (ec == rtf_ec_OK && cGroup == 0) return EndOfInput();
+          break;
+        default:
+          if (st.ris == risNorm) {
+            if (SkipNext > 0)
+              --SkipNext;
+            else if (st.rds == rdsNorm && FPlainByte[ch])
+              ec = AppendSpan(ch);
+            else
+              ec = ProcessChar(ch);
+          } else if (st.ris == risHex) {
+            int d = HexDigit(ch);
+            if (d < 0) return rtf_ec_InvalidHex;
+            if (FHexHigh) {
+              FHexVal = static_cast<uint8_t>(d << 4);
+              FHexHigh = false;
+            } else {
+              uint8_t b = static_cast<uint8_t>(FHexVal | d);
+              st.ris = risNorm;
+              FHexHigh = true;
+              if (SkipNext > 0)
+                --SkipNext;
+              else
+                ec = ProcessChar(b);
+            }
+          } else {
+            return rtf_ec_Assertion;
+          }
+      }
+    }
+    if (ec != rtf_ec_OK) return ec;
+  }
+}
+
+TQKRTFErrorCode TQKRTFReader::EndOfInput() {
+  UpdateMarker();
+  for (int i = CurrentNestingLevel; i > 0; --i) RaiseTableEvent(qkf_tbl_TableForcedEnd);
+  // Every open table was ended, so the receiver and the reader agree on level 0.
+  CurrentNestingLevel = 0;
+  FColorTable.RemoveLast();
+  if (cGroup < 0) return rtf_ec_StackUnderflow;
+  if (cGroup > 0) return rtf_ec_UnmatchedBrace;
+  return AppendChar(0, true, true);
+}
+
+TQKRTFErrorCode TQKRTFReader::ReadControlWord() {
+  lParam = 0;
+  if (AtEndOfInput()) return rtf_ec_EndOfFile;
+  uint8_t ch = GetChar();
+  if (!IsLetter(ch)) {
+    char sym = static_cast<char>(ch);
+    std::string_view word(&sym, 1);
+    return DispatchControlWord(word, QKRTFKeywordHash(word), 0, false);
+  }
+  char buf[kQKRTFMaxKeywordLength];
+  size_t len = 0;
+  bool tooLong = false;
+  uint32_t hash = kQKRTFHashSeed;
+  auto keep = [&](uint8_t c) {
+    if (len < sizeof buf) {
+      buf[len++] = static_cast<char>(c);
+      hash = QKRTFHashStep(hash, c);
+    } else {
+      tooLong = true;
+    }
+  };
+  keep(ch);
+  bool haveDelim = false;
+  uint8_t d = 0;
+  while (!AtEndOfInput()) {
+    d = GetChar();
+    if (!IsLetter(d)) {
+      haveDelim = true;
+      break;
+    }
+    keep(d);
+  }
+  bool negative = false, fParam = false;
+  if (haveDelim && d == '-') {
+    negative = true;
+    haveDelim = false;
+    if (!AtEndOfInput()) {
+      d = GetChar();
+      haveDelim = true;
+    }
+  }
+  int64_t value = 0;
+  if (haveDelim && IsDigit(d)) {
+    fParam = true;
+    haveDelim = false;
+    bool overflow = false;
+    value = d - '0';
+    while (!AtEndOfInput()) {
+      d = GetChar();
+      if (!IsDigit(d)) {
+        haveDelim = true;
+        break;
+      }
+      if (!overflow) {
+        value = value * 10 + (d - '0');
+        overflow = value > std::numeric_limits<int32_t>::max();
+      }
+    }
+    // A parameter that does not fit 32 bits reads as 0.
+    if (overflow) value = 0;
+    if (negative) value = -value;
+  }
+  if (haveDelim && d != ' ') UngetChar();
+  lParam = static_cast<int32_t>(value);
+  std::string_view word(buf, len);
+  // A word longer than any known one is unknown; its hash must not match a prefix.
+  return DispatchControlWord(word, tooLong ? hash ^ 0x9E3779B9u : hash, lParam, fParam);
+}
+
+TQKRTFErrorCode TQKRTFReader::DispatchControlWord(std::string_view word, uint32_t hash, int32_t param, bool fParam) {
+  if (OnTranslateKeyword) {
+    std::string text;
+    bool doDefault = true;
+    OnTranslateKeyword(*this, word, param, fParam, text, doDefault);
+    for (char c : text) {
+      TQKRTFErrorCode ec = ProcessChar(static_cast<uint8_t>(c));
+      if (ec != rtf_ec_OK) return ec;
+    }
+    if (!doDefault) return rtf_ec_OK;
+  }
+  const TQKRTFsymbol* sym = word.size() <= kQKRTFMaxKeywordLength ? QKRTFFindKeyword(word, hash) : nullptr;
+  TQKRTFReaderState& st = FRTFState;
+  if (!sym) {
+    if (st.rds == rdsNorm && st.FCharProps.CanParseKeyword(word)) {
+      TQKRTFErrorCode ec = AppendChar(0, false, true);
+      if (ec != rtf_ec_OK) return ec;
+      st.FCharProps.ParseKeyword(word, param, fParam);
+    } else if (fSkipDestIfUnk) {
+      st.rds = rdsSkip;
+    }
+    fSkipDestIfUnk = false;
+    return rtf_ec_OK;
+  }
+  fSkipDestIfUnk = false;
+  switch (sym->Kwd) {
+    case rtf_kwd_Char:
+      if (SkipNext > 0) {
+        --SkipNext;
+        return rtf_ec_OK;
+      }
+      return ProcessChar(static_cast<uint8_t>(sym->Idx));
+    case rtf_kwd_WideChar:
+      if (SkipNext > 0) {
+        --SkipNext;
+        return rtf_ec_OK;
+      }
+      if (st.rds == rdsNorm && OnNewUnicodeText) return ProcessUnicodeChar(static_cast<char16_t>(sym->DefValue));
+      if (sym->Idx != 0) return ProcessChar(static_cast<uint8_t>(sym->Idx));
+      return rtf_ec_OK;
+    case rtf_kwd_Dest:
+      return SetDestination(sym->Idx, 0);
+    case rtf_kwd_Prop: {
+      int32_t value = (sym->UseDef || !fParam) ? sym->DefValue : param;
+      if (st.rds == rdsNorm && (sym->AffectTo == rtf_af_CharProp || sym->AffectTo == rtf_af_BothProp)) {
+        TQKRTFErrorCode ec = AppendChar(0, false, true);
+        if (ec != rtf_ec_OK) return ec;
+      }
+      return ApplyProperty(sym->Idx, value);
+    }
+    case rtf_kwd_Spec:
+      return HandleSpecialControl(sym->Idx);
+  }
+  return rtf_ec_BadTable;
+}
+
+TQKRTFErrorCode TQKRTFReader::HandleSpecialControl(int32_t code) {
+  TQKRTFReaderState& st = FRTFState;
+  if ((st.rds == rdsSkip || st.rds == rdsUpr) && code != 0) return rtf_ec_OK;
+  switch (code) {
+    case 0:
+      // The byte count only counts bytes as they come; nothing is reserved up front.
+      cbBin = lParam;
+      if (cbBin > 0) st.ris = risBin;
+      return rtf_ec_OK;
+    case 1:
+      st.ris = risHex;
+      FHexHigh = true;
+      return rtf_ec_OK;
+    case 2:
+      fSkipDestIfUnk = true;
+      return rtf_ec_OK;
+    default:
+      return rtf_ec_BadTable;
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Groups
+
+TQKRTFErrorCode TQKRTFReader::PushGroup() {
+  if (cGroup >= kQKRTFMaxGroupDepth) return rtf_ec_StackOverflow;
+  FlushDecodeBuffers();
+  size_t slot = static_cast<size_t>(cGroup);
+  if (SaveList.size() <= slot) SaveList.emplace_back();
+  SaveList[slot].Assign(FRTFState);
+  FRTFState.ris = risNorm;
+  ++cGroup;
+  if (FRTFState.rds == rdsStyleSheet) {
+    TQKRTFStyleSheetEntry* e = FStyleSheet.Add();
+    if (e) {
+      e->FNumber = 0;
+      e->FStyleType = rtf_sst_Par;
+      FRTFState.rds = rdsStyleSheetEntry;
+    } else {
+      FRTFState.rds = rdsSkip;
+    }
+    FTmpString.clear();
+  }
+  return rtf_ec_OK;
+}
+
+TQKRTFErrorCode TQKRTFReader::PopGroup() {
+  if (cGroup <= 0) return rtf_ec_StackUnderflow;
+  FlushDecodeBuffers();
+  TQKRTFReaderState& st = FRTFState;
+  if (cGroup == 1) {
+    UpdateMarker();
+    if (OnEndParsing) OnEndParsing(*this);
+  }
+  TQKRTFReaderState& saved = SaveList[static_cast<size_t>(cGroup - 1)];
+  if (st.rds == rdsStyleSheetEntry && saved.rds == rdsStyleSheet) {
+    if (TQKRTFStyleSheetEntry* e = FStyleSheet.Last()) {
+      e->FCharProps = st.FCharProps;
+      e->FParaProps = st.FParaProps;
+    }
+  }
+  bool hyperlink = false;
+  if (st.rds == rdsFldInst) {
+    std::u16string_view code = st.FFieldCode;
+    while (!code.empty() && code.front() <= u' ') code.remove_prefix(1);
+    hyperlink = code.starts_with(u"HYPERLINK");
+    if (hyperlink) saved.FFieldCode = st.FFieldCode;
+    saved.FFieldInserted = st.FFieldInserted;
+  }
+  bool leavingNote = st.FInNote && !saved.FInNote;
+  if (st.rds == rdsNorm) {
+    TQKRTFErrorCode ec;
+    if (leavingNote) {
+      ec = AppendChar('\r', false, false);
+      Position = rtf_ts_ContinuePara;
+    } else if (ProcessFinalPar && cGroup == 1) {
+      ec = AppendChar('\r', false, false);
+    } else {
+      ec = AppendChar(0, false, false);
+    }
+    if (ec != rtf_ec_OK) return ec;
+  }
+  if (st.rds != saved.rds ||
+      (st.rds == rdsFldInst && !hyperlink && !st.FFieldCode.empty() && st.FFieldCode != saved.FFieldCode)) {
+    TQKRTFErrorCode ec = CloseDestination(st.rds, saved);
+    if (ec != rtf_ec_OK) return ec;
+  }
+  if (st.FHFType != saved.FHFType && st.FHFType >= rtf_hf_Header && OnHeaderFooter) {
+    CloseTables(0);
+    bool supported = false;
+    OnHeaderFooter(*this, st.FHFType, false, supported);
+  }
+  if (st.rds == rdsFldInst && st.FFieldInserted) saved.FFieldInserted = true;
+  TRTFrds oldRds = st.rds;
+  TQKRTFSectionProperties sectionBefore;
+  if (oldRds == rdsPNSecLvl) sectionBefore = st.FSectProps;
+  st.Assign(saved);
+  if (leavingNote) {
+    CloseTables(st.FParaProps.TableLevel());
+    if (OnNote) OnNote(*this, rtf_ne_End, Position);
+  }
+  // The numbering defaults of a \pnseclvl group belong to the section around it: without
+  // this they would vanish with the group that always encloses them.
+  if (oldRds == rdsPNSecLvl && st.rds != rdsPNSecLvl) st.FSectProps.ShareDefMarkerPropsFrom(sectionBefore);
+  if (oldRds == rdsPN && st.rds != rdsPN && FMarkerProps) {
+    st.FParaProps.MarkerProps().Assign(*FMarkerProps, false);
+    FMarkerProps.reset();
+  }
+  --cGroup;
+  return rtf_ec_OK;
+}
+
+// ---------------------------------------------------------------------------------------
+// Destinations
+
+TQKRTFErrorCode TQKRTFReader::SetDestination(int32_t code, int32_t value) {
+  TQKRTFReaderState& st = FRTFState;
+  if (st.rds == rdsUpr) {
+    if (code == 47) {
+      for (int i = cGroup - 1; i >= 0; --i)
+        if (SaveList[static_cast<size_t>(i)].rds != rdsUpr) {
+          st.rds = SaveList[static_cast<size_t>(i)].rds;
+          break;
+        }
+    }
+    return rtf_ec_OK;
+  }
+  if (st.rds == rdsSkip) return rtf_ec_OK;
+  FlushDecodeBuffers();
+  switch (code) {
+    case 0:
+      break;
+    case 1:
+      st.rds = rdsShpPict;
+      break;
+    case 2:
+      st.rds = ShpPictInserted ? rdsSkip : rdsNorm;
+      break;
+    case 3:
+      if (FPicture) return rtf_ec_InvalidPicture;
+      if (OnNewPicture) {
+        FPicture = std::make_unique<TQKRTFPicture>();
+        FPicture->FShpPict = st.rds == rdsShpPict;
+      }
+      st.rds = rdsPict;
+      PicHexStrt = true;
+      PicHexVal = 0;
+      break;
+    case 4:
+      st.rds = rdsSkip;
+      break;
+    case 5:
+      FFontTable.Clear();
+      FTmpString.clear();
+      FFontNameEnded = false;
+      st.rds = rdsFontTable;
+      break;
+    case 6:
+      FStyleSheet.Clear();
+      st.rds = OnStyleSheet ? rdsStyleSheet : rdsSkip;
+      break;
+    case 7:
+      FColorTable.Clear();
+      FColorTable.Add();
+      st.rds = rdsColorTable;
+      break;
+    case 8:
+    case 9:
+    case 10:
+    case 11: {
+      static constexpr TQKRTFStyleSheetType kTypes[] = {rtf_sst_Par, rtf_sst_Char, rtf_sst_Sect, rtf_sst_Table};
+      if (TQKRTFStyleSheetEntry* e = FStyleSheet.Last()) {
+        e->FNumber = value;
+        e->FStyleType = kTypes[code - 8];
+      }
+      st.rds = rdsStyleSheetEntry;
+      FTmpString.clear();
+      break;
+    }
+    case 12: {
+      TQKRTFErrorCode ec = AppendChar(0, true, true);
+      if (ec != rtf_ec_OK) return ec;
+      st.FBmkStartName.clear();
+      st.rds = rdsBmkStart;
+      FTmpString.clear();
+      break;
+    }
+    case 13:
+      st.rds = rdsInfo;
+      break;
+    case 14:
+    case 15:
+    case 16:
+      if (st.rds == rdsInfo) {
+        st.rds = code == 14 ? rdsAuthor : code == 15 ? rdsTitle : rdsDocComm;
+        FTmpString.clear();
+      } else {
+        st.rds = rdsSkip;
+      }
+      break;
+    case 17: {
+      TQKRTFErrorCode ec = AppendChar(0, true, true);
+      if (ec != rtf_ec_OK) return ec;
+      st.rds = rdsField;
+      break;
+    }
+    case 18:
+      if (st.rds == rdsField) {
+        st.FFieldCode.clear();
+        FFieldBytes.clear();
+        st.FFieldInserted = false;
+        st.FFieldPictureIncluded = false;
+        st.rds = rdsFldInst;
+      }
+      break;
+    case 19:
+      if (st.FFieldInserted) {
+        st.rds = rdsSkip;
+        st.FFieldInserted = false;
+      } else {
+        st.rds = rdsNorm;
+      }
+      break;
+    case 20:
+      st.rds = rdsNorm;
+      break;
+    case 21: case 22: case 23: case 24: case 25: case 26: case 27: case 28: {
+      static constexpr TQKRTFHeaderFooterType kKinds[] = {rtf_hf_Header, rtf_hf_Footer, rtf_hf_HeaderL, rtf_hf_FooterL,
+                                                          rtf_hf_Header, rtf_hf_Footer, rtf_hf_HeaderF, rtf_hf_FooterF};
+      TQKRTFHeaderFooterType kind = kKinds[code - 21];
+      if (FHFRead[kind]) {
+        st.rds = rdsSkip;
+        break;
+      }
+      st.FHFType = kind;
+      FHFRead[kind] = true;
+      bool supported = false;
+      if (OnHeaderFooter) OnHeaderFooter(*this, kind, true, supported);
+      if (!supported) st.rds = rdsSkip;
+      break;
+    }
+    case 29: {
+      if (!OnNote || st.FInNote || st.FHFType != rtf_hf_MainText) {
+        st.rds = rdsSkip;
+        break;
+      }
+      TQKRTFErrorCode ec = AppendChar(0, false, true);
+      if (ec != rtf_ec_OK) return ec;
+      OnNote(*this, rtf_ne_Start, Position);
+      Position = rtf_ts_NewPara;
+      st.rds = rdsNorm;
+      st.FFieldCode.clear();
+      FFieldBytes.clear();
+      st.FParaProps.FInTable = false;
+      st.FParaProps.FNestingLevel = 0;
+      st.FInNote = true;
+      CurrentNestingLevel = 0;
+      break;
+    }
+    case 30:
+    case 31:
+      st.rds = st.rds == rdsPN ? (code == 30 ? rdsPNTextAfter : rdsPNTextBefore) : rdsSkip;
+      break;
+    case 32:
+      st.rds = rdsPN;
+      FMarkerProps = std::make_unique<TQKRTFMarkerProperties>();
+      break;
+    case 33:
+      FCurPNSecLvl = value;
+      st.rds = rdsPNSecLvl;
+      break;
+    case 34:
+      FListTable.Clear();
+      st.rds = rdsListTable;
+      break;
+    case 35:
+      st.rds = (st.rds == rdsListTable && FListTable.Add()) ? rdsList : rdsSkip;
+      break;
+    case 36:
+      if (st.rds == rdsList) st.rds = rdsListName;
+      break;
+    case 37:
+      if (st.rds == rdsList) {
+        TQKRTFList97* list = FListTable.Last();
+        st.rds = (list && list->AddLevel()) ? rdsListLevel : rdsSkip;
+      } else {
+        st.rds = rdsSkip;
+      }
+      break;
+    case 38:
+    case 39:
+      st.rds = st.rds == rdsListLevel ? (code == 38 ? rdsListLevelText : rdsListLevelNumbers) : rdsSkip;
+      break;
+    case 40:
+      FListOverrideTable.Clear();
+      st.rds = rdsLOTable;
+      break;
+    case 41:
+      st.rds = (st.rds == rdsLOTable && FListOverrideTable.Add()) ? rdsLO : rdsSkip;
+      break;
+    case 42:
+      if (st.rds == rdsLO) {
+        TQKRTFListOverride97* lo = FListOverrideTable.Last();
+        st.rds = (lo && lo->AddNew()) ? rdsLOLevel : rdsSkip;
+      } else {
+        st.rds = rdsSkip;
+      }
+      break;
+    case 43:
+      if (OnNewObject) {
+        FObject = std::make_unique<TQKRTFObject>();
+        st.rds = rdsObject;
+      } else {
+        st.rds = rdsNorm;
+      }
+      break;
+    case 44:
+      if (st.rds == rdsObject) {
+        st.rds = rdsObjData;
+        ObjectInserted = false;
+        PicHexStrt = true;
+        PicHexVal = 0;
+      } else {
+        st.rds = rdsSkip;
+      }
+      break;
+    case 45:
+      st.rds = ObjectInserted ? rdsSkip : rdsNorm;
+      break;
+    case 46:
+      st.rds = rdsUpr;
+      break;
+    default:
+      st.rds = rdsSkip;
+      break;
+  }
+  return rtf_ec_OK;
+}
+
+std::u16string TQKRTFReader::TakeTmpString() {
+  std::u16string s = AnsiToUnicode(FTmpString, GetCurrentCodePage());
+  FTmpString.clear();
+  return s;
+}
+
+void TQKRTFReader::FinishFontName() {
+  if (FFontTable.Count() == 0) {
+    FTmpString.clear();
+    return;
+  }
+  TQKRTFFont& f = FFontTable[FFontTable.Count() - 1];
+  // A font name is in the font's own charset, whatever font is current.
+  plat::AppendAnsiToUnicode(f.Name, FTmpString, static_cast<int>(plat::CharsetToCodePage(f.Charset, 0)));
+  FTmpString.clear();
+}
+
+TQKRTFErrorCode TQKRTFReader::CloseDestination(TRTFrds rds, TQKRTFReaderState& saved) {
+  (void)saved;
+  switch (rds) {
+    case rdsFontTable:
+      FinishFontName();
+      FFontTable.RemoveCharsetSuffixes();
+      break;
+    case rdsStyleSheet:
+      FStyleSheet.CalculateLinks();
+      if (OnStyleSheet) OnStyleSheet(*this);
+      break;
+    case rdsStyleSheetEntry:
+      if (TQKRTFStyleSheetEntry* e = FStyleSheet.Last()) e->FName += TakeTmpString();
+      FTmpString.clear();
+      break;
+    case rdsPict: {
+      TQKRTFErrorCode ec = AppendChar(0, false, true);
+      if (ec != rtf_ec_OK) return ec;
+      return CompletePicture();
+    }
+    case rdsObject:
+      FObject.reset();
+      break;
+    case rdsObjData:
+      return DeliverObject();
+    case rdsBmkStart:
+      FRTFState.FBmkStartName += TakeTmpString();
+      if (OnBookmarkStart) OnBookmarkStart(*this, FRTFState.FBmkStartName);
+      FRTFState.FBmkStartName.clear();
+      break;
+    case rdsAuthor:
+      FDocProps.FAuthor += TakeTmpString();
+      break;
+    case rdsTitle:
+      FDocProps.FTitle += TakeTmpString();
+      break;
+    case rdsDocComm:
+      FDocProps.FComments += TakeTmpString();
+      break;
+    case rdsField:
+      FRTFState.FFieldCode.clear();
+      FFieldBytes.clear();
+      FRTFState.FFieldPictureIncluded = false;
+      AfterTableRow = false;
+      break;
+    case rdsFldInst:
+      return InterpretFieldInstruction();
+    case rdsListLevelText:
+    case rdsListLevelNumbers:
+      if (TQKRTFListLevel97* lv = LastListLevel()) {
+        // The first character gives the length of what follows; the rest (";") goes.
+        if (rds == rdsListLevelText && !lv->FText.empty())
+          lv->FText.resize(std::min<size_t>(lv->FText.size(), 1 + static_cast<size_t>(lv->FText[0])));
+        if (rds == rdsListLevelNumbers && !lv->FNumbers.empty())
+          lv->FNumbers.resize(std::min<size_t>(lv->FNumbers.size(), 1 + static_cast<uint8_t>(lv->FNumbers[0])));
+      }
+      break;
+    default:
+      break;
+  }
+  return rtf_ec_OK;
+}
+
+TQKRTFErrorCode TQKRTFReader::CompletePicture() {
+  std::unique_ptr<TQKRTFPicture> pic = std::move(FPicture);
+  TQKRTFErrorCode ec = rtf_ec_OK;
+  if (FRTFState.FFieldPictureIncluded) {
+    // the field already inserted its own picture
+  } else if (!pic) {
+    if (OnNewPicture) ec = rtf_ec_InvalidPicture;
+  } else if (OnNewPicture) {
+    pic->CompleteDIBHeader();
+    if (pic->FPicWGoalTw != 0 && pic->FPicHGoalTw != 0) {
+      pic->SuggestedWidthTw = pic->FPicWGoalTw;
+      pic->SuggestedHeightTw = pic->FPicHGoalTw;
+    }
+    FRTFState.FParaProps.Finalize();
+    SyncTableNesting(true);
+    bool inserted = false;
+    try {
+      OnNewPicture(*this, pic.get(), Position, std::u16string(), inserted);
+    } catch (...) {
+      return rtf_ec_Aborted;
+    }
+    if (pic->FShpPict) ShpPictInserted = inserted;
+    if (inserted) Position = rtf_ts_ContinuePara;
+  }
+  AfterTableRow = false;
+  return ec;
+}
+
+TQKRTFErrorCode TQKRTFReader::DeliverObject() {
+  TQKRTFErrorCode ec = AppendChar(0, false, true);
+  if (ec != rtf_ec_OK) return ec;
+  if (OnNewObject && FObject) {
+    FRTFState.FParaProps.Finalize();
+    try {
+      OnNewObject(*this, *FObject, Position, ObjectInserted);
+    } catch (...) {
+      return rtf_ec_Aborted;
+    }
+    Position = rtf_ts_ContinuePara;
+  }
+  AfterTableRow = false;
+  return rtf_ec_OK;
+}
+
+// ---------------------------------------------------------------------------------------
+// Characters
+
+TQKRTFListLevel97* TQKRTFReader::LastListLevel() {
+  TQKRTFList97* list = FListTable.Last();
+  return list ? list->LastLevel() : nullptr;
+}
+
+void TQKRTFReader::FlushDecodeBuffers() {
+  // Instruction and level text are decoded as whole strings so that a double-byte
+  // character whose two bytes arrive as separate \'hh escapes stays one character.
+  if (!FFieldBytes.empty()) {
+    plat::AppendAnsiToUnicode(FRTFState.FFieldCode, FFieldBytes, static_cast<int>(GetCurrentCodePage()));
+    FFieldBytes.clear();
+  }
+  if (!FLevelTextBytes.empty()) {
+    if (TQKRTFListLevel97* lv = LastListLevel())
+      plat::AppendAnsiToUnicode(lv->FText, FLevelTextBytes, static_cast<int>(GetCurrentCodePage()));
+    FLevelTextBytes.clear();
+  }
+}
+
+TQKRTFErrorCode TQKRTFReader::ProcessChar(uint8_t ch) {
+  TQKRTFReaderState& st = FRTFState;
+  TQKRTFErrorCode ec = rtf_ec_OK;
+  switch (st.rds) {
+    case rdsNorm:
+      if ((ch == '\n' || ch == '\r') && OnUpdateMarker) {
+        UpdateMarker();
+        ec = AppendChar(ch, true, true);
+        UpdateMarker();
+      } else {
+        ec = AppendChar(ch, true, true);
+      }
+      break;
+    case rdsFontTable:
+      // The name ends at ";"; anything after it up to the next \f is not part of it.
+      if (ch == ';')
+        FFontNameEnded = true;
+      else if (FFontTable.Count() > 0 && !FFontNameEnded)
+        FTmpString.push_back(static_cast<char>(ch));
+      break;
+    case rdsColorTable:
+      if (ch == ';') FColorTable.Add();
+      break;
+    case rdsStyleSheetEntry:
+      if (ch != ';') FTmpString.push_back(static_cast<char>(ch));
+      break;
+    case rdsPict:
+      if (FPicture) {
+        if (st.ris == risBin)
+          FPicture->FData.push_back(static_cast<char>(ch));
+        else
+          ec = ReadPictureHex(ch);
+      }
+      break;
+    case rdsObjData:
+      if (FObject) {
+        if (st.ris == risBin) {
+          FObject->FData.push_back(static_cast<char>(ch));
+        } else {
+          int d = HexDigit(ch);
+          if (d < 0) return rtf_ec_InvalidPicture;
+          if (PicHexStrt) {
+            PicHexVal = static_cast<uint8_t>(d << 4);
+            PicHexStrt = false;
+          } else {
+            FObject->FData.push_back(static_cast<char>(PicHexVal | d));
+            PicHexStrt = true;
+          }
+        }
+      }
+      break;
+    case rdsBmkStart:
+    case rdsAuthor:
+    case rdsTitle:
+    case rdsDocComm:
+      FTmpString.push_back(static_cast<char>(ch));
+      break;
+    case rdsFldInst:
+      FFieldBytes.push_back(static_cast<char>(ch));
+      break;
+    case rdsPNTextAfter:
+      if (FMarkerProps) FMarkerProps->FTextAfter.push_back(static_cast<char>(ch));
+      break;
+    case rdsPNTextBefore:
+      if (FMarkerProps) FMarkerProps->FTextBefore.push_back(static_cast<char>(ch));
+      break;
+    case rdsListName:
+      if (TQKRTFList97* list = FListTable.Last()) list->FName.push_back(static_cast<char>(ch));
+      break;
+    case rdsListLevelText:
+      FLevelTextBytes.push_back(static_cast<char>(ch));
+      break;
+    case rdsListLevelNumbers:
+      if (TQKRTFListLevel97* lv = LastListLevel()) lv->FNumbers.push_back(static_cast<char>(ch));
+      break;
+    default:
+      break;
+  }
+  if (st.ris == risBin && --cbBin < 1) st.ris = risNorm;
+  return ec;
+}
+
+TQKRTFErrorCode TQKRTFReader::ReadPictureHex(uint8_t first) {
+  std::string& data = FPicture->FData;
+  char buf[1024];
+  size_t n = 0;
+  auto take = [&](int d) {
+    if (PicHexStrt) {
+      PicHexVal = static_cast<uint8_t>(d << 4);
+      PicHexStrt = false;
+      return;
+    }
+    buf[n++] = static_cast<char>(PicHexVal | d);
+    PicHexStrt = true;
+    if (n == sizeof buf) {
+      data.append(buf, n);
+      n = 0;
+    }
+  };
+  int d = HexDigit(first);
+  if (d >= 0)
+    take(d);
+  else if (!IsBlank(first))
+    return rtf_ec_InvalidPicture;
+  while (!AtEndOfInput()) {
+    // Fast path over the window; the general path handles a pushed-back byte.
+    if (!UseLastChar) {
+      while (FWinPos < FWinLen) {
+        uint8_t c = FWin[FWinPos];
+        int h = HexDigit(c);
+        if (h >= 0) take(h);
+        else if (!IsBlank(c)) break;
+        ++FWinPos;
+      }
+      if (FWinPos < FWinLen) break;  // the main loop reads that byte next
+      continue;
+    }
+    uint8_t c = GetChar();
+    int h = HexDigit(c);
+    if (h >= 0) take(h);
+    else if (!IsBlank(c)) {
+      UngetChar();
+      break;
+    }
+  }
+  data.append(buf, n);
+  // A run of blanks alone (between the words of a picture group) is not an error.
+  return rtf_ec_OK;
+}
+
+TQKRTFErrorCode TQKRTFReader::HandleUnicodeWord(int32_t param) {
+  TQKRTFReaderState& st = FRTFState;
+  char16_t code = static_cast<char16_t>(static_cast<uint32_t>(param) & 0xFFFF);
+  int32_t skip = st.FCharProps.FSkipAnsiCount;
+  switch (st.rds) {
+    case rdsNorm:
+      if (!OnNewUnicodeText) return rtf_ec_OK;
+      SkipNext = skip;
+      return ProcessUnicodeChar(code);
+    case rdsFontTable:
+    case rdsStyleSheetEntry:
+    case rdsBmkStart:
+    case rdsAuthor:
+    case rdsTitle:
+    case rdsDocComm:
+    case rdsFldInst:
+    case rdsListLevelText:
+      SkipNext = skip;
+      return ProcessUnicodeChar(code);
+    case rdsPNTextAfter:
+    case rdsPNTextBefore:
+      if (FMarkerProps && FFontTable.IsValidIndex(FMarkerProps->FFontIndex) && code >= 0xF000 && code <= 0xF0FF) {
+        std::u16string name = FFontTable[FMarkerProps->FFontIndex].Name;
+        for (auto& c : name)
+          if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+        if (name == u"symbol") {
+          SkipNext = skip;
+          return ProcessChar(static_cast<uint8_t>(code & 0xFF));
+        }
+      }
+      [[fallthrough]];
+    default: {
+      if (skip < 1) return rtf_ec_OK;
+      SkipNext = skip;
+      std::u16string one(1, code);
+      for (char c : UnicodeToAnsi(one)) {
+        TQKRTFErrorCode ec = ProcessChar(static_cast<uint8_t>(c));
+        if (ec != rtf_ec_OK) return ec;
+      }
+      return rtf_ec_OK;
+    }
+  }
+}
+
+TQKRTFErrorCode TQKRTFReader::ProcessUnicodeChar(char16_t code) {
+  TQKRTFReaderState& st = FRTFState;
+  switch (st.rds) {
+    case rdsNorm: {
+      SyncTableNesting(true);
+      if ((SkipHiddenText && st.FCharProps.FHidden) || !OnNewUnicodeText) return rtf_ec_OK;
+      if (!Text.empty()) {
+        TQKRTFErrorCode ec = AppendChar(0, false, false);
+        if (ec != rtf_ec_OK) return ec;
+      }
+      if (code != 0) TextW.push_back(code);
+      return rtf_ec_OK;
+    }
+    case rdsFontTable:
+      if (code != u';' && FFontTable.Count() > 0 && !FFontNameEnded) {
+        FinishFontName();
+        FFontTable[FFontTable.Count() - 1].Name.push_back(code);
+      }
+      return rtf_ec_OK;
+    case rdsStyleSheetEntry:
+      if (TQKRTFStyleSheetEntry* e = FStyleSheet.Last()) {
+        e->FName += TakeTmpString();
+        e->FName.push_back(code);
+      }
+      return rtf_ec_OK;
+    case rdsBmkStart:
+      st.FBmkStartName += TakeTmpString();
+      st.FBmkStartName.push_back(code);
+      return rtf_ec_OK;
+    case rdsAuthor:
+    case rdsTitle:
+    case rdsDocComm: {
+      std::u16string& s = st.rds == rdsAuthor ? FDocProps.FAuthor : st.rds == rdsTitle ? FDocProps.FTitle : FDocProps.FComments;
+      s += TakeTmpString();
+      s.push_back(code);
+      return rtf_ec_OK;
+    }
+    case rdsFldInst:
+      FlushDecodeBuffers();
+      st.FFieldCode.push_back(code);
+      return rtf_ec_OK;
+    case rdsListLevelText:
+      FlushDecodeBuffers();
+      if (TQKRTFListLevel97* lv = LastListLevel()) lv->FText.push_back(code);
+      return rtf_ec_OK;
+    default:
+      return rtf_ec_OK;
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Text runs
+
+TQKRTFErrorCode TQKRTFReader::AppendSpan(uint8_t first) {
+  // Same as AppendChar(b, true, true) for every byte of a run of ordinary bytes, done once.
+  size_t start = FWinPos, end = start;
+  while (end < FWinLen && FPlainByte[FWin[end]]) ++end;
+  FWinPos = end;
+  SyncTableNesting(true);
+  if (SkipHiddenText && FRTFState.FCharProps.FHidden) return rtf_ec_OK;
+  if (!TextW.empty()) {
+    TQKRTFErrorCode ec = AppendChar(0, false, false);
+    if (ec != rtf_ec_OK) return ec;
+  }
+  Text.push_back(static_cast<char>(first));
+  Text.append(reinterpret_cast<const char*>(FWin) + start, end - start);
+  return rtf_ec_OK;
+}
+
+TQKRTFErrorCode TQKRTFReader::AppendChar(uint8_t ch, bool closeAllowed, bool sync) {
+  if (sync) SyncTableNesting(closeAllowed);
+  if (SkipHiddenText && FRTFState.FCharProps.FHidden) return rtf_ec_OK;
+  if (TabAsSeparateChar && ch == '\t') {
+    TQKRTFErrorCode ec = AppendChar(0, false, false);
+    if (ec != rtf_ec_OK) return ec;
+    Text.assign(1, '\t');
+    return AppendChar(0, false, false);
+  }
+  if (ch == 0 || ch == '\n' || ch == '\r') return FlushText(ch);
+  if (!TextW.empty()) {
+    TQKRTFErrorCode ec = AppendChar(0, false, false);
+    if (ec != rtf_ec_OK) return ec;
+  }
+  Text.push_back(static_cast<char>(ch));
+  return rtf_ec_OK;
+}
+
+TQKRTFErrorCode TQKRTFReader::FlushText(uint8_t breakChar) {
+  bool delivered = false;
+  if (!Text.empty() || !TextW.empty() || (Position != rtf_ts_ContinuePara && breakChar != 0)) {
+    FRTFState.FParaProps.Finalize();
+    try {
+      if (OnNewUnicodeText && !TextW.empty()) {
+        OnNewUnicodeText(*this, TextW, Position);
+        delivered = true;
+      } else if (OnNewText) {
+        int fi = FRTFState.FCharProps.FFontIndex;
+        if (FFontTable.IsValidIndex(fi)) {
+          int cs = FFontTable[fi].Charset;
+          const uint8_t* table = cs == 254 ? kTableA : cs == 77 ? kTableB : nullptr;
+          if (table)
+            for (char& c : Text)
+              if (static_cast<uint8_t>(c) >= 0x80) c = static_cast<char>(table[static_cast<uint8_t>(c) - 0x80]);
+        }
+        if (!Text.empty() || Position != rtf_ts_ContinuePara) {
+          OnNewText(*this, Text, Position);
+          delivered = true;
+        }
+      }
+    } catch (...) {
+      Text.clear();
+      TextW.clear();
+      return rtf_ec_Aborted;
+    }
+    Text.clear();
+    TextW.clear();
+    AfterTableRow = false;
+  }
+  if (breakChar == '\n')
+    Position = rtf_ts_NewPara;
+  else if (breakChar == '\r')
+    Position = rtf_ts_NewLine;
+  else if (delivered)
+    Position = rtf_ts_ContinuePara;
+  return rtf_ec_OK;
+}
+
+// ---------------------------------------------------------------------------------------
+// Tables
+
+bool TQKRTFReader::RaiseTableEvent(TQKRTFTableEventKind kind) {
+  UpdateMarker();
+  bool processed = true;
+  if (OnTable) OnTable(*this, kind, processed);
+  AfterTableRow = kind == qkf_tbl_TableEnd || kind == qkf_tbl_TableForcedEnd || kind == qkf_tbl_RowEnd;
+  return processed;
+}
+
+void TQKRTFReader::SyncTableNesting(bool closeAllowed) {
+  const TQKRTFParaProperties& p = FRTFState.FParaProps;
+  int level = p.TableLevel();
+  if (level > CurrentNestingLevel) {
+    for (int i = CurrentNestingLevel; i < level; ++i) RaiseTableEvent(qkf_tbl_TableStart);
+    CurrentNestingLevel = level;
+  } else if (closeAllowed && level < CurrentNestingLevel && !p.NoTableEv) {
+    int newLevel = CurrentNestingLevel;
+    while (newLevel > level) {
+      if (!RaiseTableEvent(qkf_tbl_TableEnd)) break;
+      --newLevel;
+    }
+    CurrentNestingLevel = newLevel;
+  }
+}
+
+void TQKRTFReader::CloseTables(int downTo) {
+  for (int i = CurrentNestingLevel; i > 0; --i)
+    if (!RaiseTableEvent(qkf_tbl_TableEnd)) break;
+  CurrentNestingLevel = downTo;
+}
+
+void TQKRTFReader::UpdateMarker() {
+  if (!OnUpdateMarker) return;
+  TQKRTFReaderState& st = FRTFState;
+  if (st.FParaProps.HasMarker()) st.FParaProps.MarkerProps().UpdateFrom(st.FCharProps);
+  OnUpdateMarker(*this);
+}
+
+TQKRTFErrorCode TQKRTFReader::EndCell() {
+  SyncTableNesting(true);
+  FEndingCell = true;
+  TQKRTFErrorCode ec = AppendChar('\r', true, true);
+  FEndingCell = false;
+  if (ec != rtf_ec_OK) return ec;
+  Position = rtf_ts_NewPara;
+  RaiseTableEvent(qkf_tbl_CellEnd);
+  return rtf_ec_OK;
+}
+
+TQKRTFErrorCode TQKRTFReader::EndRow() {
+  FRTFState.RowProps().Finalize();
+  SyncTableNesting(true);
+  Text.clear();
+  TextW.clear();
+  RaiseTableEvent(qkf_tbl_RowEnd);
+  return rtf_ec_OK;
+}
+
+// ---------------------------------------------------------------------------------------
+// Code pages and lookups
+
+std::u16string TQKRTFReader::AnsiToUnicode(std::string_view s, uint32_t codePage) const {
+  return plat::AnsiToUnicode(s, static_cast<int>(codePage));
+}
+
+std::string TQKRTFReader::UnicodeToAnsi(std::u16string_view s) const {
+  plat::UnicodeToAnsiOptions opt;
+  opt.discardNonSpacing = true;
+  return plat::UnicodeToAnsi(s, static_cast<int>(FCodePage), nullptr, opt);
+}
+
+uint32_t TQKRTFReader::GetCurrentCodePage() const {
+  int fi = FRTFState.FCharProps.FFontIndex;
+  if (!FFontTable.IsValidIndex(fi)) return DefCodePage;
+  return static_cast<uint32_t>(plat::CharsetToCodePage(FFontTable[fi].Charset, 0));
+}
+
+uint32_t TQKRTFReader::GetCurrentRunCodePage() const {
+  int fi = FRTFState.FCharProps.FFontIndex;
+  if (FFontTable.IsValidIndex(fi) && (FFontTable[fi].Charset == 254 || FFontTable[fi].Charset == 77)) return 1252;
+  return GetCurrentCodePage();
+}
+
+bool TQKRTFReader::GetWidowOrphanControl(const TQKRTFParaProperties& p) const {
+  if (p.FWidowOrphanControl == rtf_woc_On) return true;
+  if (p.FWidowOrphanControl == rtf_woc_Off) return false;
+  return FWidowOrphanControl;
+}
+
+TColor TQKRTFReader::ColorValue(int32_t index, TColor unchanged) const {
+  return FColorTable.IsValidIndex(index) ? FColorTable[index] : unchanged;
+}
+
+int32_t TQKRTFReader::FontIndexOf(int32_t number) const {
+  return FFontTable.GetFontIndex(number, FRTFState.DefFontNumber);
+}
+
+TQKRTFErrorCode TQKRTFReader::InterpretFieldInstruction() { return rtf_ec_OK; }

@@ -1,0 +1,231 @@
+// TQKRTFReader: a single-pass reader of Rich Text Format.
+//
+// The reader turns RTF bytes into notifications — text runs with the position at which
+// they start, pictures, objects, table structure, notes, headers and footers, bookmarks,
+// fields and the end of the style sheet — and keeps the whole formatting state of the
+// current group in plain records (RTFState) that a receiver reads while it is notified.
+// It creates no document content; the builder assigns the events and makes the items.
+//
+// A load never throws: every outcome is a TQKRTFErrorCode. Nothing in the input can make
+// the reader allocate beyond a small multiple of the input size: group depth, table
+// nesting, table entries and list levels are capped by named constants.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <istream>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "suite/rtf/QKRTFKeywords.h"
+#include "suite/rtf/QKRTFState.h"
+#include "suite/rtf/QKRTFTables.h"
+
+class TQKRTFReader;
+
+using TQKRTFNewTextEvent = std::function<void(TQKRTFReader& Sender, std::string_view Text, TQKRTFPosition Position)>;
+using TQKRTFNewUnicodeTextEvent =
+    std::function<void(TQKRTFReader& Sender, std::u16string_view Text, TQKRTFPosition Position)>;
+// RTFPicture holds the raw picture bytes and geometry; the receiver decodes them.
+using TQKRTFNewPictureEvent = std::function<void(TQKRTFReader& Sender, TQKRTFPicture* RTFPicture,
+                                                 TQKRTFPosition Position, const std::u16string& FileName, bool& Inserted)>;
+using TQKRTFNewObjectEvent =
+    std::function<void(TQKRTFReader& Sender, TQKRTFObject& RTFObject, TQKRTFPosition Position, bool& Inserted)>;
+using TQKRTFNotifyEvent = std::function<void(TQKRTFReader& Sender)>;
+using TQKRTFTableEvent = std::function<void(TQKRTFReader& Sender, TQKRTFTableEventKind WhatHappens, bool& Processed)>;
+using TQKRTFHeaderFooterEvent =
+    std::function<void(TQKRTFReader& Sender, TQKRTFHeaderFooterType HFType, bool Starting, bool& Supported)>;
+using TQKRTFNoteEvent = std::function<void(TQKRTFReader& Sender, TQKRTFNoteEventType What, TQKRTFPosition Position)>;
+using TQKRTFTranslateKeywordEvent = std::function<void(TQKRTFReader& Sender, std::string_view Keyword, int32_t Param,
+                                                       bool fParam, std::string& Text, bool& DoDefault)>;
+using TQKRTFProgressEvent = std::function<void(TQKRTFReader& Sender, TQKRTFProgressStage Stage, uint8_t PercentDone)>;
+using TQKRTFBookmarkEvent = std::function<void(TQKRTFReader& Sender, const std::u16string& BookmarkName)>;
+using TQKRTFNewSeqEvent = std::function<void(TQKRTFReader& Sender, TQKRTFPosition Position, const std::u16string& SeqName,
+                                             TQKRTFSeqType NumberingType, bool Reset, int32_t StartFrom)>;
+using TQKRTFNewPageNumberEvent =
+    std::function<void(TQKRTFReader& Sender, TQKRTFPosition Position, TQKRTFPageNumberType NumberingType)>;
+
+class TQKRTFReader {
+ public:
+  static constexpr size_t kWindowSize = 4096;        // bytes per stream read
+  static constexpr int kProgressRefills = 500;        // window refills between progress checks
+  static constexpr uint64_t kProgressMinSize = 20480; // smaller inputs report no progress
+
+  TQKRTFReader();
+  ~TQKRTFReader();
+  TQKRTFReader(const TQKRTFReader&) = delete;
+  TQKRTFReader& operator=(const TQKRTFReader&) = delete;
+
+  // Events; an unassigned event changes what the reader does (see each).
+  TQKRTFNewTextEvent OnNewText;                // unassigned: 8-bit text is dropped
+  TQKRTFNewUnicodeTextEvent OnNewUnicodeText;  // unassigned: \u is ignored, fallbacks read as text
+  TQKRTFNewPictureEvent OnNewPicture;          // unassigned: pictures are parsed, not delivered
+  TQKRTFNewObjectEvent OnNewObject;            // unassigned: \object is read through its \result
+  TQKRTFNotifyEvent OnUpdateMarker;
+  TQKRTFTableEvent OnTable;
+  TQKRTFNotifyEvent OnRequiredPageBreak;
+  TQKRTFHeaderFooterEvent OnHeaderFooter;      // unassigned: headers and footers are skipped
+  TQKRTFNoteEvent OnNote;                      // unassigned: \footnote groups are skipped
+  TQKRTFTranslateKeywordEvent OnTranslateKeyword;
+  TQKRTFProgressEvent OnProgress;
+  TQKRTFNotifyEvent OnEndParsing;
+  TQKRTFBookmarkEvent OnBookmarkStart;
+  TQKRTFNewSeqEvent OnNewSeq;                  // unassigned: the field result is read
+  TQKRTFNewPageNumberEvent OnNewPageNumber, OnNewPageCount;
+  TQKRTFNotifyEvent OnStyleSheet;              // unassigned: the style sheet is skipped
+
+  // Settings, kept across reads.
+  uint32_t DefCodePage = 0;
+  TQKRTFHighlightConvert ConvertHighlight = rtf_hl_FixedColors;
+  bool ExtractMetafileBitmaps = true;
+  int32_t PixelsPerInch = 0;
+  bool ProcessFinalPar = false;
+  std::u16string BasePath;
+  bool TabAsSeparateChar = false;
+  bool SkipHiddenText = false;
+
+  void Clear();
+  TQKRTFErrorCode ReadFromStream(std::istream& stream);
+  TQKRTFErrorCode ReadFromBuffer(std::string_view data);
+  TQKRTFErrorCode ReadFromFile(const std::filesystem::path& fileName);
+
+  std::u16string AnsiToUnicode(std::string_view s, uint32_t codePage) const;
+  std::string UnicodeToAnsi(std::u16string_view s) const;
+  // Code page of the current character font's charset (DefCodePage without a valid font).
+  uint32_t GetCurrentCodePage() const;
+  // Code page in which the 8-bit runs delivered for the current font are to be decoded:
+  // runs in charsets 254 and 77 are already translated to Windows-1252 by the reader.
+  uint32_t GetCurrentRunCodePage() const;
+  bool GetWidowOrphanControl(const TQKRTFParaProperties& p) const;
+  bool GetCurrentWidowOrphanControl() const { return GetWidowOrphanControl(FRTFState.FParaProps); }
+
+  const TQKRTFStyleSheet& StyleSheet() const { return FStyleSheet; }
+  const TQKRTFFontList& FontTable() const { return FFontTable; }
+  const TQKRTFColorList& ColorTable() const { return FColorTable; }
+  const TQKRTFListTable97& ListTable() const { return FListTable; }
+  const TQKRTFListOverrideTable97& ListOverrideTable() const { return FListOverrideTable; }
+  TQKRTFStyleSheet& StyleSheet() { return FStyleSheet; }
+  TQKRTFListTable97& ListTable() { return FListTable; }
+  TQKRTFListOverrideTable97& ListOverrideTable() { return FListOverrideTable; }
+  const TQKRTFReaderState& RTFState() const { return FRTFState; }
+  TQKRTFReaderState& RTFState() { return FRTFState; }
+  const TQKRTFDocProperties& DocProps() const { return FDocProps; }
+  uint32_t CodePage() const { return FCodePage; }
+  bool WidowOrphanControl() const { return FWidowOrphanControl; }
+  bool EndingCell() const { return FEndingCell; }
+  // Number of groups open now (the saved states).
+  int GroupDepth() const { return cGroup; }
+  // Table nesting level announced to the receiver so far.
+  int NestingLevel() const { return CurrentNestingLevel; }
+
+ private:
+  // Input.
+  bool Refill();
+  bool AtEndOfInput();
+  uint8_t GetChar();
+  void UngetChar() { UseLastChar = true; }
+  TQKRTFErrorCode Read();
+
+  // Parsing.
+  TQKRTFErrorCode ParseInput();
+  TQKRTFErrorCode EndOfInput();
+  TQKRTFErrorCode ReadControlWord();
+  TQKRTFErrorCode DispatchControlWord(std::string_view word, uint32_t hash, int32_t param, bool fParam);
+  TQKRTFErrorCode HandleSpecialControl(int32_t code);
+  TQKRTFErrorCode PushGroup();
+  TQKRTFErrorCode PopGroup();
+  TQKRTFErrorCode SetDestination(int32_t code, int32_t value);
+  TQKRTFErrorCode CloseDestination(TRTFrds rds, TQKRTFReaderState& saved);
+  TQKRTFErrorCode ProcessChar(uint8_t ch);
+  TQKRTFErrorCode ProcessUnicodeChar(char16_t code);
+  TQKRTFErrorCode HandleUnicodeWord(int32_t param);
+  TQKRTFErrorCode ReadPictureHex(uint8_t first);
+  TQKRTFErrorCode ApplyProperty(int32_t code, int32_t value);
+  TQKRTFErrorCode ApplyCharProperty(int32_t code, int32_t value);
+  TQKRTFErrorCode ApplyBodyProperty(int32_t code, int32_t value);
+  TQKRTFErrorCode ApplyTableProperty(int32_t code, int32_t value);
+  void ApplyMarkerProperty(TQKRTFMarkerProperties& m, int32_t code, int32_t value);
+  void ApplyListLevelProperty(TQKRTFListLevel97& lv, int32_t code, int32_t value);
+  void ApplyBorderProperty(int32_t code, int32_t value);
+  TQKRTFBorderSide* CurrentBorderSide();
+
+  // Text runs.
+  TQKRTFErrorCode AppendChar(uint8_t ch, bool closeAllowed, bool sync);
+  TQKRTFErrorCode AppendSpan(uint8_t first);
+  TQKRTFErrorCode FlushText(uint8_t breakChar);
+  void SyncTableNesting(bool closeAllowed);
+  bool RaiseTableEvent(TQKRTFTableEventKind kind);
+  void CloseTables(int downTo);
+  void UpdateMarker();
+  TQKRTFErrorCode EndCell();
+  TQKRTFErrorCode EndRow();
+
+  // Pictures, objects, fields.
+  TQKRTFErrorCode CompletePicture();
+  TQKRTFErrorCode DeliverObject();
+  TQKRTFErrorCode InterpretFieldInstruction();
+  void FlushDecodeBuffers();
+  void FinishFontName();
+  std::u16string TakeTmpString();
+  TColor ColorValue(int32_t index, TColor unchanged) const;
+  int32_t FontIndexOf(int32_t number) const;
+  TQKRTFMarkerProperties* SectionMarker();
+  TQKRTFListLevel97* LastListLevel();
+
+  // Input window.
+  std::istream* Stream = nullptr;
+  std::string_view FMemory;
+  uint64_t StreamSize = 0, FStreamPos = 0;
+  std::unique_ptr<char[]> FWindowBuf;
+  const uint8_t* FWin = nullptr;
+  size_t FWinPos = 0, FWinLen = 0;
+  uint8_t LastChar = 0;
+  bool UseLastChar = false;
+  std::array<bool, 256> FPlainByte{};
+
+  // Pending run: at most one of them is non-empty.
+  std::string Text;
+  std::u16string TextW;
+
+  TQKRTFStyleSheet FStyleSheet;
+  TQKRTFFontList FFontTable;
+  TQKRTFColorList FColorTable;
+  TQKRTFListTable97 FListTable;
+  TQKRTFListOverrideTable97 FListOverrideTable;
+  std::string FTmpString;      // raw bytes of a name or title being read
+  bool FFontNameEnded = false; // ";" closed the current font name
+  std::string FFieldBytes;     // instruction bytes not yet decoded into FFieldCode
+  std::string FLevelTextBytes; // level-text bytes not yet decoded into the level's text
+  TQKRTFReaderState FRTFState;
+  std::vector<TQKRTFReaderState> SaveList;  // slots reused; cGroup of them are in use
+  TQKRTFDocProperties FDocProps;
+  std::unique_ptr<TQKRTFPicture> FPicture;
+  std::unique_ptr<TQKRTFObject> FObject;
+  std::unique_ptr<TQKRTFMarkerProperties> FMarkerProps;
+  uint32_t FCodePage = 0;
+  bool FWidowOrphanControl = false;
+  int32_t SkipNext = 0;
+  int32_t CurrentNestingLevel = 0;
+  int32_t FCurPNSecLvl = 0;
+  bool FCallProgress = false;
+  int FProgress = -1, FProgressCounter = 0;
+  bool ShpPictInserted = false, ObjectInserted = false;
+  std::array<bool, 7> FHFRead{};
+  bool ForceEvenEmptyNewLine = false, AfterTableRow = false;
+  TQKRTFPosition Position = rtf_ts_NewPara;
+  int32_t cGroup = 0;
+  int32_t cbBin = 0;
+  int32_t lParam = 0;
+  uint8_t PicHexVal = 0;
+  bool PicHexStrt = true;
+  uint8_t FHexVal = 0;   // high nibble of a \'hh byte
+  bool FHexHigh = true;  // the next \'hh digit is the high one
+  bool fSkipDestIfUnk = false;
+  bool FEndingCell = false;
+};
+
+const char* QKRTFErrorCodeName(TQKRTFErrorCode code);

@@ -1,0 +1,157 @@
+#include "suite/rtf/QKRTFTables.h"
+
+#include <algorithm>
+#include <cctype>
+
+TQKRTFFont* TQKRTFFontList::Add(int32_t number) {
+  if (Count() >= kQKRTFMaxTableEntries) return nullptr;
+  TQKRTFFont& f = FItems.emplace_back();
+  f.Number = number;
+  return &f;
+}
+
+int TQKRTFFontList::Find(int32_t number) const {
+  for (int i = 0; i < Count(); ++i)
+    if (FItems[static_cast<size_t>(i)].Number == number) return i;
+  return -1;
+}
+
+int TQKRTFFontList::GetFontIndex(int32_t number, int32_t def) const {
+  int i = Find(number);
+  if (i >= 0) return i;
+  if (number != def) {
+    i = Find(def);
+    if (i >= 0) return i;
+  }
+  return 0;
+}
+
+void TQKRTFFontList::RemoveCharsetSuffixes() {
+  for (auto& f : FItems) {
+    std::u16string_view suffix;
+    switch (f.Charset) {
+      case 161: suffix = u" greek"; break;
+      case 162: suffix = u" tur"; break;
+      case 186: suffix = u" baltic"; break;
+      case 204: suffix = u" cyr"; break;
+      case 238: suffix = u" ce"; break;
+      default: continue;
+    }
+    if (f.Name.size() <= suffix.size()) continue;
+    size_t start = f.Name.size() - suffix.size();
+    bool match = true;
+    for (size_t k = 0; k < suffix.size(); ++k) {
+      char16_t c = f.Name[start + k];
+      if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+      if (c != suffix[k]) { match = false; break; }
+    }
+    if (match) f.Name.resize(start);
+  }
+}
+
+TQKRTFStyleSheetEntry* TQKRTFStyleSheet::Add() {
+  if (Count() >= kQKRTFMaxTableEntries) return nullptr;
+  return FItems.emplace_back(std::make_unique<TQKRTFStyleSheetEntry>()).get();
+}
+
+int TQKRTFStyleSheet::GetEntry(int32_t number) const {
+  if (number < 0) return -1;
+  for (int i = 0; i < Count(); ++i)
+    if (FItems[static_cast<size_t>(i)]->FNumber == number) return i;
+  return -1;
+}
+
+int TQKRTFStyleSheet::Cached(int32_t number, int& cache) {
+  if (cache >= 0 && cache < Count() && number >= 0 && FItems[static_cast<size_t>(cache)]->FNumber == number)
+    return cache;
+  int i = GetEntry(number);
+  if (i >= 0) cache = i;
+  return i;
+}
+
+void TQKRTFStyleSheet::CalculateLinks() {
+  auto isBlank = [](char16_t c) { return c <= u' '; };
+  for (auto& e : FItems) {
+    auto& n = e->FName;
+    size_t b = 0, end = n.size();
+    while (b < end && isBlank(n[b])) ++b;
+    while (end > b && isBlank(n[end - 1])) --end;
+    n = n.substr(b, end - b);
+    e->FBasedOnIndex = GetEntry(e->FBasedOnNumber);
+    e->FNextIndex = GetEntry(e->FNextNumber);
+    e->FLinkIndex = GetEntry(e->FLinkNumber);
+  }
+}
+
+void TQKRTFListLevel97::Assign(const TQKRTFListLevel97& s) {
+  AssignBase(s, false);
+  FOldStyle = s.FOldStyle;
+  FLegal = s.FLegal;
+  FNoRestart = s.FNoRestart;
+  FText = s.FText;
+  FNumbers = s.FNumbers;
+  FTextW = s.FTextW;
+  FFollow = s.FFollow;
+  FIndentsUpdated = s.FIndentsUpdated;
+}
+
+TQKRTFListLevel97* TQKRTFList97::AddLevel() {
+  if (Count() >= kQKRTFMaxListLevels) return nullptr;
+  return &FLevels.emplace_back();
+}
+
+TQKRTFListLevel97* TQKRTFList97::Get(int index) {
+  if (index < 0) return nullptr;
+  if (index < Count()) return &FLevels[static_cast<size_t>(index)];
+  if (index >= kQKRTFMaxListLevels || FLevels.empty()) return nullptr;
+  while (Count() <= index) {
+    const TQKRTFListLevel97 last = FLevels.back();
+    TQKRTFListLevel97& lv = FLevels.emplace_back();
+    lv.Assign(last);
+    lv.FFirstIndentTw = last.FFirstIndentTw;
+    lv.FTabPosTw = last.FTabPosTw;
+    lv.FLeftIndentTw = last.FLeftIndentTw + 720;
+    lv.FIndentsUpdated = false;
+  }
+  return &FLevels[static_cast<size_t>(index)];
+}
+
+TQKRTFList97* TQKRTFListTable97::Add() {
+  if (Count() >= kQKRTFMaxTableEntries) return nullptr;
+  return FItems.emplace_back(std::make_unique<TQKRTFList97>()).get();
+}
+
+int TQKRTFListTable97::FindListById(int32_t id) const {
+  for (int i = 0; i < Count(); ++i)
+    if (FItems[static_cast<size_t>(i)]->FId == id) return i;
+  return -1;
+}
+
+TQKRTFListOverrideLevel97* TQKRTFListOverride97::AddNew() {
+  if (Count() >= kQKRTFMaxListLevels) return nullptr;
+  return &FLevels.emplace_back();
+}
+
+TQKRTFListOverride97* TQKRTFListOverrideTable97::Add() {
+  if (Count() >= kQKRTFMaxTableEntries) return nullptr;
+  return FItems.emplace_back(std::make_unique<TQKRTFListOverride97>()).get();
+}
+
+int TQKRTFListOverrideTable97::FindByNumber(int32_t number) const {
+  for (int i = 0; i < Count(); ++i)
+    if (FItems[static_cast<size_t>(i)]->FNumber == number) return i;
+  return -1;
+}
+
+void TQKRTFPicture::SetType(TQKRTFPictureType t) {
+  FType = t;
+  if (t == rtf_pict_DIB && FData.size() < 14) FData.resize(14, '\0');
+}
+
+void TQKRTFPicture::CompleteDIBHeader() {
+  if (FType != rtf_pict_DIB || FData.size() < 14) return;
+  uint32_t size = static_cast<uint32_t>(std::min<size_t>(FData.size(), UINT32_MAX));
+  const char header[14] = {'B', 'M', static_cast<char>(size & 0xFF), static_cast<char>((size >> 8) & 0xFF),
+                           static_cast<char>((size >> 16) & 0xFF), static_cast<char>(size >> 24), 0, 0, 0, 0, 0, 0, 0, 0};
+  FData.replace(0, 14, header, 14);
+}
