@@ -56,6 +56,15 @@ TPoint TDeviceContext::LPtoDP(TPoint p) const {
   return TPoint{Round(dx), Round(dy)};
 }
 
+TXForm TDeviceContext::MappingXForm() const {
+  double sx, sy;
+  Extents(sx, sy);
+  TXForm page{static_cast<float>(sx), 0, 0, static_cast<float>(sy),
+              static_cast<float>(FState.ViewportOrg.X - FState.WindowOrg.X * sx),
+              static_cast<float>(FState.ViewportOrg.Y - FState.WindowOrg.Y * sy)};
+  return Combine(FState.WorldTransform, page);
+}
+
 TPoint TDeviceContext::DPtoLP(TPoint p) const {
   double sx, sy;
   Extents(sx, sy);

@@ -61,6 +61,10 @@ class TDeviceContext {
   // A logical rectangle to a normalised device rectangle.
   TRect LPtoDP(const TRect& r) const;
 
+  // The whole logical-to-device mapping (world transform, then window to viewport) as
+  // one affine transform.
+  TXForm MappingXForm() const;
+
   // Intersects the clip with a logical rectangle.
   void IntersectClipRect(const TRect& logical);
   // Replaces the clip by device rectangles; `none` removes clipping.
