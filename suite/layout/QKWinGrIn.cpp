@@ -127,7 +127,7 @@ bool TQKWinGraphicInterface::FontHasLigationGlyphs(plat::TCanvas& canvas) {
 }
 
 void TQKWinGraphicInterface::GetTextExtentExPoint(plat::TCanvas& canvas, std::u16string_view str, int32_t maxExtent,
-                                                  bool unicode, bool, bool ignoreSpecialChars, int32_t* coords,
+                                                  bool unicode, bool bidi, bool ignoreSpecialChars, int32_t* coords,
                                                   int32_t& fit, TSize& size) {
   const size_t n = str.size();
   TTextMetric tm;
@@ -162,7 +162,8 @@ void TQKWinGraphicInterface::GetTextExtentExPoint(plat::TCanvas& canvas, std::u1
   f = clusterFloor(f);
   if (coords) {
     std::copy_n(raw.begin(), n, coords);
-    if (a != 0) {
+    // Right-to-left extents are left as measured; the size check below still holds.
+    if (a != 0 && !bidi) {
       AdjustCoordArray(str, coords);
       while (f > 0 && coords[f - 1] > limit) f = clusterFloor(f - 1);
     }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/FontFace.h"
+#include "platform/FontMetrics.h"
 #include "platform/FontSubset.h"
 
 using namespace plat;
@@ -122,4 +123,21 @@ TEST(FontFace, SubsetKeepsGlyphNumbersAndTheUnicodeMap) {
   for (size_t i = 0; i < static_cast<size_t>(cmap[2] << 8 | cmap[3]); ++i)
     has31 |= cmap[4 + 8 * i + 1] == 3 && cmap[4 + 8 * i + 3] == 1;
   EXPECT_TRUE(has31);
+}
+
+TEST(FontFace, SymbolFacesMapBytesThroughF000) {
+  std::string error;
+  auto face = TFontFace::LoadFile(QK_SOURCE_DIR "/tests/platform/FontSymbolFixture.ttf", 0, &error);
+  ASSERT_NE(face, nullptr) << error;
+  EXPECT_TRUE(face->IsSymbol());
+  EXPECT_EQ(face->GlyphIndex(0xF041), 1u);
+  EXPECT_EQ(face->GlyphIndex(U'A'), 1u);  // 0xF000 + byte
+  EXPECT_EQ(face->GlyphIndex(U'B'), 2u);
+  EXPECT_EQ(face->GlyphIndex(U'C'), 0u);
+  EXPECT_EQ(face->GlyphIndex(0x0141), 0u);  // only bytes are mapped so
+  TLogFont lf;
+  lf.lfHeight = -16;
+  TTextMetric tm = ComputeTextMetrics(*face, SizeForLogFont(*face, lf), lf);
+  EXPECT_EQ(tm.tmCharSet, SYMBOL_CHARSET);
+  EXPECT_EQ(tm.tmFirstChar, 0xF041);
 }
