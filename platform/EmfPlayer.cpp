@@ -18,6 +18,16 @@ TRect Intersect(const TRect& a, const TRect& b) {
   return TRect{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right), std::min(a.Bottom, b.Bottom)};
 }
 
+}  // namespace
+
+double DevicePerHundredthMm(int32_t device, int32_t mm, int32_t um) {
+  if (device > 0 && um > 0) return device / (um / 10.0);
+  if (device > 0 && mm > 0) return device / (mm * 100.0);
+  return 96 / 2540.0;
+}
+
+namespace {
+
 bool IsCreate(uint32_t t) {
   return t == EMR_CREATEPEN || t == EMR_CREATEBRUSHINDIRECT || t == EMR_EXTCREATEFONTINDIRECTW ||
          t == EMR_EXTCREATEPEN || t == EMR_CREATEPALETTE || t == EMR_CREATEMONOBRUSH || t == EMR_CREATEDIBPATTERNBRUSHPT;
@@ -63,8 +73,8 @@ class TPlayer {
 
 bool TPlayer::ComputePlacement() {
   const TEmfHeader& h = FPic.Header();
-  double dppmX = h.Millimeters.cx > 0 && h.Device.cx > 0 ? static_cast<double>(h.Device.cx) / (h.Millimeters.cx * 100.0) : 96 / 2540.0;
-  double dppmY = h.Millimeters.cy > 0 && h.Device.cy > 0 ? static_cast<double>(h.Device.cy) / (h.Millimeters.cy * 100.0) : 96 / 2540.0;
+  const double dppmX = DevicePerHundredthMm(h.Device.cx, h.Millimeters.cx, h.Micrometers.cx);
+  const double dppmY = DevicePerHundredthMm(h.Device.cy, h.Millimeters.cy, h.Micrometers.cy);
   double fx = h.Frame.Left * dppmX, fy = h.Frame.Top * dppmY;
   double fw = (static_cast<double>(h.Frame.Right) - h.Frame.Left + 1) * dppmX;
   double fh = (static_cast<double>(h.Frame.Bottom) - h.Frame.Top + 1) * dppmY;

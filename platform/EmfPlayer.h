@@ -24,6 +24,10 @@
 
 namespace plat {
 
+// Reference-device pixels per 0.01 mm of a header's device size (micrometres when the
+// header has them, else millimetres, else 96 pixels per inch).
+double DevicePerHundredthMm(int32_t device, int32_t mm, int32_t um);
+
 // Plays an already validated picture into `dest` (page logical units). Nothing is
 // written for an empty box or a picture with an empty frame.
 void PlayEmf(TEmfRecordingCanvas& page, const TEmfReader& picture, const TRect& dest);

@@ -383,7 +383,8 @@ std::vector<uint8_t> TEmfRecordingCanvas::Finish() {
   TRect frame{0, 0, MulDiv(size.cx, 2540, ppi) - 1, MulDiv(size.cy, 2540, ppi) - 1};
   TSize mm{MulDiv(size.cx, 254, ppi * 10), MulDiv(size.cy, 254, ppi * 10)};
   TRect bounds = FHasBounds ? FBounds : TRect{0, 0, -1, -1};
-  return FWriter.Finish(bounds, frame, static_cast<uint16_t>(std::min<uint32_t>(FMaxHandle + 1, 0xFFFF)), size, mm);
+  TSize um{MulDiv(size.cx, 25400, ppi), MulDiv(size.cy, 25400, ppi)};
+  return FWriter.Finish(bounds, frame, static_cast<uint16_t>(std::min<uint32_t>(FMaxHandle + 1, 0xFFFF)), size, mm, um);
 }
 
 bool WriteBytesToFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error) {

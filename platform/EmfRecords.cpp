@@ -88,6 +88,7 @@ bool ParseHeader(TBytes rec, TEmfHeader& out) {
   if (nDesc != 0 && !Fits(rec.size(), offDesc, static_cast<uint64_t>(nDesc) * 2)) return false;
   out.Device = TSize{ReadI32(rec, 72), ReadI32(rec, 76)};
   out.Millimeters = TSize{ReadI32(rec, 80), ReadI32(rec, 84)};
+  out.Micrometers = rec.size() >= 108 ? TSize{ReadI32(rec, 100), ReadI32(rec, 104)} : TSize{};
   return true;
 }
 

@@ -65,6 +65,7 @@ struct TEmfHeader {
   uint16_t Handles = 0;   // size of the handle table, index 0 included
   TSize Device;           // reference device in pixels
   TSize Millimeters;      // reference device in millimetres
+  TSize Micrometers;      // the same in micrometres (0 when the header has no extension 2)
 };
 
 struct TEmfPoly {

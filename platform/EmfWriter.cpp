@@ -215,7 +215,7 @@ void TEmfWriter::Raw(TBytes record) {
 }
 
 std::vector<uint8_t> TEmfWriter::Finish(const TRect& bounds, const TRect& frame, uint16_t handles, TSize device,
-                                        TSize mm) {
+                                        TSize mm, TSize um) {
   Fields(EMR_EOF, {0, 16, 20});
   const uint32_t total = static_cast<uint32_t>(FOut.Size());
   auto patchRect = [&](size_t off, const TRect& r) {
@@ -236,8 +236,9 @@ std::vector<uint8_t> TEmfWriter::Finish(const TRect& bounds, const TRect& frame,
   FOut.PatchU32(80, static_cast<uint32_t>(mm.cx));
   FOut.PatchU32(84, static_cast<uint32_t>(mm.cy));
   // szlMicrometers (header extension 2)
-  FOut.PatchU32(100, static_cast<uint32_t>(mm.cx * 1000));
-  FOut.PatchU32(104, static_cast<uint32_t>(mm.cy * 1000));
+  if (um.cx <= 0 || um.cy <= 0) um = TSize{mm.cx * 1000, mm.cy * 1000};
+  FOut.PatchU32(100, static_cast<uint32_t>(um.cx));
+  FOut.PatchU32(104, static_cast<uint32_t>(um.cy));
   return std::move(FOut.Data());
 }
 

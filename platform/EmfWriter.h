@@ -43,8 +43,9 @@ class TEmfWriter {
   void Raw(TBytes record);
 
   // Completes the header (bounds, frame, handle count, device sizes) and appends EOF.
+  // `micrometers` defaults to the millimetres times 1000.
   std::vector<uint8_t> Finish(const TRect& bounds, const TRect& frame, uint16_t handles, TSize device,
-                              TSize millimeters);
+                              TSize millimeters, TSize micrometers = TSize{});
 
   size_t RecordCount() const { return FRecords; }
   size_t Size() const { return FOut.Size(); }

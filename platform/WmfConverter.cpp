@@ -371,7 +371,8 @@ std::vector<uint8_t> TConverter::Run(TWmfInfo* infoOut, int32_t width, int32_t h
   return FOut.Finish(TRect{0, 0, pxW - 1, pxH - 1},
                      TRect{0, 0, static_cast<int32_t>(mmW) - 1, static_cast<int32_t>(mmH) - 1},
                      static_cast<uint16_t>(objects + 1), TSize{pxW, pxH},
-                     TSize{static_cast<int32_t>(mmW / 100), static_cast<int32_t>(mmH / 100)});
+                     TSize{static_cast<int32_t>(mmW / 100), static_cast<int32_t>(mmH / 100)},
+                     TSize{static_cast<int32_t>(mmW * 10), static_cast<int32_t>(mmH * 10)});
 }
 
 }  // namespace
