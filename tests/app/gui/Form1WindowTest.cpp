@@ -131,6 +131,26 @@ TEST(Form1Window, HasTheConvertersControlsAtTheirPlaces) {
   EXPECT_FALSE(w.btnSavePDF->isEnabled());
 }
 
+TEST(Form1Window, AcceleratorsReachTheirControls) {
+  TForm1Window w(TConverterServices{});
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  const std::pair<Qt::Key, QWidget*> keys[] = {{Qt::Key_S, w.cmbPageSize}, {Qt::Key_W, w.txtWidth},
+                                               {Qt::Key_H, w.txtHeight},   {Qt::Key_L, w.txtLeft},
+                                               {Qt::Key_T, w.txtTop},      {Qt::Key_R, w.txtRight},
+                                               {Qt::Key_B, w.txtBottom}};
+  for (const auto& [key, target] : keys) {
+    QTest::keyClick(&w, key, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), target) << QKeySequence(key).toString().toStdString();
+  }
+  // A button's accelerator clicks it after a short animation.
+  QTest::keyClick(&w, Qt::Key_A, Qt::AltModifier);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return w.rbLandscape->isChecked(); }, 2000));
+  QTest::keyClick(&w, Qt::Key_P, Qt::AltModifier);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return w.rbPortrait->isChecked(); }, 2000));
+}
+
 TEST(Form1Window, FileDialogsHaveTheirFiltersAndDefaults) {
   TForm1Window w(TConverterServices{});
   EXPECT_EQ(w.OpenDialog1->nameFilters(),
