@@ -634,19 +634,21 @@ bool TCustomQKData::CanJoinText(const TCustomQKItemInfo& a, const TCustomQKItemI
   return !protectedStyle || a.ItemText.empty() || b.ItemText.empty();
 }
 
-// Merges items i and i+1 when allowed; true when one of them was removed.
+// Merges item i with item j, the next item that survives, when allowed. Returns 0
+// when nothing was merged, 1 when item i was dropped, 2 when item j was dropped
+// (text joined into item i). A dropped item is freed and its slot left empty.
 //   - an empty text item on a line with its neighbour is dropped (item i is kept when
 //     it is a list marker); the survivor takes over how the dropped item started its
 //     line and its checkpoint, and two items that both carry a checkpoint stay apart;
 //   - two text items of one style on one line are joined (see CanJoinText).
-bool TCustomQKData::MergePair(int i) {
+int TCustomQKData::MergePair(int i, int j) {
   TCustomQKItemInfo& a = *FItems[static_cast<size_t>(i)];
-  TCustomQKItemInfo& b = *FItems[static_cast<size_t>(i + 1)];
-  if (!b.SameAsPrev()) return false;
+  TCustomQKItemInfo& b = *FItems[static_cast<size_t>(j)];
+  if (!b.SameAsPrev()) return 0;
   bool aEmpty = IsEmptyText(a);
   bool bEmpty = IsEmptyText(b) && a.StyleNo != qksListMarker;
   if (aEmpty || bEmpty) {
-    if (a.Checkpoint && b.Checkpoint) return false;
+    if (a.Checkpoint && b.Checkpoint) return 0;
     TCustomQKItemInfo& keep = aEmpty ? b : a;
     TCustomQKItemInfo& drop = aEmpty ? a : b;
     if (aEmpty) {
@@ -657,22 +659,30 @@ bool TCustomQKData::MergePair(int i) {
       keep.Checkpoint = std::move(drop.Checkpoint);
       keep.Checkpoint->ItemInfo = &keep;
     }
-    FItems.erase(FItems.begin() + (aEmpty ? i : i + 1));
-    return true;
+    FItems[static_cast<size_t>(aEmpty ? i : j)].reset();
+    return aEmpty ? 1 : 2;
   }
   if (a.IsText() && b.IsText() && a.StyleNo == b.StyleNo && CanJoinText(a, b)) {
     a.ItemText += b.ItemText;
-    FItems.erase(FItems.begin() + i + 1);
-    return true;
+    FItems[static_cast<size_t>(j)].reset();
+    return 2;
   }
-  return false;
+  return 0;
 }
 
+// Walks the range from its end towards its start, merging each item with the next
+// surviving one, and closes the gaps once at the end (linear in the range).
 void TCustomQKData::MassSimpleConcate(int first, int last) {
   first = std::max(first, 0);
   last = std::min(last, GetItemCount() - 1);
-  for (int i = last - 1; i >= first; --i)
-    if (i + 1 < GetItemCount()) MergePair(i);
+  if (last <= first) return;
+  int next = last;  // the nearest surviving item after i
+  for (int i = last - 1; i >= first; --i) {
+    if (MergePair(i, next) != 1) next = i;
+  }
+  auto begin = FItems.begin() + first;
+  auto end = FItems.begin() + last + 1;
+  FItems.erase(std::remove(begin, end, nullptr), end);
 }
 
 void TCustomQKData::MassSimpleConcateAll() {

@@ -208,7 +208,7 @@ class TCustomQKData {
   void UnlinkCheckpoint(TQKCPInfo* cp);
   TQKCPInfo* LastCheckpointBefore(int index) const;
   bool CanJoinText(const TCustomQKItemInfo& a, const TCustomQKItemInfo& b) const;
-  bool MergePair(int i);
+  int MergePair(int i, int j);
   void RemoveAt(int index);
 
   TQKStyle& FStyle;

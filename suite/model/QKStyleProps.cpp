@@ -426,6 +426,14 @@ bool TQKPropDescriptor<T>::IsStored(const T& obj) const {
 }
 
 template <class T>
+bool TQKPropDescriptor<T>::SetOrdinal(T& obj, int64_t ordinal) const {
+  if (Type != TQKPropType::Enum || !SetInt || ordinal < 0 || ordinal >= static_cast<int64_t>(Idents.size()))
+    return false;
+  SetInt(obj, ordinal);
+  return true;
+}
+
+template <class T>
 bool TQKPropDescriptor<T>::SetIdent(T& obj, std::string_view ident) const {
   if (Type != TQKPropType::Enum || !SetInt) return false;
   for (size_t i = 0; i < Idents.size(); ++i)

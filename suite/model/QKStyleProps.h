@@ -45,6 +45,8 @@ struct TQKPropDescriptor {
   // Whether a writer stores the property: `Stored` when given, else the value differs
   // from its default.
   bool IsStored(const T& obj) const;
+  // Sets an Enum property from its ordinal; false when the ordinal has no identifier.
+  bool SetOrdinal(T& obj, int64_t ordinal) const;
   // Sets an Enum property from its identifier; false for an unknown identifier.
   bool SetIdent(T& obj, std::string_view ident) const;
   // Sets a Set property from its element identifiers; false for an unknown one.

@@ -45,6 +45,10 @@ TEST(StyleProps, BindStreamValues) {
   EXPECT_TRUE(FindProp(props, "Alignment")->SetIdent(para, "qkaCenter"));
   EXPECT_EQ(para.Alignment, qkaCenter);
   EXPECT_FALSE(FindProp(props, "Alignment")->SetIdent(para, "qkaNowhere"));
+  EXPECT_FALSE(FindProp(props, "Alignment")->SetOrdinal(para, 5));
+  EXPECT_TRUE(FindProp(props, "Alignment")->SetOrdinal(para, qkaJustify));
+  EXPECT_EQ(para.Alignment, qkaJustify);
+  EXPECT_TRUE(FindProp(props, "Alignment")->SetIdent(para, "qkaCenter"));
   const std::string_view opts[] = {"qkpaoKeepWithNext", "qkpaoNoWrap"};
   EXPECT_TRUE(FindProp(props, "Options")->SetIdents(para, opts));
   EXPECT_EQ(para.Options, (TQKParaOptions{qkpaoKeepWithNext, qkpaoNoWrap}));
