@@ -2,7 +2,9 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace plat {
 
@@ -17,6 +19,11 @@ bool DecodePng(TBytes data, TBitmap& out, std::string* error) {
     return false;
   };
   if (!IsPng(data)) return fail("not a PNG file");
+  // libpng stops reading once the pixels are complete, so a file cut inside its end
+  // chunk would pass: the end chunk, CRC included, must be present.
+  static const uint8_t kEnd[4] = {'I', 'E', 'N', 'D'};
+  auto end = std::find_end(data.begin(), data.end(), std::begin(kEnd), std::end(kEnd));
+  if (end == data.end() || data.end() - end < 8) return fail("truncated PNG data");
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
