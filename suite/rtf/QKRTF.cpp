@@ -1270,4 +1270,138 @@ int32_t TQKRTFReader::FontIndexOf(int32_t number) const {
   return FFontTable.GetFontIndex(number, FRTFState.DefFontNumber);
 }
 
-TQKRTFErrorCode TQKRTFReader::InterpretFieldInstruction() { return rtf_ec_OK; }
+std::u16string TQKRTFReader::GetFieldCommandValueEx(std::u16string_view s, int& startIndex, bool ignorePrefixes,
+                                                    int& len) {
+  startIndex = 0;
+  len = 0;
+  if (s.size() < 2) return {};
+  size_t start = std::u16string_view::npos;
+  for (size_t i = 1; i < s.size(); ++i) {
+    char16_t c = s[i];
+    if (c == u'\\' && !ignorePrefixes) {
+      char16_t next = i + 1 < s.size() ? s[i + 1] : 0;
+      if (next != u'\\' && next != u'"') return {};
+    }
+    if (c != u' ' && c != u'\\' && s[i - 1] == u' ') {
+      start = i;
+      break;
+    }
+  }
+  if (start == std::u16string_view::npos) return {};
+  size_t end = s.size();
+  if (s[start] == u'"') {
+    size_t close = std::u16string_view::npos;
+    for (size_t i = start + 1; i < s.size(); ++i)
+      if (s[i] == u'"' && s[i - 1] != u'\\') {
+        close = i;
+        break;
+      }
+    if (close != std::u16string_view::npos) {
+      size_t sp = s.find(u' ', close);
+      end = sp == std::u16string_view::npos ? s.size() : sp;
+    }
+  } else {
+    size_t sp = s.find(u' ', start);
+    end = sp == std::u16string_view::npos ? s.size() : sp;
+  }
+  std::u16string value(s.substr(start, end - start));
+  startIndex = static_cast<int>(start) + 1;
+  len = static_cast<int>(value.size());
+  if (value.size() > 1 && value.front() == u'"') value = value.substr(1, value.size() - 2);
+  return value;
+}
+
+namespace {
+
+std::u16string_view TrimBlanks(std::u16string_view s) {
+  while (!s.empty() && s.front() <= u' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() <= u' ') s.remove_suffix(1);
+  return s;
+}
+
+// The first of `names` that occurs after "\\* " (then after "\\*"), or -1.
+int FindFormatSwitch(std::u16string_view text, std::initializer_list<std::u16string_view> names) {
+  for (std::u16string_view prefix : {std::u16string_view(u"\\* "), std::u16string_view(u"\\*")}) {
+    int i = 0;
+    for (std::u16string_view n : names) {
+      if (text.find(std::u16string(prefix) + std::u16string(n)) != std::u16string_view::npos) return i;
+      ++i;
+    }
+  }
+  return -1;
+}
+
+}  // namespace
+
+// Sequence, page number, page count and document-property fields become events of their
+// own; the field result is then skipped. Picture inclusion and symbols are read as their
+// result text.
+TQKRTFErrorCode TQKRTFReader::InterpretFieldInstruction() {
+  FlushDecodeBuffers();
+  TQKRTFReaderState& st = FRTFState;
+  std::u16string_view instr = TrimBlanks(st.FFieldCode);
+  std::u16string upper(instr);
+  for (auto& c : upper)
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+  auto deliver = [&](auto&& raise) -> TQKRTFErrorCode {
+    st.FParaProps.Finalize();
+    try {
+      raise();
+    } catch (...) {
+      return rtf_ec_Aborted;
+    }
+    Position = rtf_ts_ContinuePara;
+    st.FFieldInserted = true;
+    return rtf_ec_OK;
+  };
+  auto pageFormat = [&](std::u16string_view rest) {
+    static constexpr TQKRTFPageNumberType kTypes[] = {rtf_pntUpperRoman, rtf_pntLowerRoman, rtf_pntUpperAlpha,
+                                                      rtf_pntLowerAlpha, rtf_pntDecimalDash, rtf_pntDecimal};
+    int i = FindFormatSwitch(rest, {u"ROMAN", u"roman", u"ALPHABETIC", u"alphabetic", u"ArabicDash", u"Arabic"});
+    return i < 0 ? rtf_pntDefault : kTypes[i];
+  };
+  if (upper == u"SEQ" || upper.starts_with(u"SEQ ")) {
+    if (!OnNewSeq) return rtf_ec_OK;
+    std::u16string_view afterKeyword = instr.substr(3);
+    int start = 0, len = 0;
+    std::u16string name = GetFieldCommandValueEx(instr, start, true, len);
+    std::u16string_view rest = start > 0 ? instr.substr(static_cast<size_t>(start - 1 + len)) : afterKeyword;
+    static constexpr TQKRTFSeqType kTypes[] = {rtf_seqLowerAlpha, rtf_seqUpperAlpha, rtf_seqLowerRoman,
+                                               rtf_seqUpperRoman};
+    int i = FindFormatSwitch(rest, {u"alphabetic", u"ALPHABETIC", u"roman", u"ROMAN"});
+    TQKRTFSeqType numbering = i < 0 ? rtf_seqDecimal : kTypes[i];
+    bool reset = false;
+    int32_t startFrom = 0;
+    size_t r = rest.find(u"\\r ");
+    if (r != std::u16string_view::npos) {
+      size_t k = r + 3;
+      int64_t v = 0;
+      size_t digits = 0;
+      while (k < rest.size() && rest[k] >= u'0' && rest[k] <= u'9' && digits < 9) {
+        v = v * 10 + (rest[k++] - u'0');
+        ++digits;
+      }
+      if (digits > 0) {
+        reset = true;
+        startFrom = static_cast<int32_t>(v);
+      }
+    }
+    return deliver([&] { OnNewSeq(*this, Position, name, numbering, reset, startFrom); });
+  }
+  if (upper.starts_with(u"PAGE")) {
+    if (!OnNewPageNumber) return rtf_ec_OK;
+    TQKRTFPageNumberType format = pageFormat(instr.substr(4));
+    return deliver([&] { OnNewPageNumber(*this, Position, format); });
+  }
+  if (upper.starts_with(u"NUMPAGES")) {
+    if (!OnNewPageCount) return rtf_ec_OK;
+    TQKRTFPageNumberType format = pageFormat(instr.substr(8));
+    return deliver([&] { OnNewPageCount(*this, Position, format); });
+  }
+  if (upper.starts_with(u"DOCPROPERTY")) {
+    int start = 0, len = 0;
+    if (!OnNewPageCount || GetFieldCommandValueEx(instr, start, true, len) != u"Pages") return rtf_ec_OK;
+    return deliver([&] { OnNewPageCount(*this, Position, rtf_pntDecimal); });
+  }
+  return rtf_ec_OK;
+}

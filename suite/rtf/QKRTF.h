@@ -103,6 +103,16 @@ class TQKRTFReader {
   bool GetWidowOrphanControl(const TQKRTFParaProperties& p) const;
   bool GetCurrentWidowOrphanControl() const { return GetWidowOrphanControl(FRTFState.FParaProps); }
 
+  // The first argument of a field instruction, as in HYPERLINK "target" \o "tip" (gives
+  // target). Positions are 1-based; startIndex and len are 0 when there is none. Without
+  // ignorePrefixes a switch ("\l") met before the argument means there is none.
+  static std::u16string GetFieldCommandValueEx(std::u16string_view instruction, int& startIndex,
+                                               bool ignorePrefixes, int& len);
+  static std::u16string GetFieldCommandValue(std::u16string_view instruction) {
+    int start = 0, len = 0;
+    return GetFieldCommandValueEx(instruction, start, true, len);
+  }
+
   const TQKRTFStyleSheet& StyleSheet() const { return FStyleSheet; }
   const TQKRTFFontList& FontTable() const { return FFontTable; }
   const TQKRTFColorList& ColorTable() const { return FColorTable; }
