@@ -98,6 +98,21 @@ TEST(PdfEncryption, OwnerUserAndKeyForAFixedIdentifier) {
   EXPECT_EQ(Hex(w, 5), "9225E79081");
 }
 
+TEST(PdfEncryption, KeyCacheStartsEmpty) {
+  // Object 0 generation 0 must get its own key on first use, exactly as it does after a
+  // key for another object was made.
+  TPdfEncryptionRC4MD5 fresh(elRC4_128, {}, u"", u"owner");
+  TPdfEncryptionRC4MD5 used(elRC4_128, {}, u"", u"owner");
+  fresh.ComputeKeys(CountingId());
+  used.ComputeKeys(CountingId());
+  uint8_t a[4] = {1, 2, 3, 4}, b[4] = {1, 2, 3, 4}, scratch[1] = {0};
+  fresh.EncryptFor(0, 0, a, a, 4);
+  used.EncryptFor(7, 0, scratch, scratch, 1);
+  used.EncryptFor(0, 0, b, b, 4);
+  EXPECT_EQ(Hex(a, 4), Hex(b, 4));
+  EXPECT_NE(Hex(a, 4), "01020304");
+}
+
 TEST(PdfEncryption, PasswordPreparation) {
   auto longPw = PdfPreparePassword(u"0123456789abcdefghijklmnopqrstuvwxyz");
   EXPECT_EQ(std::string(longPw.begin(), longPw.end()), "0123456789abcdefghijklmnopqrstuv");
