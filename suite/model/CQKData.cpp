@@ -8,6 +8,7 @@
 #include "suite/model/QKRectItems.h"
 #include "suite/model/QKStyle.h"
 #include "suite/model/QKTextStorage.h"
+#include "suite/model/QKUnusedStyles.h"
 
 namespace {
 
@@ -57,6 +58,10 @@ int TCustomQKData::GetOrAddParaStyle(const TCustomQKParaInfo& style) {
   int index = FStyle.FindParaStyle(style);
   if (index == before) GetRootData().AfterAddStyle(FStyle.ParaStyles.ItemAt(index));
   return index;
+}
+
+void TCustomQKData::DeleteUnusedStyles(bool textStyles, bool paraStyles, bool listStyles) {
+  ::DeleteUnusedStyles(*this, textStyles, paraStyles, listStyles);
 }
 
 // ---------------------------------------------------------------- queries

@@ -38,6 +38,9 @@ class TCustomQKData {
   virtual void AfterAddStyle(TCustomQKInfo&) {}
   int GetOrAddTextStyle(const class TCustomQKFontInfo& style);
   int GetOrAddParaStyle(const class TCustomQKParaInfo& style);
+  // Removes the styles of the kinds asked for that the whole document does not use
+  // (see QKUnusedStyles.h).
+  void DeleteUnusedStyles(bool textStyles, bool paraStyles, bool listStyles);
 
   std::vector<std::u16string> DocProperties;
   int32_t FirstParaListNo = -1;
