@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/CodePages.h"
+#include "suite/model/QKUnits.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ void TQKRTFReader::Clear() {
   PicHexStrt = true;
   FHexVal = 0;
   FHexHigh = true;
-  if (PixelsPerInch <= 0) PixelsPerInch = 96;
+  if (PixelsPerInch <= 0) PixelsPerInch = QKPixelsPerInch > 0 ? QKPixelsPerInch : GetScreenPixelsPerInch();
 }
 
 // ---------------------------------------------------------------------------------------
