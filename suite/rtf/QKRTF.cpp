@@ -560,6 +560,7 @@ TQKRTFErrorCode TQKRTFReader::SetDestination(int32_t code, int32_t value) {
       if (TQKRTFStyleSheetEntry* e = FStyleSheet.Last()) {
         e->FNumber = value;
         e->FStyleType = kTypes[code - 8];
+        FStyleSheet.NumbersChanged();
       }
       st.rds = rdsStyleSheetEntry;
       FTmpString.clear();

@@ -106,7 +106,10 @@ TQKRTFErrorCode TQKRTFReader::ApplyProperty(int32_t code, int32_t value) {
       return rtf_ec_OK;
     case rdsList:
       if (TQKRTFList97* list = FListTable.Last()) {
-        if (code == 123) list->FId = value;
+        if (code == 123) {
+          list->FId = value;
+          FListTable.NumbersChanged();
+        }
         if (code == 125) list->FSimple = value != 0;
       }
       return rtf_ec_OK;
@@ -118,7 +121,10 @@ TQKRTFErrorCode TQKRTFReader::ApplyProperty(int32_t code, int32_t value) {
       if (TQKRTFListOverride97* lo = FListOverrideTable.Last()) {
         if (code == 123) lo->FListIndex = FListTable.FindListById(value);
         if (code == 136) lo->FOverrideCount = value;
-        if (code == 137) lo->FNumber = value;
+        if (code == 137) {
+          lo->FNumber = value;
+          FListOverrideTable.NumbersChanged();
+        }
       }
       return rtf_ec_OK;
     case rdsLOLevel:

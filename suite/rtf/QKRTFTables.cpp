@@ -7,13 +7,12 @@ TQKRTFFont* TQKRTFFontList::Add(int32_t number) {
   if (Count() >= kQKRTFMaxTableEntries) return nullptr;
   TQKRTFFont& f = FItems.emplace_back();
   f.Number = number;
+  FIndex.Invalidate();
   return &f;
 }
 
 int TQKRTFFontList::Find(int32_t number) const {
-  for (int i = 0; i < Count(); ++i)
-    if (FItems[static_cast<size_t>(i)].Number == number) return i;
-  return -1;
+  return FIndex.Find(number, Count(), [this](int i) { return FItems[static_cast<size_t>(i)].Number; });
 }
 
 int TQKRTFFontList::GetFontIndex(int32_t number, int32_t def) const {
@@ -51,14 +50,13 @@ void TQKRTFFontList::RemoveCharsetSuffixes() {
 
 TQKRTFStyleSheetEntry* TQKRTFStyleSheet::Add() {
   if (Count() >= kQKRTFMaxTableEntries) return nullptr;
+  FIndex.Invalidate();
   return FItems.emplace_back(std::make_unique<TQKRTFStyleSheetEntry>()).get();
 }
 
 int TQKRTFStyleSheet::GetEntry(int32_t number) const {
   if (number < 0) return -1;
-  for (int i = 0; i < Count(); ++i)
-    if (FItems[static_cast<size_t>(i)]->FNumber == number) return i;
-  return -1;
+  return FIndex.Find(number, Count(), [this](int i) { return FItems[static_cast<size_t>(i)]->FNumber; });
 }
 
 int TQKRTFStyleSheet::Cached(int32_t number, int& cache) {
@@ -118,13 +116,12 @@ TQKRTFListLevel97* TQKRTFList97::Get(int index) {
 
 TQKRTFList97* TQKRTFListTable97::Add() {
   if (Count() >= kQKRTFMaxTableEntries) return nullptr;
+  FIndex.Invalidate();
   return FItems.emplace_back(std::make_unique<TQKRTFList97>()).get();
 }
 
 int TQKRTFListTable97::FindListById(int32_t id) const {
-  for (int i = 0; i < Count(); ++i)
-    if (FItems[static_cast<size_t>(i)]->FId == id) return i;
-  return -1;
+  return FIndex.Find(id, Count(), [this](int i) { return FItems[static_cast<size_t>(i)]->FId; });
 }
 
 TQKRTFListOverrideLevel97* TQKRTFListOverride97::AddNew() {
@@ -134,13 +131,12 @@ TQKRTFListOverrideLevel97* TQKRTFListOverride97::AddNew() {
 
 TQKRTFListOverride97* TQKRTFListOverrideTable97::Add() {
   if (Count() >= kQKRTFMaxTableEntries) return nullptr;
+  FIndex.Invalidate();
   return FItems.emplace_back(std::make_unique<TQKRTFListOverride97>()).get();
 }
 
 int TQKRTFListOverrideTable97::FindByNumber(int32_t number) const {
-  for (int i = 0; i < Count(); ++i)
-    if (FItems[static_cast<size_t>(i)]->FNumber == number) return i;
-  return -1;
+  return FIndex.Find(number, Count(), [this](int i) { return FItems[static_cast<size_t>(i)]->FNumber; });
 }
 
 void TQKRTFPicture::SetType(TQKRTFPictureType t) {

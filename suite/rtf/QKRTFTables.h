@@ -5,9 +5,32 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "suite/rtf/QKRTFProps.h"
+
+// Index from a number (font number, style number, list id) to the first entry that has it,
+// rebuilt after a change, so that lookups in body text stay constant-time however long the
+// table is.
+class TQKRTFNumberIndex {
+ public:
+  void Invalidate() { FValid = false; }
+  template <class Get>
+  int Find(int32_t number, int count, Get numberOf) const {
+    if (!FValid) {
+      FMap.clear();
+      for (int i = 0; i < count; ++i) FMap.emplace(numberOf(i), i);
+      FValid = true;
+    }
+    auto it = FMap.find(number);
+    return it == FMap.end() ? -1 : it->second;
+  }
+
+ private:
+  mutable std::unordered_map<int32_t, int> FMap;
+  mutable bool FValid = false;
+};
 
 struct TQKRTFFont {
   int32_t Number = 0;
@@ -29,7 +52,7 @@ class TQKRTFFontList {
   TQKRTFFont* Add(int32_t number);
   // Index of the font numbered `number`; else of the one numbered `def`; else 0.
   int GetFontIndex(int32_t number, int32_t def) const;
-  void Clear() { FItems.clear(); }
+  void Clear() { FItems.clear(); FIndex.Invalidate(); }
   // Removes " greek", " tur", " baltic", " cyr", " ce" from the names of fonts of the
   // matching charset.
   void RemoveCharsetSuffixes();
@@ -37,6 +60,7 @@ class TQKRTFFontList {
  private:
   int Find(int32_t number) const;
   std::vector<TQKRTFFont> FItems;
+  TQKRTFNumberIndex FIndex;
 };
 
 class TQKRTFColorList {
@@ -72,7 +96,9 @@ class TQKRTFStyleSheet {
   const TQKRTFStyleSheetEntry& operator[](int i) const { return *FItems[static_cast<size_t>(i)]; }
   TQKRTFStyleSheetEntry* Last() { return FItems.empty() ? nullptr : FItems.back().get(); }
   TQKRTFStyleSheetEntry* Add();  // nullptr when full
-  void Clear() { FItems.clear(); FLastParaIndex = FLastCharIndex = -1; }
+  void Clear() { FItems.clear(); FLastParaIndex = FLastCharIndex = -1; FIndex.Invalidate(); }
+  // Call after changing an entry's number.
+  void NumbersChanged() { FIndex.Invalidate(); }
   // Index of the entry numbered `number`; -1 when number < 0 or none.
   int GetEntry(int32_t number) const;
   int GetParaEntry(int32_t number) { return Cached(number, FLastParaIndex); }
@@ -84,6 +110,7 @@ class TQKRTFStyleSheet {
   int Cached(int32_t number, int& cache);
   std::vector<std::unique_ptr<TQKRTFStyleSheetEntry>> FItems;
   int FLastParaIndex = -1, FLastCharIndex = -1;
+  TQKRTFNumberIndex FIndex;
 };
 
 struct TQKRTFListLevel97 : TQKRTFCustomMarkerProperties {
@@ -126,10 +153,12 @@ class TQKRTFListTable97 {
   TQKRTFList97* Add();
   TQKRTFList97* Last() { return FItems.empty() ? nullptr : FItems.back().get(); }
   int FindListById(int32_t id) const;
-  void Clear() { FItems.clear(); }
+  void Clear() { FItems.clear(); FIndex.Invalidate(); }
+  void NumbersChanged() { FIndex.Invalidate(); }
 
  private:
   std::vector<std::unique_ptr<TQKRTFList97>> FItems;
+  TQKRTFNumberIndex FIndex;
 };
 
 struct TQKRTFListOverrideLevel97 {
@@ -156,10 +185,12 @@ class TQKRTFListOverrideTable97 {
   TQKRTFListOverride97* Add();
   TQKRTFListOverride97* Last() { return FItems.empty() ? nullptr : FItems.back().get(); }
   int FindByNumber(int32_t number) const;
-  void Clear() { FItems.clear(); }
+  void Clear() { FItems.clear(); FIndex.Invalidate(); }
+  void NumbersChanged() { FIndex.Invalidate(); }
 
  private:
   std::vector<std::unique_ptr<TQKRTFListOverride97>> FItems;
+  TQKRTFNumberIndex FIndex;
 };
 
 struct TQKRTFPicture {
