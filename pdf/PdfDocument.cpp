@@ -255,9 +255,12 @@ TPdfPage& TPdfDocument::AddPage() {
   if (!FPages) throw EPdfInvalidOperation("AddPage");
   TPdfPage& page = FXref->Register(NewPageObject());
   FRawPages.push_back(&page);
-  auto* kids = FPages->PdfArrayByName("Kids");
-  kids->AddRef(page);
-  FPages->AddNumber("Count", kids->ItemCount());
+  FPages->PdfArrayByName("Kids")->AddRef(page);
+  // "Count" is the number of leaf pages below a node (ISO 32000-1, 7.7.3.2), so every
+  // ancestor of the node grows by one.
+  for (TPdfDictionary* node = FPages; node; node = node->PdfDictionaryByName("Parent")) {
+    if (auto* count = node->PdfNumberByName("Count")) ++count->Value;
+  }
   page.AddName("Type", "Page");
   page.AddRef("Parent", *FPages);
   auto resources = std::make_unique<TPdfDictionary>(FXref.get());
@@ -280,9 +283,7 @@ TPdfDictionary& TPdfDocument::CreatePages(TPdfDictionary* parent) {
   node.AddItem("Kids", std::make_unique<TPdfArray>(FXref.get()));
   node.AddNumber("Count", 0);
   if (parent && parent->TypeOf() == "Pages") {
-    auto* kids = parent->PdfArrayByName("Kids");
-    kids->AddRef(node);
-    parent->AddNumber("Count", kids->ItemCount());
+    parent->PdfArrayByName("Kids")->AddRef(node);
     node.AddRef("Parent", *parent);
   } else {
     FRoot.Data().AddRef("Pages", node);

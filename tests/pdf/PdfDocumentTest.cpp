@@ -152,6 +152,22 @@ TEST(PdfDocument, LinksReachTheirDestinationsMadeBeforeOrAfter) {
   }
 }
 
+TEST(PdfDocument, NestedPageTreesCountLeafPages) {
+  auto doc = NewDoc();
+  doc->AddPage();
+  TPdfDictionary& root = doc->Root().Pages();
+  TPdfDictionary& sub = doc->CreatePages(&root);
+  doc->AddPage();
+  doc->AddPage();
+  EXPECT_EQ(sub.PdfNumberByName("Count")->Value, 2);
+  EXPECT_EQ(root.PdfNumberByName("Count")->Value, 3);
+  auto path = WriteTemp("tree.pdf", SaveBytes(*doc));
+  ExpectQpdfClean(path);
+  if (HaveTool("pdfinfo")) {
+    EXPECT_EQ(InfoValue(RunTool("pdfinfo '" + path + "'").output, "Pages"), "3");
+  }
+}
+
 TEST(PdfDocument, BookmarkNameErrors) {
   auto doc = NewDoc();
   EXPECT_THROW(doc->CreateBookMark(1, "x"), EPdfInvalidOperation);
