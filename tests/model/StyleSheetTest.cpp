@@ -426,3 +426,49 @@ TEST(StyleSimilarity, NearAndColorNearWithoutOverflow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StyleSimilarity, CloserStylesScoreHigher) {
+  TFontInfo base;
+  TFontInfo same;
+  TFontInfo nearSize;
+  nearSize.SizeDouble = 22;
+  TFontInfo farSize;
+  farSize.SizeDouble = 72;
+  TFontInfo bold;
+  bold.Style.Include(fsBold);
+  TFontInfo otherCharset;
+  otherCharset.Charset = 204;  // against DEFAULT_CHARSET: partial credit
+  const int64_t top = SimilarityValue(base, same, qkstuPixels);
+  EXPECT_GT(top, SimilarityValue(base, nearSize, qkstuPixels));
+  EXPECT_GT(SimilarityValue(base, nearSize, qkstuPixels), SimilarityValue(base, farSize, qkstuPixels));
+  EXPECT_EQ(top - SimilarityValue(base, bold, qkstuPixels), 100000);  // the bold bit and "any style"
+  EXPECT_EQ(top - SimilarityValue(base, otherCharset, qkstuPixels), 37500);
+  TFontInfo extreme;
+  extreme.SizeDouble = INT32_MAX;
+  extreme.CharSpacing = INT32_MIN;
+  extreme.Color = INT32_MIN;
+  EXPECT_LT(SimilarityValue(base, extreme, qkstuTwips), top);
+
+  TParaInfo p, q, r;
+  q.LeftIndent = 10;
+  r.LeftIndent = 200;
+  r.Tabs.Add(50);
+  EXPECT_GT(SimilarityValue(p, p, qkstuPixels), SimilarityValue(p, q, qkstuPixels));
+  EXPECT_GT(SimilarityValue(p, q, qkstuPixels), SimilarityValue(p, r, qkstuPixels));
+  TParaInfo exact;
+  exact.LineSpacingType = qklsLineHeightExact;
+  exact.LineSpacing = 0;  // plain: only the same-type bonus (5000) is missing, no penalty
+  EXPECT_EQ(SimilarityValue(p, p, qkstuPixels) - SimilarityValue(p, exact, qkstuPixels), 5000);
+  exact.LineSpacing = 20;
+  EXPECT_EQ(SimilarityValue(p, p, qkstuPixels) - SimilarityValue(p, exact, qkstuPixels), 25000);
+
+  TQKListInfo l1, l2;
+  l1.Levels.resize(2);
+  l2.Levels.resize(1);
+  EXPECT_EQ(SimilarityValue(l1, l1), 50 + 100 + 2 * (5000 + 1200));
+  EXPECT_EQ(SimilarityValue(l1, l2), 50 + 100 + 5000 + 1200 - 100);
+}
+
+}  // namespace
