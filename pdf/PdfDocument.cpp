@@ -114,6 +114,7 @@ void TPdfDocument::CheckPdfA1Allows(bool forbidden, const char* what) const {
 void TPdfDocument::NewDoc() {
   if (FPDFA1 && FEncryption) throw EPdfInvalidOperation("PDF/A-1 not allowed when encryption is enabled");
   CheckPdfA1Allows(FUseOptionalContent, "optional content");
+  FWritten = false;
   FLastOutline = nullptr;
   FOutlineRoot = nullptr;
   FCanvas->SetPage(nullptr);
@@ -549,6 +550,7 @@ void TPdfDocument::WriteEntry(int index) {
 
 void TPdfDocument::SaveToStreamDirectBegin(std::ostream& out, int64_t forcedModDate) {
   if (FWriter) throw EPdfInvalidOperation("SaveToStreamDirectBegin called twice");
+  if (FWritten) throw EPdfInvalidOperation("The document has already been written");
   int64_t mod = forcedModDate != 0 ? forcedModDate : FEnvironment.Now();
   FInfo.SetModDate(mod);
   if (FRoot.OpenAction) {
@@ -568,6 +570,7 @@ void TPdfDocument::SaveToStreamDirectBegin(std::ostream& out, int64_t forcedModD
     v.Producer = kPdfProducer;
     FMetadata->Writer().Add(BuildPdfA1Xmp(v));
   }
+  FWritten = true;
   int64_t start = out.tellp();
   FSink = std::make_unique<TPdfOStreamSink>(out);
   FWriter = std::make_unique<TPdfWrite>(*FSink, &FContext, start < 0 ? 0 : start);

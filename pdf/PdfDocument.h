@@ -93,6 +93,8 @@ class TPdfDocument {
   // then names the file and the problem.
   bool SaveToFile(const std::string& fileName);
   const std::string& LastError() const { return FLastError; }
+  // A document is written once; beginning again after a save (or a failed one) raises
+  // EPdfInvalidOperation until NewDoc starts a new document.
   void SaveToStreamDirectBegin(std::ostream& out, int64_t forcedModDate = 0);
   virtual void SaveToStreamDirectPageFlush(bool flushCurrentPageNow = false);
   void SaveToStreamDirectEnd();
@@ -216,6 +218,7 @@ class TPdfDocument {
   bool FPDFA1;
   bool FStandardFontsReplace = false;
 
+  bool FWritten = false;  // objects are written once: a second save would be empty
   std::unique_ptr<TPdfByteSink> FSink;
   std::unique_ptr<TPdfWrite> FWriter;
   std::string FLastError;

@@ -459,6 +459,11 @@ TEST(PdfDocument, SaveToFileReplacesAtomically) {
   for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir)) ++files;
   EXPECT_EQ(files, 1) << "no temporary file is left behind";
 
+  // A document is written once: saving again fails and leaves the good file alone.
+  EXPECT_FALSE(doc->SaveToFile(target));
+  EXPECT_NE(doc->LastError().find("already been written"), std::string::npos) << doc->LastError();
+  ExpectQpdfClean(target);
+
   auto other = NewDoc();
   other->AddPage();
   EXPECT_FALSE(other->SaveToFile((dir / "missing" / "x.pdf").string()));
