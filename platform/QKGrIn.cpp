@@ -247,3 +247,36 @@ void TQKGraphicInterface::DistributeSpacingInCoords(std::u16string_view str, con
   DistributionAmounts(str, dx, extraSpaceWidth, leftNoExpIndex, rightNoExpIndex, unicode, amounts.data());
   ApplyAmountsToCoords(str.size(), amounts.data(), pxl, pxr, pcp);
 }
+
+void TQKGraphicInterface::FillColorRect(plat::TCanvas& canvas, const TRect& r, TColor color) {
+  if (color == clNone) return;
+  plat::TBrush old = canvas.Brush();
+  canvas.Brush() = plat::TBrush{color, plat::TBrushStyle::bsSolid};
+  canvas.FillRect(r);
+  canvas.Brush() = old;
+}
+
+void TQKGraphicInterface::RectangleGradient(plat::TCanvas& canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                                            TColor color1, TColor, bool) {
+  canvas.Brush() = plat::TBrush{color1, color1 == clNone ? plat::TBrushStyle::bsClear : plat::TBrushStyle::bsSolid};
+  Rectangle(canvas, x1, y1, x2, y2);
+}
+
+int TQKGraphicInterface::SetMapMode(plat::TCanvas& canvas, int mode) {
+  int old = canvas.State().MapMode;
+  canvas.SetMapMode(mode);
+  return old;
+}
+
+void TQKGraphicInterface::MoveWindowOrgAdvanced(plat::TCanvas& canvas, int32_t dx, int32_t dy) {
+  if (!canvas.State().WorldTransform.IsIdentity()) {
+    plat::TXForm t;
+    t.eDx = static_cast<float>(dx);
+    t.eDy = static_cast<float>(dy);
+    canvas.ModifyWorldTransform(t, plat::MWT_LEFTMULTIPLY);
+    return;
+  }
+  TPoint org = canvas.State().WindowOrg;
+  canvas.SetWindowOrg(TPoint{plat::SaturateToInt32(static_cast<int64_t>(org.X) - dx),
+                             plat::SaturateToInt32(static_cast<int64_t>(org.Y) - dy)});
+}

@@ -113,6 +113,68 @@ class TQKGraphicInterface {
   virtual bool PreferMaxFit(plat::TCanvas& canvas, bool bidi, bool useFormatCanvas, size_t length,
                             int32_t estimFit) = 0;
 
+  // ---- Drawing and device state, over the platform canvas ----
+  virtual void FillRect(plat::TCanvas& canvas, const TRect& r) { canvas.FillRect(r); }
+  // A solid fill in `color` (nothing for clNone); the canvas brush is left as it was.
+  virtual void FillColorRect(plat::TCanvas& canvas, const TRect& r, TColor color);
+  virtual void Polyline(plat::TCanvas& canvas, const std::vector<TPoint>& points) { canvas.Polyline(points); }
+  virtual void Polygon(plat::TCanvas& canvas, const std::vector<TPoint>& points) { canvas.Polygon(points); }
+  virtual void Ellipse(plat::TCanvas& canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    canvas.Ellipse(TRect{x1, y1, x2, y2});
+  }
+  virtual void Rectangle(plat::TCanvas& canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    canvas.Rectangle(TRect{x1, y1, x2, y2});
+  }
+  // No gradient: a solid brush of color1, then the rectangle.
+  virtual void RectangleGradient(plat::TCanvas& canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2, TColor color1,
+                                 TColor color2, bool vertical);
+  virtual void MoveTo(plat::TCanvas& canvas, int32_t x, int32_t y) { canvas.MoveTo(TPoint{x, y}); }
+  virtual void LineTo(plat::TCanvas& canvas, int32_t x, int32_t y) { canvas.LineTo(TPoint{x, y}); }
+  virtual void Line(plat::TCanvas& canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    MoveTo(canvas, x1, y1);
+    LineTo(canvas, x2, y2);
+  }
+  virtual void SetPen(plat::TCanvas& canvas, const plat::TPen& pen) { canvas.Pen() = pen; }
+  // The opacity is ignored.
+  virtual void SetBrush(plat::TCanvas& canvas, const plat::TBrush& brush, uint8_t opacity) {
+    (void)opacity;
+    canvas.Brush() = brush;
+  }
+  virtual void IntersectClipRect(plat::TCanvas& canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    canvas.IntersectClipRect(TRect{x1, y1, x2, y2});
+  }
+  virtual int SaveCanvasState(plat::TCanvas& canvas) { return canvas.SaveDC(); }
+  virtual void RestoreCanvasState(plat::TCanvas& canvas, int state) { canvas.RestoreDC(state); }
+  virtual int GetDeviceCaps(plat::TCanvas& canvas, int index) { return canvas.GetDeviceCaps(index); }
+  virtual TPoint GetWindowOrgEx(plat::TCanvas& canvas) { return canvas.State().WindowOrg; }
+  virtual TSize GetWindowExtEx(plat::TCanvas& canvas) { return canvas.State().WindowExt; }
+  virtual TPoint GetViewportOrgEx(plat::TCanvas& canvas) { return canvas.State().ViewportOrg; }
+  virtual TSize GetViewportExtEx(plat::TCanvas& canvas) { return canvas.State().ViewportExt; }
+  virtual void SetWindowOrgEx(plat::TCanvas& canvas, int32_t x, int32_t y) { canvas.SetWindowOrg(TPoint{x, y}); }
+  virtual void SetWindowExtEx(plat::TCanvas& canvas, int32_t x, int32_t y) { canvas.SetWindowExt(TSize{x, y}); }
+  virtual void SetViewportOrgEx(plat::TCanvas& canvas, int32_t x, int32_t y) { canvas.SetViewportOrg(TPoint{x, y}); }
+  virtual void SetViewportExtEx(plat::TCanvas& canvas, int32_t x, int32_t y) { canvas.SetViewportExt(TSize{x, y}); }
+  virtual int GetMapMode(plat::TCanvas& canvas) { return canvas.State().MapMode; }
+  virtual int SetMapMode(plat::TCanvas& canvas, int mode);
+  virtual plat::TXForm GetWorldTransform(plat::TCanvas& canvas) { return canvas.State().WorldTransform; }
+  virtual void SetWorldTransform(plat::TCanvas& canvas, const plat::TXForm& x) { canvas.SetWorldTransform(x); }
+  // Applies `x` before the current transform.
+  virtual void ModifyWorldTransform(plat::TCanvas& canvas, const plat::TXForm& x) {
+    canvas.ModifyWorldTransform(x, plat::MWT_LEFTMULTIPLY);
+  }
+  virtual void DrawBitmap(plat::TCanvas& canvas, int32_t x, int32_t y, const plat::TBitmap& bmp) {
+    canvas.Draw(TPoint{x, y}, bmp);
+  }
+  virtual void StretchDrawBitmap(plat::TCanvas& canvas, const TRect& r, const plat::TBitmap& bmp) {
+    canvas.StretchDraw(r, bmp);
+  }
+  virtual void PrintBitmap(plat::TCanvas& canvas, const TRect& r, const plat::TBitmap& bmp) {
+    StretchDrawBitmap(canvas, r, bmp);
+  }
+  // Moves the origin of what follows by (dx, dy): through the world transform when it
+  // is not the identity, else through the window origin.
+  void MoveWindowOrgAdvanced(plat::TCanvas& canvas, int32_t dx, int32_t dy);
+
   // ---- Platform-neutral operations ----
   // TextSizeBasic, then, unless ignoreSpecialChars, the special-character adjustment
   // (the width never becomes negative).

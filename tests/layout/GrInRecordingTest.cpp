@@ -63,3 +63,27 @@ TEST(GrInRecording, JustifiedAndComplexRunsAreRecordedWithAdvances) {
   EXPECT_EQ(fonts[0].Font.lfFaceName, u"Arial");
   EXPECT_EQ(fonts[1].Font.lfFaceName, u"DejaVu Sans");
 }
+
+TEST(GrInRecording, DrawingCallsReachTheCanvas) {
+  plat::TEmfRecordingCanvas page(TSize{200, 200});
+  TQKWinGraphicInterface gi;
+  page.Brush() = plat::TBrush{clWhite, plat::TBrushStyle::bsClear};
+  gi.FillColorRect(page, TRect{0, 0, 10, 10}, clRed);
+  gi.FillColorRect(page, TRect{0, 0, 10, 10}, clNone);  // draws nothing
+  EXPECT_EQ(page.Brush().Style, plat::TBrushStyle::bsClear);
+  gi.Line(page, 1, 2, 30, 2);
+  gi.MoveWindowOrgAdvanced(page, 5, 7);
+  EXPECT_EQ(gi.GetWindowOrgEx(page), (TPoint{-5, -7}));
+  EXPECT_EQ(gi.GetDeviceCaps(page, plat::LOGPIXELSY), 96);
+  int state = gi.SaveCanvasState(page);
+  gi.IntersectClipRect(page, 0, 0, 50, 50);
+  gi.RestoreCanvasState(page, state);
+  EXPECT_FALSE(page.State().HasClip);
+  auto emf = page.Finish();
+  plat::TEmfReader reader;
+  ASSERT_TRUE(reader.Open(plat::TBytes(emf.data(), emf.size())));
+  std::string dump = plat::DumpEmf(reader);
+  EXPECT_NE(dump.find("EMR_BITBLT"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("EMR_LINETO"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("EMR_INTERSECTCLIPRECT"), std::string::npos) << dump;
+}
