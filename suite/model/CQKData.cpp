@@ -5,6 +5,8 @@
 #include "platform/CodePages.h"
 #include "suite/model/QKErrors.h"
 #include "suite/model/QKItemRegistry.h"
+#include "suite/model/QKMarkerList.h"
+#include "suite/model/QKSeqItemList.h"
 #include "suite/model/QKRectItems.h"
 #include "suite/model/QKStyle.h"
 #include "suite/model/QKTextStorage.h"
@@ -701,6 +703,7 @@ void TCustomQKData::MassSimpleConcateAll() {
 
 void TCustomQKData::RemoveAt(int index) {
   TCustomQKItemInfo& item = *FItems[static_cast<size_t>(index)];
+  item.Removing(*this, false);
   if (item.Checkpoint) {
     UnlinkCheckpoint(item.Checkpoint.get());
     --FCPCount;
@@ -709,6 +712,7 @@ void TCustomQKData::RemoveAt(int index) {
 }
 
 void TCustomQKData::Clear() {
+  for (auto& item : FItems) item->Removing(*this, true);
   FItems.clear();  // the items own their checkpoints
   FNotAddedCP.reset();
   FFirstCP = FLastCP = nullptr;

@@ -15,6 +15,8 @@
 
 class TQKStyle;
 class TCustomQKInfo;
+class TQKSeqList;
+class TQKMarkerList;
 
 class TCustomQKData {
  public:
@@ -28,6 +30,8 @@ class TCustomQKData {
   // ---- the document and its relatives ----
   TQKStyle& GetQKStyle() const { return FStyle; }
   TCustomQKData* GetParentData() const { return FParent; }
+  // Documents owned by items (notes) follow their owner when it moves to a document.
+  void SetParentData(TCustomQKData* parent) { FParent = parent; }
   TCustomQKData& GetRootData();
   TCustomQKData& GetAbsoluteRootData() { return GetRootData(); }
   // The page parameters, held by the root document; created on request.
@@ -200,6 +204,13 @@ class TCustomQKData {
   void SetCheckpointInfo(int itemNo, std::u16string name, bool raiseEvent, std::u16string tag);
   bool RemoveCheckpoint(int itemNo);
 
+  // ---- lists of numbered items and print fields (QKSeqItemList.h, QKMarkerList.h,
+  // QKFieldItems.h keep them; a document only holds them) ----
+  std::unique_ptr<TQKSeqList>& SeqListSlot() { return FSeqList; }
+  std::unique_ptr<TQKMarkerList>& MarkerListSlot() { return FMarkers; }
+  std::unique_ptr<TQKMarkerList>& PrevMarkerListSlot() { return FPrevMarkers; }
+  std::vector<TCustomQKItemInfo*>& PrintFieldSlot() { return FPrintFields; }
+
  private:
   void CheckItemNo(int itemNo) const;
   void AdjustParagraph(TCustomQKItemInfo& item);
@@ -223,4 +234,9 @@ class TCustomQKData {
   int FCPCount = 0;
   bool FAllowNewPara = true;
   std::unique_ptr<TQKDocParameters> FDocParameters;
+  // Declared after the items: the lists, which only point at items, go first.
+  std::unique_ptr<TQKSeqList> FSeqList;
+  std::unique_ptr<TQKMarkerList> FMarkers;
+  std::unique_ptr<TQKMarkerList> FPrevMarkers;
+  std::vector<TCustomQKItemInfo*> FPrintFields;
 };

@@ -79,6 +79,12 @@ class TCustomQKItemInfo {
   // Hooks around appending: before the item is stored, and after (with its index).
   virtual void Inserting(TCustomQKData&, std::string&) {}
   virtual void Inserted(TCustomQKData&, int) {}
+  // Called before the item leaves a document; `clearing` when the whole document is
+  // being cleared (lists of numbered items are then not renumbered).
+  virtual void Removing(TCustomQKData&, bool /*clearing*/) {}
+  // True for items whose sub-documents are table cells: the search for the previous
+  // sequence item or list marker descends into them (never into notes' documents).
+  virtual bool SubDataAreCells() const { return false; }
 
  protected:
   TCustomQKItemInfo() = default;

@@ -5,7 +5,10 @@
 #include <mutex>
 
 #include "suite/model/QKErrors.h"
+#include "suite/model/QKFieldItems.h"
+#include "suite/model/QKNoteReference.h"
 #include "suite/model/QKRectItems.h"
+#include "suite/model/QKTextBox.h"
 
 namespace {
 
@@ -74,5 +77,14 @@ void RegisterQKItemClasses() {
   std::call_once(once, [] {
     // The classes of tables, labels, sequences, notes, text boxes and page fields
     // register here as they join the model.
+    RegisterItemClass(qksLabel, {"TQKLabelItemInfo", Make<TQKLabelItemInfo>});
+    RegisterItemClass(qksSequence, {"TQKSeqItemInfo", Make<TQKSeqItemInfo>});
+    RegisterItemClass(qksFootnote, {"TQKFootnoteItemInfo", Make<TQKFootnoteItemInfo>});
+    RegisterItemClass(qksEndnote, {"TQKEndnoteItemInfo", Make<TQKEndnoteItemInfo>});
+    RegisterItemClass(qksNoteReference, {"TQKNoteReferenceItemInfo", Make<TQKNoteReferenceItemInfo>});
+    RegisterItemClass(qksSidenote, {"TQKSidenoteItemInfo", Make<TQKSidenoteItemInfo>});
+    RegisterItemClass(qksTextBox, {"TQKTextBoxItemInfo", Make<TQKTextBoxItemInfo>});
+    RegisterItemClass(qksPageNumber, {"TQKPageNumberItemInfo", Make<TQKPageNumberItemInfo>});
+    RegisterItemClass(qksPageCount, {"TQKPageCountItemInfo", Make<TQKPageCountItemInfo>});
   });
 }

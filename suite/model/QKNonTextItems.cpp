@@ -69,12 +69,3 @@ bool TQKTabItemInfo::GetBoolValueEx(TQKItemBoolPropertyEx prop, const TQKStyle& 
     default: return TQKSimpleRectItemInfo::GetBoolValueEx(prop, style);
   }
 }
-
-bool TQKMarkerItemInfo::GetBoolValue(TQKItemBoolProperty prop) const {
-  return prop == qkbpDrawingChangesFont || prop == qkbpCanSaveUnicode || TQKSimpleRectItemInfo::GetBoolValue(prop);
-}
-
-std::string TQKMarkerItemInfo::DumpDetails() const {
-  return "list=" + std::to_string(ListNo) + " level=" + std::to_string(Level) + " start=" + std::to_string(StartFrom) +
-         " reset=" + std::to_string(Reset ? 1 : 0);
-}

@@ -60,17 +60,5 @@ class TQKTabItemInfo : public TQKSimpleRectItemInfo {
   std::string DumpDetails() const override { return "textstyle=" + std::to_string(FTextStyleNo); }
 };
 
-// A list marker (numbering and counting are added with the list markers).
-class TQKMarkerItemInfo : public TQKSimpleRectItemInfo {
- public:
-  int32_t ListNo = -1;
-  int32_t Level = 0;
-  int32_t StartFrom = 1;
-  bool Reset = false;
-
-  TQKMarkerItemInfo() { StyleNo = qksListMarker; }
-  const char* ClassName() const override { return "TQKMarkerItemInfo"; }
-  const char* KindName() const override { return "marker"; }
-  bool GetBoolValue(TQKItemBoolProperty prop) const override;
-  std::string DumpDetails() const override;
-};
+// The list marker lives with its list (QKMarker.h).
+#include "suite/model/QKMarker.h"

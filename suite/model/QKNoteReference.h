@@ -1,0 +1,15 @@
+// A note reference: repeats the number of the note whose document holds it.
+#pragma once
+
+#include "suite/model/QKLabelItem.h"
+
+class TQKNoteReferenceItemInfo : public TQKLabelItemInfo {
+ public:
+  explicit TQKNoteReferenceItemInfo(TCustomQKData* doc = nullptr, int32_t textStyleNo = 0);
+  const char* ClassName() const override { return "TQKNoteReferenceItemInfo"; }
+  const char* KindName() const override { return "notereference"; }
+  // Takes the document's note text when it differs (before measuring).
+  void UpdateFromNote();
+  std::u16string GetMeasuringText() const override;
+  void Inserted(TCustomQKData& doc, int index) override;
+};
