@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::unique_ptr<TQKGraphic> g = h.LoadFromBytes(bytes);
   TQKMetafileGraphic wmf;
   wmf.LoadWmf(bytes, 0, 0);
-  for (const TQKGraphic* p : {g.get(), static_cast<const TQKGraphic*>(&wmf)}) {
+  const TQKGraphic* pictures[] = {g.get(), &wmf};
+  for (const TQKGraphic* p : pictures) {
     if (!p || p->IsEmpty()) continue;
     h.ExtractBitmapFromMetafile(*p);
     plat::TBitmap bmp;

@@ -35,12 +35,13 @@ TQKGraphicHandler::TQKGraphicHandler() {
 }
 
 TQKGraphicHandler& TQKGraphicHandler::Instance() {
-  static TQKGraphicHandler* handler = [] {
-    static TQKGraphicHandler h;
+  // Made on first use, which is thread-safe and needs no start-up order.
+  static TQKGraphicHandler handler = [] {
+    TQKGraphicHandler h;
     h.RegisterHTMLGraphicFormat(TQKPngGraphic::Class_);
-    return &h;
+    return h;
   }();
-  return *handler;
+  return handler;
 }
 
 bool TQKGraphicHandler::HasBitmapLengthPrefix(const uint8_t* data, size_t size) {
