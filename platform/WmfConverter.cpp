@@ -339,8 +339,11 @@ std::vector<uint8_t> TConverter::Run(TWmfInfo* infoOut, int32_t width, int32_t h
   int64_t mmH = height > 0 ? height : static_cast<int64_t>(ext.cy) * 2540 / info.UnitsPerInch;
   if (mmW <= 0 || mmH <= 0) mmW = mmH = 2540;  // no size anywhere: one inch square
   if (ext.cx == 0 || ext.cy == 0) ext = TSize{static_cast<int32_t>(mmW * 1440 / 2540), static_cast<int32_t>(mmH * 1440 / 2540)};
-  const int32_t pxW = std::max<int32_t>(1, static_cast<int32_t>(mmW * 96 / 2540));
-  const int32_t pxH = std::max<int32_t>(1, static_cast<int32_t>(mmH * 96 / 2540));
+  // The converted picture's device unit is 0.01 mm, so that small pictures keep their
+  // precision (whole pixels at 96 per inch would round a 0.7 mm picture to 2 pixels).
+  mmW = std::min<int64_t>(mmW, INT32_MAX / 16);
+  mmH = std::min<int64_t>(mmH, INT32_MAX / 16);
+  const int32_t pxW = static_cast<int32_t>(mmW), pxH = static_cast<int32_t>(mmH);
 
   FOut.Fields(EMR_SETMAPMODE, {MM_ANISOTROPIC});
   FOut.Point(EMR_SETWINDOWORGEX, org);

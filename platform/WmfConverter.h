@@ -3,7 +3,7 @@
 // every metafile picture is kept and played as EMF.
 //
 // The converted picture uses MM_ANISOTROPIC with the WMF's own window origin and
-// extent and a viewport of the picture's size in pixels at 96 per inch; the WMF's map
+// extent and a viewport of the picture's size in 0.01 mm (its device unit); the WMF's map
 // mode and viewport records are replaced by that setup. Objects keep the WMF rule
 // (each new object takes the lowest free slot). 8-bit text is converted to UTF-16 in
 // the code page of the selected font's character set. Records without an EMF
