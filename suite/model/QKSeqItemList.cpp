@@ -179,3 +179,33 @@ TQKSeqItemInfo* QKFindNextNote(TCustomQKData& root, const TQKSeqItemInfo* after,
   }
   return nullptr;
 }
+
+namespace {
+
+void AfterPropertyChange(TCustomQKData& doc, TQKSeqItemInfo& item, bool renumber) {
+  TQKSeqList* list = QKGetSeqList(doc, false);
+  int index = list ? item.GetIndexInList(*list) : -1;
+  if (renumber && index >= 0)
+    list->RecalcCounters(index, doc.GetQKStyle(), true);
+  else
+    item.CalcDisplayString();
+}
+
+}  // namespace
+
+bool QKSetSeqItemExtraIntProperty(TCustomQKData& doc, int itemNo, int32_t prop, int32_t value) {
+  auto* item = dynamic_cast<TQKSeqItemInfo*>(&doc.GetItem(itemNo));
+  if (!item || !item->SetExtraIntPropertyEx(prop, value)) return false;
+  if (prop == TQKSeqItemInfo::kExtraStartFrom || prop == TQKSeqItemInfo::kExtraReset)
+    AfterPropertyChange(doc, *item, true);
+  else if (prop == TQKSeqItemInfo::kExtraNumberType)
+    AfterPropertyChange(doc, *item, false);
+  return true;
+}
+
+bool QKSetSeqItemExtraStrProperty(TCustomQKData& doc, int itemNo, int32_t prop, std::u16string_view value) {
+  auto* item = dynamic_cast<TQKSeqItemInfo*>(&doc.GetItem(itemNo));
+  if (!item || !item->SetExtraStrPropertyEx(prop, value)) return false;
+  AfterPropertyChange(doc, *item, prop == TQKSeqItemInfo::kExtraSeqName);
+  return true;
+}

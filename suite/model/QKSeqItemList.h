@@ -3,7 +3,9 @@
 // one list for itself and its table cells; each note's document owns its own.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TCustomQKData;
@@ -44,6 +46,12 @@ void QKDeleteSeqFromList(TCustomQKData& doc, TQKSeqItemInfo& item, bool clearing
 // The nearest sequence item (markers: `wantMarkers`) before item `itemNo` of `doc`
 // in document order, descending into table cells only; null when none.
 TCustomQKItemInfo* QKFindPrevSpecialItem(TCustomQKData& doc, int itemNo, bool wantMarkers);
+// Sets an extra property of the sequence item at itemNo and renumbers what it
+// changes: StartFrom, Reset or SeqName renumber every sequence from the item;
+// NumberType or FormatString recompute the item's own text. False when the item is
+// not a sequence item or refuses the value.
+bool QKSetSeqItemExtraIntProperty(TCustomQKData& doc, int itemNo, int32_t prop, int32_t value);
+bool QKSetSeqItemExtraStrProperty(TCustomQKData& doc, int itemNo, int32_t prop, std::u16string_view value);
 // The first note of `cls` (or derived, checked by the predicate) after `after` in the
 // root's sequence list; hidden notes only with includeHidden.
 TQKSeqItemInfo* QKFindNextNote(TCustomQKData& root, const TQKSeqItemInfo* after,

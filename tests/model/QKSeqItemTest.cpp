@@ -179,6 +179,22 @@ TEST_F(SeqDoc, SetExtraPropertiesAndClearing) {
   EXPECT_EQ(QKGetSeqList(doc, false), nullptr);
 }
 
+TEST_F(SeqDoc, PropertiesSetThroughTheDocumentRenumber) {
+  AddSeq(doc, u"Table");
+  AddSeq(doc, u"Figure");
+  AddSeq(doc, u"Table");
+  EXPECT_TRUE(QKSetSeqItemExtraIntProperty(doc, 0, TQKSeqItemInfo::kExtraStartFrom, 7));
+  EXPECT_TRUE(QKSetSeqItemExtraIntProperty(doc, 0, TQKSeqItemInfo::kExtraReset, 1));
+  EXPECT_EQ(Texts(doc), (V{u"7", u"1", u"8"}));
+  EXPECT_TRUE(QKSetSeqItemExtraStrProperty(doc, 1, TQKSeqItemInfo::kExtraSeqName, u"TABLE"));
+  EXPECT_EQ(Texts(doc), (V{u"7", u"8", u"9"}));
+  EXPECT_TRUE(QKSetSeqItemExtraIntProperty(doc, 2, TQKSeqItemInfo::kExtraNumberType, qkseqUpperRoman));
+  EXPECT_TRUE(QKSetSeqItemExtraStrProperty(doc, 1, TQKSeqItemInfo::kExtraFormatString, u"<%s>"));
+  EXPECT_EQ(Texts(doc), (V{u"7", u"<8>", u"IX"}));
+  doc.AddNL(u"text", 0, 0);
+  EXPECT_FALSE(QKSetSeqItemExtraIntProperty(doc, 3, TQKSeqItemInfo::kExtraStartFrom, 1));
+}
+
 TEST_F(SeqDoc, PageFieldsTextsAndPrintFieldList) {
   doc.AddItemR("", std::make_unique<TQKPageNumberItemInfo>(&doc, 0, qkpntDecimalDash));
   doc.AddItemR("", std::make_unique<TQKPageCountItemInfo>(&doc, 0, qkpntUpperRoman));
