@@ -16,6 +16,7 @@
 #include "pdf/PdfErrors.h"
 #include "pdf/PdfFont.h"
 #include "pdf/PdfIccProfile.h"
+#include "pdf/PdfImage.h"
 #include "pdf/PdfMd5.h"
 #include "pdf/PdfOutline.h"
 #include "pdf/PdfPage.h"
@@ -454,6 +455,35 @@ int TPdfDocument::AddXObject(std::string_view name, std::unique_ptr<TPdfXObject>
     throw EPdfInvalidValue("AddXObject: invalid TPdfImage " + std::string(name));
   TPdfXObject& registered = FXref->Register(std::move(object));
   return RegisterXObject(&registered, name);
+}
+
+std::string TPdfDocument::CreateOrGetImage(const plat::TBitmap& bitmap, const TPdfBox* drawAt, const TPdfBox* clip) {
+  if (bitmap.Empty()) return {};
+  TPdfImageHash hash{};
+  std::string name;
+  if (!ForceNoBitmapReuse) {
+    hash = PdfImageFingerprint(bitmap);
+    uint8_t key[16];
+    std::copy(hash.begin(), hash.end(), key);
+    name = GetXObjectImageName(key, bitmap.Width(), bitmap.Height());
+  }
+  if (name.empty()) {
+    std::unique_ptr<TPdfImage> image = ForceJPEGCompression != 0
+                                           ? TPdfImage::CreateJpegFromBitmap(*this, bitmap, ForceJPEGCompression)
+                                           : std::make_unique<TPdfImage>(*this, bitmap);
+    image->SetFingerprint(hash);
+    name = "PaxImg" + std::to_string(FXObjects->ItemCount());
+    AddXObject(name, std::move(image));
+  }
+  if (drawAt) {
+    if (clip) {
+      FCanvas->DrawXObjectEx(drawAt->Left, drawAt->Top, drawAt->Width, drawAt->Height, clip->Left, clip->Top,
+                             clip->Width, clip->Height, name);
+    } else {
+      FCanvas->DrawXObject(drawAt->Left, drawAt->Top, drawAt->Width, drawAt->Height, name);
+    }
+  }
+  return name;
 }
 
 TPdfXObject* TPdfDocument::GetXObject(std::string_view name) const {

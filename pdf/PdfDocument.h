@@ -42,6 +42,15 @@ struct TPdfRect {
   double Left = 0, Top = 0, Right = 0, Bottom = 0;
 };
 
+// A placement in PDF points: (Left, Top) is the lower-left corner, as DrawXObject takes it.
+struct TPdfBox {
+  double Left = 0, Top = 0, Width = 0, Height = 0;
+};
+
+namespace plat {
+class TBitmap;
+}
+
 // The producer named in the information dictionary and the XMP packet.
 inline constexpr const char* kPdfProducer = "Paxwork PDF engine 1.18.2589";
 
@@ -81,6 +90,12 @@ class TPdfDocument {
   TPdfXObject* GetXObject(std::string_view name) const;
   int GetXObjectIndex(std::string_view name) const;
   std::string GetXObjectImageName(const uint8_t (&hash)[16], int width, int height) const;
+  // The name of the image of `bitmap`: an equal image already registered (same
+  // fingerprint and size, unless ForceNoBitmapReuse), else a new one "PaxImg<n>" (JPEG
+  // when ForceJPEGCompression is not 0). With `drawAt` it is also drawn on the current
+  // page (clipped to `clip` when given). An empty bitmap gives an empty name.
+  std::string CreateOrGetImage(const plat::TBitmap& bitmap, const TPdfBox* drawAt = nullptr,
+                               const TPdfBox* clip = nullptr);
 
   TPdfOptionalContentGroup* CreateOptionalContentGroup(TPdfOptionalContentGroup* parent, std::string_view titleUtf8,
                                                        bool visible);
