@@ -1,6 +1,8 @@
 #include "app/CommandLine.h"
 
 #include <cctype>
+#include <cstdlib>
+#include <fstream>
 #include <string_view>
 
 #include "platform/Numbers.h"
@@ -41,9 +43,23 @@ std::optional<int32_t> ParseMillimetres(std::string_view text, int32_t min) {
   return v;
 }
 
+// The first line of a password file, without its line end. Nothing of the file's
+// content ever reaches a message.
+std::optional<std::string> ReadPasswordFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  constexpr size_t kMaxPasswordFile = 4096;
+  std::string line;
+  char c;
+  while (line.size() < kMaxPasswordFile && in.get(c) && c != '\n') line.push_back(c);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
 class TParser {
  public:
-  explicit TParser(const std::vector<std::string>& args) : FArgs(args) {}
+  TParser(const std::vector<std::string>& args, const TEnvironmentLookup& environment)
+      : FArgs(args), FEnvironment(environment) {}
 
   TCommandLineParse Run() {
     bool optionsEnded = false;
@@ -147,7 +163,68 @@ class TParser {
       FOptions.Margins = TMarginsMm{*m[0], *m[1], *m[2], *m[3]};
       return true;
     }
+    return PdfOption(arg);
+  }
+
+  // The options of the PDF engine's own features.
+  bool PdfOption(const std::string& arg) {
+    std::string value, error;
+    TPdfSettings& pdf = FOptions.Pdf;
+    if (arg == "--pdfa") {
+      pdf.Document.PDFA1 = true;
+      return true;
+    }
+    if (TakeValue(arg, "--pdf-version", value)) {
+      if (FMissingValue) return false;
+      return ParsePdfVersion(value, pdf.Document.Version, error) || Error("--pdf-version: " + error);
+    }
+    if (TakeValue(arg, "--encrypt", value)) {
+      if (FMissingValue) return false;
+      return ParsePdfEncryptionLevel(value, pdf.Encryption.Level, error) || Error("--encrypt: " + error);
+    }
+    if (TakeValue(arg, "--permissions", value)) {
+      if (FMissingValue) return false;
+      FPermissionsGiven = true;
+      return ParsePdfPermissions(value, pdf.Encryption.Permissions, error) || Error("--permissions: " + error);
+    }
+    for (const auto& [name, target] : {std::pair{"--owner-password-file", &FOwnerPasswordFile},
+                                       std::pair{"--user-password-file", &FUserPasswordFile}}) {
+      if (TakeValue(arg, name, value)) {
+        if (FMissingValue) return false;
+        if (value.empty()) return Error(std::string(name) + " needs a file name");
+        *target = value;
+        return true;
+      }
+    }
     return Error("unknown option " + arg);
+  }
+
+  // Fills the passwords from their files or the environment and checks the settings.
+  bool FinishPdf() {
+    TPdfEncryptionSettings& enc = FOptions.Pdf.Encryption;
+    const struct {
+      const std::optional<std::string>& file;
+      const char* option;
+      const char* variable;
+      std::string& password;
+    } sources[] = {{FOwnerPasswordFile, "--owner-password-file", kOwnerPasswordVariable, enc.OwnerPassword},
+                   {FUserPasswordFile, "--user-password-file", kUserPasswordVariable, enc.UserPassword}};
+    for (const auto& s : sources) {
+      if (s.file) {
+        std::optional<std::string> password = ReadPasswordFile(*s.file);
+        if (!password) return Error(std::string(s.option) + ": cannot read " + *s.file);
+        s.password = std::move(*password);
+      } else if (enc.Level != elNone && FEnvironment) {
+        if (std::optional<std::string> password = FEnvironment(s.variable)) s.password = std::move(*password);
+      }
+    }
+    if (enc.Level == elNone && (FOwnerPasswordFile || FUserPasswordFile || FPermissionsGiven))
+      return Error("passwords and --permissions need --encrypt rc4-40 or rc4-128");
+    if (enc.Level != elNone && enc.OwnerPassword.empty())
+      return Error(std::string("--encrypt needs an owner password: give --owner-password-file FILE or set ") +
+                   kOwnerPasswordVariable);
+    std::string error;
+    return ValidatePdfSettings(FOptions.Pdf, error) || Error(error);
   }
 
   TCommandLineParse Finish() {
@@ -156,6 +233,7 @@ class TParser {
     if (FOptions.Output && FOptions.Inputs.size() > 1)
       return Fail("-o/--output names the PDF of a single input; use --out-dir for several inputs");
     if (FOptions.PaperIndex && FOptions.Size) return Fail("--paper and --size exclude each other");
+    if (!FinishPdf()) return Fail(FError);
     return TCommandLineParse{FOptions, {}};
   }
 
@@ -172,6 +250,9 @@ class TParser {
   static TCommandLineParse Fail(std::string message) { return TCommandLineParse{std::nullopt, std::move(message)}; }
 
   const std::vector<std::string>& FArgs;
+  const TEnvironmentLookup& FEnvironment;
+  std::optional<std::string> FOwnerPasswordFile, FUserPasswordFile;
+  bool FPermissionsGiven = false;
   size_t FPos = 0;
   TCommandLineOptions FOptions;
   std::string FError;
@@ -180,7 +261,17 @@ class TParser {
 
 }  // namespace
 
-TCommandLineParse ParseCommandLine(const std::vector<std::string>& args) { return TParser(args).Run(); }
+TEnvironmentLookup ProcessEnvironment() {
+  return [](const char* name) -> std::optional<std::string> {
+    const char* value = std::getenv(name);
+    if (!value) return std::nullopt;
+    return std::string(value);
+  };
+}
+
+TCommandLineParse ParseCommandLine(const std::vector<std::string>& args, const TEnvironmentLookup& environment) {
+  return TParser(args, environment).Run();
+}
 
 std::string UsageText() {
   return "Usage: qkpdf [options] INPUT...\n"
@@ -201,6 +292,20 @@ std::string UsageText() {
          "      --margins L,T,R,B left, top, right and bottom margins in mm, e.g. 20,20,20,20\n"
          "      --portrait        portrait page (the shorter side across)\n"
          "      --landscape       landscape page (the longer side across)\n"
+         "PDF:\n"
+         "      --pdf-version V   1.3 (default), 1.4, 1.5 or 1.6\n"
+         "      --pdfa            write PDF/A-1b (version 1.4; no encryption)\n"
+         "      --encrypt LEVEL   none (default), rc4-40 or rc4-128\n"
+         "      --owner-password-file FILE\n"
+         "                        the owner password: the first line of FILE (or set\n"
+         "                        QKPDF_OWNER_PASSWORD); required with --encrypt\n"
+         "      --user-password-file FILE\n"
+         "                        the password needed to open the PDF: the first line of\n"
+         "                        FILE (or set QKPDF_USER_PASSWORD); none by default\n"
+         "      --permissions LIST\n"
+         "                        what a reader may do without the owner password, from\n"
+         "                        print, edit, copy, annotate, forms, extract, assemble,\n"
+         "                        print-high, all, none; comma-separated (default all)\n"
          "Other:\n"
          "  -h, --help            show this help and exit\n"
          "      --version         show the version and exit\n"

@@ -7,9 +7,12 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "pdf/PdfOptions.h"
 
 namespace qkapp {
 
@@ -35,7 +38,19 @@ struct TCommandLineOptions {
   std::optional<TPageSizeMm> Size;    // --size
   std::optional<TMarginsMm> Margins;  // --margins
   std::optional<int32_t> Orientation; // --portrait (0) / --landscape (1)
+  // --pdf-version, --pdfa, --encrypt, --permissions and the two passwords, which come
+  // from files or the environment, never from the command line itself (other users
+  // can read a process's arguments).
+  TPdfSettings Pdf;
 };
+
+// Environment variables that may hold the passwords of an encrypted PDF.
+inline constexpr const char* kOwnerPasswordVariable = "QKPDF_OWNER_PASSWORD";
+inline constexpr const char* kUserPasswordVariable = "QKPDF_USER_PASSWORD";
+
+// Reads one environment variable; nullopt when it is not set.
+using TEnvironmentLookup = std::function<std::optional<std::string>(const char* name)>;
+TEnvironmentLookup ProcessEnvironment();
 
 // The options, or the reason the command line is not usable.
 struct TCommandLineParse {
@@ -43,8 +58,10 @@ struct TCommandLineParse {
   std::string Error;
 };
 
-// Parses the arguments that follow the program name.
-TCommandLineParse ParseCommandLine(const std::vector<std::string>& args);
+// Parses the arguments that follow the program name. Passwords not given by a file
+// option are taken from `environment`.
+TCommandLineParse ParseCommandLine(const std::vector<std::string>& args,
+                                   const TEnvironmentLookup& environment = ProcessEnvironment());
 
 // The text of --help.
 std::string UsageText();
