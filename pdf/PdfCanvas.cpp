@@ -270,7 +270,12 @@ TPdfFont* TPdfCanvas::SetFont(std::string_view name, double size, TFontStyles st
     if (!FLastUnresolvedName.empty() && FLastUnresolvedName == name) {
       index = FLastUnresolvedIndex;
     } else {
-      index = FDoc.FindInstalledFamily(name);
+      auto find = [this](std::string_view family) {
+        int i = FDoc.FindInstalledFamily(family);
+        if (i < 0 && FDoc.TrueTypeFactory) i = FDoc.TrueTypeFactory->ResolveFamily(FDoc, family);
+        return i;
+      };
+      index = find(name);
       if (index < 0) {
         std::string substitute;
         if (fixedWidth) {
@@ -286,7 +291,7 @@ TPdfFont* TPdfCanvas::SetFont(std::string_view name, double size, TFontStyles st
         } else {
           substitute = "Arial";
         }
-        index = FDoc.FindInstalledFamily(substitute);
+        index = find(substitute);
       }
       FLastUnresolvedName = std::string(name);
       FLastUnresolvedIndex = index;

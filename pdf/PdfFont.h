@@ -83,4 +83,7 @@ class TPdfTrueTypeFontFactory {
   // InstalledFamilies) in that style and character set, reused or made and registered;
   // nothing when it cannot be made.
   virtual TPdfFont* FindOrCreate(TPdfDocument& doc, int familyIndex, TFontStyles style, int charSet) = 0;
+  // The installed-family index a family name not installed under that name resolves to
+  // (an alias such as a metric-compatible substitute), or -1.
+  virtual int ResolveFamily(TPdfDocument& /*doc*/, std::string_view /*name*/) { return -1; }
 };

@@ -14,7 +14,7 @@ PACKAGES=(
   # the desktop dialog
   qt6-base-dev
   # fonts the layout and PDF tests measure with
-  fonts-liberation2 fonts-crosextra-carlito fonts-crosextra-caladea fonts-dejavu-core
+  fonts-liberation2 fonts-crosextra-carlito fonts-crosextra-caladea fonts-dejavu-core fonts-wqy-microhei
   # independent checkers of the PDFs and fonts the tests write
   qpdf poppler-utils mupdf-tools python3-fonttools
   # a comma-decimal locale for the locale tests
