@@ -4,6 +4,8 @@
 
 #include "pdf/PdfDocument.h"
 #include "pdf/PdfErrors.h"
+#include "pdf/PdfTrueTypeFont.h"
+#include "platform/FontService.h"
 #include "platform/CodePages.h"
 
 namespace {
@@ -126,5 +128,60 @@ std::unique_ptr<TPdfDocument> CreatePdfDocument(const TPdfSettings& s, bool useO
   auto doc = std::make_unique<TPdfDocument>(useOutlines, codePage, s.Document.PDFA1, std::move(encryption),
                                             std::move(environment));
   doc->SetFileFormat(std::max(s.Document.Version, doc->FileFormat()));
+  ApplyPdfFontSettings(*doc, s.Fonts);
   return doc;
+}
+
+std::unique_ptr<TPdfDocument> CreatePdfDocument(const TPdfSettings& s, plat::TFontService& fonts, bool useOutlines,
+                                                int codePage, TPdfEnvironment environment) {
+  std::string error;
+  if (!ValidatePdfSettings(s, error)) throw EPdfInvalidValue(error);
+  auto encryption = TPdfEncryption::New(s.Encryption.Level, plat::Utf8ToUtf16(s.Encryption.UserPassword),
+                                        plat::Utf8ToUtf16(s.Encryption.OwnerPassword), s.Encryption.Permissions);
+  auto doc = std::make_unique<TPdfDocument>(useOutlines, codePage, s.Document.PDFA1, std::move(encryption),
+                                            std::move(environment), fonts.InstalledTrueTypeFamilies());
+  doc->SetFileFormat(std::max(s.Document.Version, doc->FileFormat()));
+  ApplyPdfFontSettings(*doc, s.Fonts);
+  PdfUseTrueTypeFonts(*doc, fonts);
+  return doc;
+}
+
+bool ParsePdfFontEmbedding(std::string_view text, TPdfFontEmbedding& out, std::string& error) {
+  struct TName {
+    std::string_view Name;
+    TPdfFontEmbedding Value;
+  };
+  static constexpr TName kNames[] = {
+      {"none", TPdfFontEmbedding::None},     {"no", TPdfFontEmbedding::None},     {"off", TPdfFontEmbedding::None},
+      {"subset", TPdfFontEmbedding::Subset}, {"yes", TPdfFontEmbedding::Subset}, {"on", TPdfFontEmbedding::Subset},
+      {"whole", TPdfFontEmbedding::Whole},   {"full", TPdfFontEmbedding::Whole}};
+  for (auto& n : kNames) {
+    if (plat::CompareTextAscii(text, n.Name) == 0) {
+      out = n.Value;
+      return true;
+    }
+  }
+  error = "Unknown font embedding \"" + std::string(text) + "\" (expected none, subset or whole)";
+  return false;
+}
+
+std::vector<std::string> ParsePdfFontList(std::string_view text) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find(',', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view name = text.substr(start, end - start);
+    while (!name.empty() && (name.front() == ' ' || name.front() == '\t')) name.remove_prefix(1);
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
+    if (!name.empty()) out.emplace_back(name);
+    start = end + 1;
+  }
+  return out;
+}
+
+void ApplyPdfFontSettings(TPdfDocument& doc, const TPdfFontSettings& fonts) {
+  doc.EmbeddedTTF = fonts.Embedding != TPdfFontEmbedding::None;
+  doc.EmbeddedWholeTTF = fonts.Embedding == TPdfFontEmbedding::Whole;
+  doc.EmbeddedTTFIgnore = fonts.IgnoredFamilies;
 }

@@ -8,12 +8,16 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pdf/PdfEncryption.h"
 #include "pdf/PdfEnvironment.h"
 #include "pdf/PdfTypes.h"
 
 class TPdfDocument;
+namespace plat {
+class TFontService;
+}
 
 struct TPdfDocumentSettings {
   TPdfFileFormat Version = pdf13;
@@ -27,9 +31,18 @@ struct TPdfEncryptionSettings {
   TPdfEncryptionPermissions Permissions = TPdfEncryptionPermissions::All();
 };
 
+// How TrueType fonts are embedded (PDF/A-1 always embeds, as a subset unless Whole).
+enum class TPdfFontEmbedding { None, Subset, Whole };
+
+struct TPdfFontSettings {
+  TPdfFontEmbedding Embedding = TPdfFontEmbedding::None;
+  std::vector<std::string> IgnoredFamilies;  // never embedded (except under PDF/A-1)
+};
+
 struct TPdfSettings {
   TPdfDocumentSettings Document;
   TPdfEncryptionSettings Encryption;
+  TPdfFontSettings Fonts;
 };
 
 // Permission names, case-insensitive, separated by commas, blanks, "+" or ";":
@@ -45,6 +58,13 @@ bool ParsePdfEncryptionLevel(std::string_view text, TPdfEncryptionLevel& out, st
 // "1.3", "1.4", "1.5", "1.6".
 bool ParsePdfVersion(std::string_view text, TPdfFileFormat& out, std::string& error);
 
+// "none" (or "no", "off"), "subset" (or "yes", "on"), "whole" (or "full"), case-insensitive.
+bool ParsePdfFontEmbedding(std::string_view text, TPdfFontEmbedding& out, std::string& error);
+// Family names separated by commas (blanks around a name are dropped).
+std::vector<std::string> ParsePdfFontList(std::string_view text);
+// Sets the document's embedding flags (EmbeddedTTF, EmbeddedWholeTTF, EmbeddedTTFIgnore).
+void ApplyPdfFontSettings(TPdfDocument& doc, const TPdfFontSettings& fonts);
+
 // Checks a combination before any work starts: an encryption level without an owner
 // password, or encryption with PDF/A-1, gives false and a message (never a password).
 bool ValidatePdfSettings(const TPdfSettings& settings, std::string& error);
@@ -53,4 +73,9 @@ bool ValidatePdfSettings(const TPdfSettings& settings, std::string& error);
 // do not validate).
 std::unique_ptr<TPdfDocument> CreatePdfDocument(const TPdfSettings& settings, bool useOutlines = false,
                                                 int codePage = 0,
+                                                TPdfEnvironment environment = TPdfEnvironment::Default());
+// The same with TrueType fonts from `fonts` (installed families, fall-back family,
+// embedding settings applied).
+std::unique_ptr<TPdfDocument> CreatePdfDocument(const TPdfSettings& settings, plat::TFontService& fonts,
+                                                bool useOutlines = false, int codePage = 0,
                                                 TPdfEnvironment environment = TPdfEnvironment::Default());

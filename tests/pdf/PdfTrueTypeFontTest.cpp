@@ -8,6 +8,7 @@
 #include "pdf/PdfCanvas.h"
 #include "pdf/PdfErrors.h"
 #include "pdf/PdfFontFallback.h"
+#include "pdf/PdfOptions.h"
 #include "pdf/PdfPage.h"
 #include "pdf/PdfToUnicode.h"
 #include "pdf/PdfTrueTypeFont.h"
@@ -214,6 +215,43 @@ TEST(PdfFontFallbackTest, DefaultFamily) {
   EXPECT_EQ(PdfDefaultFallbackFamily({"Code2000", "Lucida Sans Unicode"}), "Lucida Sans Unicode");
   EXPECT_EQ(PdfDefaultFallbackFamily({"DejaVu Sans", "Liberation Sans"}), "DejaVu Sans");
   EXPECT_EQ(PdfDefaultFallbackFamily({"Comic"}), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PdfFontSettingsTest, ParseAndApply) {
+  struct {
+    const char* text;
+    bool ok;
+    TPdfFontEmbedding value;
+  } cases[] = {{"none", true, TPdfFontEmbedding::None},   {"OFF", true, TPdfFontEmbedding::None},
+               {"subset", true, TPdfFontEmbedding::Subset}, {"yes", true, TPdfFontEmbedding::Subset},
+               {"Whole", true, TPdfFontEmbedding::Whole},   {"partly", false, TPdfFontEmbedding::None}};
+  for (auto& c : cases) {
+    TPdfFontEmbedding e = TPdfFontEmbedding::None;
+    std::string error;
+    EXPECT_EQ(ParsePdfFontEmbedding(c.text, e, error), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(e, c.value) << c.text;
+    } else {
+      EXPECT_NE(error.find("partly"), std::string::npos);
+    }
+  }
+  EXPECT_EQ(ParsePdfFontList(" Arial , ,Times New Roman"), (std::vector<std::string>{"Arial", "Times New Roman"}));
+
+  TPdfSettings s;
+  s.Fonts.Embedding = TPdfFontEmbedding::Whole;
+  s.Fonts.IgnoredFamilies = {"Symbol"};
+  auto doc = CreatePdfDocument(s, plat::TFontService::Default(), false, 0, FixedEnv());
+  EXPECT_TRUE(doc->EmbeddedTTF);
+  EXPECT_TRUE(doc->EmbeddedWholeTTF);
+  EXPECT_EQ(doc->EmbeddedTTFIgnore, s.Fonts.IgnoredFamilies);
+  ASSERT_TRUE(doc->TrueTypeFactory);
+  EXPECT_FALSE(doc->FontFallBackName.empty());
+  doc->AddPage();
+  EXPECT_TRUE(doc->Canvas().SetFont("Calibri", 11, 0));  // reaches its metric alias
 }
 
 }  // namespace
