@@ -253,4 +253,20 @@ TEST_F(Markers, StateBlockAndPreviousMarkers) {
   EXPECT_EQ(dynamic_cast<TQKMarkerItemInfo&>(part.GetItem(0)).DisplayString, u"3.1.");
 }
 
+TEST_F(Markers, EveryCutOrFlippedStateBlockLoadsSafely) {
+  AddParagraphs({0, 1, 2});
+  std::string good = QKGetMarkers(doc, false)->SaveToBytes(3, true);
+  TQKMarkerList list;
+  for (size_t n = 0; n < good.size(); ++n) EXPECT_FALSE(list.LoadBinary(good.substr(0, n), true)) << n;
+  for (size_t i = 0; i < good.size(); ++i) {
+    std::string bad = good;
+    bad[i] = static_cast<char>(bad[i] ^ 0xA5);
+    if (list.LoadBinary(bad, true)) {
+      // Whatever values came in, counting and texts stay within bounds.
+      list.RecalcCounters(0, style, true);
+      for (int k = 0; k < list.Count(); ++k) EXPECT_LE(list.Item(k).DisplayString.size(), 64u);
+    }
+  }
+}
+
 }  // namespace
