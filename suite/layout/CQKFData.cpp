@@ -1,0 +1,259 @@
+#include "suite/layout/CQKFData.h"
+
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <climits>
+
+#include "suite/layout/QKLineBreak.h"
+#include "suite/layout/QKLineBuilder.h"
+#include "suite/model/QKLabelItem.h"
+#include "suite/model/QKNonTextItems.h"
+#include "suite/model/QKRectItems.h"
+#include "suite/model/QKSidenote.h"
+
+namespace {
+
+// Vertical room around a horizontal line, in screen pixels.
+constexpr int32_t kBreakSpacing = 5;
+
+}  // namespace
+
+bool TCustomQKFormattedData::Format() { return Format_(false, true, 0, false); }
+
+bool TCustomQKFormattedData::Format_(bool onlyResized, bool forceFormat, int depth, bool onlyTail) {
+  (void)depth;
+  if (AlreadyFormatted) {
+    AlreadyFormatted = false;
+    return false;
+  }
+  if (!Params.Canvas || !Params.GI) return false;
+  if (onlyTail && LastItemFormatted >= GetItemCount() - 1) return false;
+  const TQKScreenAndDevice& sad = Params.Sad;
+  const int64_t lm = XScreenToDevice(Params.LeftMargin, sad), rm = XScreenToDevice(Params.RightMargin, sad);
+  const int32_t minText = XScreenToDevice(std::max(Params.MinTextWidth, 0), sad);
+  const int32_t available =
+      static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(Params.AreaWidth) - lm - rm, 0, INT32_MAX / 4));
+  const int32_t oldText = TextWidth, oldDoc = DocumentWidth;
+  if (Params.ClientTextWidth) {
+    DocumentWidth = std::max(available, minText);
+    TextWidth = DocumentWidth;
+  } else {
+    TextWidth = available;  // the minimum widths measure against the plain width
+    DocumentWidth = std::max({available, std::min(CalculateMinDocWidthPlus(), INT32_MAX / 4), minText});
+    int32_t maxText = XScreenToDevice(Params.MaxTextWidth, sad);
+    TextWidth = maxText >= 1 && maxText < DocumentWidth ? maxText : DocumentWidth;
+  }
+  if (onlyResized && !forceFormat && oldText == TextWidth && oldDoc == DocumentWidth) return false;
+  TQKLineBuilder builder(*this);
+  builder.Run();
+  int64_t h = static_cast<int64_t>(builder.BottomY()) + builder.LastSpaceAfter() +
+              YScreenToDevice(Params.BottomMargin, sad);
+  h = std::max<int64_t>(h, static_cast<int64_t>(builder.FloatBottom()) + YScreenToDevice(Params.BottomMargin, sad));
+  DocumentHeight = static_cast<int32_t>(std::clamp<int64_t>(h, 0, INT32_MAX));
+  return true;
+}
+
+void TCustomQKFormattedData::ClearTemporal() {
+  DrawItems.Clear();
+  TabStops.clear();
+}
+
+TQKDrawLineClass TCustomQKFormattedData::GetStandardDrawLineInfoClass(const TCustomQKItemInfo& item,
+                                                                      const TParaInfo& para) {
+  if (!item.IsText() && item.GetBoolValue(qkbpFloating)) return qkdlcFloating;
+  if (para.LineSpacingType == qklsLineHeightAtLeast || para.LineSpacingType == qklsLineHeightExact)
+    return qkdlcComplexLineHeight;
+  if ((para.LineSpacingType == qklsPercent && para.LineSpacing != 100) ||
+      (para.LineSpacingType == qklsSpaceBetween && para.LineSpacing != 0))
+    return qkdlcSimpleLineHeight;
+  if (para.Alignment == qkaJustify || para.Alignment == qkaDistribute || item.StyleNo == qksListMarker)
+    return qkdlcJustify;
+  return qkdlcPlain;
+}
+
+std::unique_ptr<TQKDrawLineInfo> TCustomQKFormattedData::CreateDrawLineInfo(TQKDrawLineClass cls) {
+  switch (cls) {
+    case qkdlcJustify: return std::make_unique<TQKJustifyDrawLineInfo>();
+    case qkdlcSimpleLineHeight: return std::make_unique<TQKSimpleLineHeightDrawLineInfo>();
+    case qkdlcComplexLineHeight: return std::make_unique<TQKComplexLineHeightDrawLineInfo>();
+    case qkdlcFloating: return std::make_unique<TQKFloatingDrawLineInfo>();
+    case qkdlcPlain: break;
+  }
+  return std::make_unique<TQKDrawLineInfo>();
+}
+
+void TCustomQKFormattedData::ChangeDItemWidth(int dItemNo, int32_t newWidth) {
+  if (dItemNo < 0 || dItemNo >= DrawItems.Count()) return;
+  TQKDrawLineInfo& d = DrawItems.Get(dItemNo);
+  int64_t delta = static_cast<int64_t>(newWidth) - d.Width;
+  d.Width = newWidth;
+  for (int i = dItemNo + 1; i < DrawItems.Count() && !DrawItems.Get(i).FromNewLine; ++i) {
+    TQKDrawLineInfo& n = DrawItems.Get(i);
+    n.Left = static_cast<int32_t>(std::clamp<int64_t>(n.Left + delta, INT32_MIN, INT32_MAX));
+  }
+}
+
+bool TCustomQKFormattedData::IsDrawItemParaStart(int dItemNo) const {
+  const TQKDrawLineInfo& d = DrawItems.Get(dItemNo);
+  return d.FromNewLine && d.Offs <= 1 && GetItem(d.ItemNo).IsParaStart();
+}
+
+bool TCustomQKFormattedData::IsDrawItemItemStart(int dItemNo) const { return DrawItems.Get(dItemNo).Offs <= 1; }
+
+bool TCustomQKFormattedData::IsDrawItemParaEnd(int dItemNo) const {
+  if (dItemNo + 1 >= DrawItems.Count()) return true;
+  return IsDrawItemParaStart(dItemNo + 1);
+}
+
+bool TCustomQKFormattedData::IsDrawItemLastOnWrappedLine(int dItemNo) const {
+  if (dItemNo + 1 >= DrawItems.Count()) return false;
+  const TQKDrawLineInfo& next = DrawItems.Get(dItemNo + 1);
+  return next.FromNewLine && !GetItem(next.ItemNo).IsFromNewLine() ? true
+         : next.FromNewLine && next.Offs > 1;
+}
+
+int TCustomQKFormattedData::GetOffsBeforeDrawItem(int dItemNo) const {
+  const TQKDrawLineInfo& d = DrawItems.Get(dItemNo);
+  return GetItem(d.ItemNo).IsText() ? d.Offs : 0;
+}
+
+int TCustomQKFormattedData::GetOffsAfterDrawItem(int dItemNo) const {
+  const TQKDrawLineInfo& d = DrawItems.Get(dItemNo);
+  return GetItem(d.ItemNo).IsText() ? d.Offs + d.Length : 1;
+}
+
+std::u16string TCustomQKFormattedData::GetFormattedItemText(int itemNo) const {
+  std::u16string text = GetItemTextW(itemNo);
+  const TCustomQKItemInfo& item = GetItem(itemNo);
+  if (item.IsText() && GetQKStyle().TextStyles.GetItem(GetItemStyle(itemNo)).StyleEx.Has(qkfsAllCaps)) {
+    // One code unit for one: measuring and drawing see the same offsets.
+    for (char16_t& c : text) {
+      if (c >= 0xD800 && c <= 0xDFFF) continue;
+      UChar32 u = u_toupper(c);
+      if (u <= 0xFFFF && !(u >= 0xD800 && u <= 0xDFFF)) c = static_cast<char16_t>(u);
+    }
+  }
+  return text;
+}
+
+TQKItemSize TCustomQKFormattedData::MeasureItem(int itemNo, int32_t availableWidth) {
+  TQKItemSize size;
+  if (OnMeasureItem && OnMeasureItem(*this, itemNo, availableWidth, size)) return size;
+  TCustomQKItemInfo& item = GetItem(itemNo);
+  const TQKStyle& style = GetQKStyle();
+  const TQKScreenAndDevice* sad = &Params.Sad;
+  auto dx = [&](TQKStyleLength v) { return style.GetAsDevicePixelsX(v, sad); };
+  auto dy = [&](TQKStyleLength v) { return style.GetAsDevicePixelsY(v, sad); };
+  if (auto* marker = dynamic_cast<TQKMarkerItemInfo*>(&item)) {
+    if (Params.GI && Params.Canvas) {
+      TQKMarkerGeometry g = marker->Measure(*Params.GI, *Params.Canvas, style, sad, false);
+      size = {g.Width, g.Height, g.Descent};
+    }
+    return size;
+  }
+  if (auto* label = dynamic_cast<TQKLabelItemInfo*>(&item)) {
+    if (Params.GI && Params.Canvas) {
+      int32_t w = 0, h = 0, d = 0, y = 0;
+      label->MeasureText(*Params.GI, *Params.Canvas, label->GetMeasuringText(), w, h, d, y);
+      size = {std::max(w, style.GetAsDevicePixelsX(label->MinWidth(), sad)), h, d};
+    }
+    return size;
+  }
+  if (auto* note = dynamic_cast<TQKSidenoteItemInfo*>(&item)) {
+    const TQKBoxProperties& box = note->BoxProperties;
+    size.Width = box.WidthType == qkbwtAbsolute
+                     ? dx(box.Width)
+                     : static_cast<int32_t>(static_cast<int64_t>(availableWidth) * std::clamp(box.Width, 0, 1000) / 100);
+    size.Height = box.HeightType == qkbhtAbsolute ? dy(box.Height) : dy(box.GetMinHeight(style));
+    size.Width = std::max(size.Width, 0);
+    size.Height = std::max(size.Height, 0);
+    return size;
+  }
+  if (auto* brk = dynamic_cast<TQKBreakItemInfo*>(&item)) {
+    size.Width = availableWidth;
+    size.Height = std::max(1, dy(brk->LineWidth)) + 2 * dy(kBreakSpacing);
+    return size;
+  }
+  if (auto* rect = dynamic_cast<TQKRectItemInfo*>(&item)) {
+    int64_t w = 0, h = 0;
+    if (auto* pic = dynamic_cast<TQKGraphicItemInfo*>(rect)) {
+      w = pic->ImageWidth > 0 ? dx(pic->ImageWidth) : (pic->Image ? XScreenToDevice(pic->Image->Width(), *sad) : 0);
+      h = pic->ImageHeight > 0 ? dy(pic->ImageHeight) : (pic->Image ? YScreenToDevice(pic->Image->Height(), *sad) : 0);
+    }
+    int64_t frameX = 2 * (static_cast<int64_t>(dx(rect->Spacing())) + dx(rect->BorderWidth()) + dx(rect->OuterHSpacing()));
+    int64_t frameY = 2 * (static_cast<int64_t>(dy(rect->Spacing())) + dy(rect->BorderWidth()) + dy(rect->OuterVSpacing()));
+    size.Width = static_cast<int32_t>(std::clamp<int64_t>(w + frameX, 0, INT32_MAX / 4));
+    size.Height = static_cast<int32_t>(std::clamp<int64_t>(h + frameY, 0, INT32_MAX / 4));
+    return size;
+  }
+  return size;
+}
+
+int32_t TCustomQKFormattedData::CalculateMinItemWidthWrap(int itemNo) {
+  TCustomQKItemInfo& item = GetItem(itemNo);
+  if (!item.IsText()) {
+    if (item.StyleNo == qksTab || item.IsFullWidth() || item.GetBoolValue(qkbpFloating)) return 0;
+    return MeasureItem(itemNo, 0).Width;
+  }
+  if (!Params.GI || !Params.Canvas) return 0;
+  std::u16string text = GetFormattedItemText(itemNo);
+  if (text.empty()) return 0;
+  const bool unicode = item.ItemOptions.Has(qkioUnicode);
+  TQKFontInfoCache fonts(*Params.GI, *Params.Canvas, GetQKStyle(), Params.Sad);
+  fonts.Apply(GetItemStyle(itemNo));
+  std::vector<int32_t> coords(text.size());
+  int32_t fit = 0;
+  TSize sz;
+  Params.GI->GetTextExtentExPoint(*Params.Canvas, text, INT32_MAX, unicode, false, false, coords.data(), fit, sz);
+  // The widest piece between break opportunities (spaces at a piece's end hang).
+  int32_t widest = 0;
+  size_t start = 0;
+  auto piece = [&](size_t from, size_t to) {
+    while (to > from && text[to - 1] == u' ') --to;
+    if (to <= from) return;
+    int32_t w = coords[to - 1] - (from ? coords[from - 1] : 0);
+    widest = std::max(widest, w);
+  };
+  for (size_t i = 1; i < text.size(); ++i) {
+    if (text[i] == u' ') continue;
+    size_t a = i;
+    while (a > start && text[a - 1] == u' ') --a;
+    if (a == start) continue;
+    bool can = unicode ? QKCanBreakBetween(text[a - 1], text[i], a < i)
+                       : (a < i || text[i - 1] == 0x00AD);
+    if (can) {
+      piece(start, i);
+      start = i;
+    }
+  }
+  piece(start, text.size());
+  return widest;
+}
+
+int32_t TCustomQKFormattedData::CalculateParaSectionMinWidth(int firstItemNo, int& nextItemNo) {
+  const TQKStyle& style = GetQKStyle();
+  const int count = GetItemCount();
+  int i = firstItemNo;
+  int64_t widest = 0;
+  do {
+    widest = std::max<int64_t>(widest, CalculateMinItemWidthWrap(i));
+    ++i;
+  } while (i < count && !GetItem(i).IsParaStart());
+  nextItemNo = i;
+  const TParaInfo& p = style.ParaStyles.GetItem(GetItem(firstItemNo).ParaNo);
+  int64_t indents = static_cast<int64_t>(std::max(0, style.GetAsDevicePixelsX(p.LeftIndent, &Params.Sad))) +
+                    std::max(0, style.GetAsDevicePixelsX(p.RightIndent, &Params.Sad)) +
+                    std::max(0, style.GetAsDevicePixelsX(p.FirstIndent, &Params.Sad));
+  return static_cast<int32_t>(std::min<int64_t>(widest + indents, INT32_MAX / 4));
+}
+
+int32_t TCustomQKFormattedData::CalculateMinDocWidthPlus() {
+  int32_t widest = 0;
+  for (int i = 0; i < GetItemCount();) {
+    int next = i + 1;
+    widest = std::max(widest, CalculateParaSectionMinWidth(i, next));
+    i = std::max(next, i + 1);
+  }
+  return widest;
+}

@@ -1,0 +1,110 @@
+// A formatted document: a TCustomQKData whose items have been laid out into draw
+// items (DLines.h) for one canvas and width.
+//
+// Formatting measures through a graphic interface on the format canvas (the printer
+// or report canvas) and converts every style length to that canvas's device pixels
+// with the document's resolution pair. The result:
+//   DrawItems      the lines, in document order; text runs never cross lines
+//   DocumentWidth  at least the minimum width of the content (widest unbreakable part)
+//   DocumentHeight margins included
+//   TabStops       the stop (alignment, leader, position) of every tab draw item
+// Items that lay themselves out (tables) plug in through OnMeasureItem.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/QKGrIn.h"
+#include "suite/layout/DLines.h"
+#include "suite/model/CQKData.h"
+#include "suite/model/QKStyle.h"
+
+// What a formatting pass measures with and how wide it may go. Margins are in screen
+// pixels (converted with XScreenToDevice); AreaWidth is in device pixels.
+struct TQKFormatParams {
+  plat::TCanvas* Canvas = nullptr;     // borrowed; required
+  TQKGraphicInterface* GI = nullptr;   // borrowed; required
+  TQKScreenAndDevice Sad;
+  int32_t AreaWidth = 0;
+  int32_t LeftMargin = 0, RightMargin = 0, TopMargin = 0, BottomMargin = 0;
+  int32_t MinTextWidth = 0;  // screen pixels
+  int32_t MaxTextWidth = 0;  // screen pixels; 0: none
+  bool ClientTextWidth = false;  // the text width follows the area even below the content's minimum
+  bool WordWrap = true;
+  bool ShowHiddenText = false;
+  bool Trim = false;  // a space at a break is shown at neither line
+};
+
+// The size of a non-text item on the format canvas (device pixels).
+struct TQKItemSize {
+  int32_t Width = 0, Height = 0;
+  int32_t Descent = 0;  // part of Height below the baseline
+};
+
+// The tab stop a tab draw item was placed at.
+struct TQKDrawTabInfo {
+  int DItemNo = -1;
+  TQKNextTab Stop;
+};
+
+enum TQKDrawLineClass : int32_t {
+  qkdlcPlain,
+  qkdlcJustify,
+  qkdlcSimpleLineHeight,
+  qkdlcComplexLineHeight,
+  qkdlcFloating,
+};
+
+class TCustomQKFormattedData : public TCustomQKData {
+ public:
+  using TCustomQKData::TCustomQKData;
+
+  TQKDrawLines DrawItems;
+  std::vector<TQKDrawTabInfo> TabStops;
+  int32_t DocumentWidth = 0, DocumentHeight = 0, TextWidth = 0;
+  int LastItemFormatted = -1;
+  bool AlreadyFormatted = false;
+  int nJmps = 0;
+  TQKFormatParams Params;
+
+  // Items that size themselves (tables and other full-width items of later modules):
+  // return true after filling the size. Called before the built-in sizes.
+  std::function<bool(TCustomQKFormattedData&, int itemNo, int32_t availableWidth, TQKItemSize&)> OnMeasureItem;
+
+  // Lays out the whole document with Params. False when nothing was done (no canvas
+  // or interface, or AlreadyFormatted, which is cleared instead).
+  bool Format();
+  // The full formatting pass; depth counts the repeats a change of size causes.
+  bool Format_(bool onlyResized, bool forceFormat, int depth, bool onlyTail);
+  // Drops all draw items.
+  void ClearTemporal();
+
+  static TQKDrawLineClass GetStandardDrawLineInfoClass(const TCustomQKItemInfo& item, const TParaInfo& para);
+  static std::unique_ptr<TQKDrawLineInfo> CreateDrawLineInfo(TQKDrawLineClass cls);
+
+  // Sets a draw item's width and moves the rest of its line by the difference.
+  void ChangeDItemWidth(int dItemNo, int32_t newWidth);
+
+  // Queries for pagination and drawing.
+  bool IsDrawItemParaStart(int dItemNo) const;
+  bool IsDrawItemItemStart(int dItemNo) const;
+  bool IsDrawItemFromNewLine(int dItemNo) const { return DrawItems.Get(dItemNo).FromNewLine; }
+  bool IsDrawItemParaEnd(int dItemNo) const;
+  bool IsDrawItemLastOnWrappedLine(int dItemNo) const;
+  int GetOffsBeforeDrawItem(int dItemNo) const;
+  int GetOffsAfterDrawItem(int dItemNo) const;
+
+  // Minimum widths (device pixels of Params): the widest unbreakable word or object
+  // of an item, of a paragraph with its indents, and of the whole document.
+  int32_t CalculateMinItemWidthWrap(int itemNo);
+  int32_t CalculateParaSectionMinWidth(int firstItemNo, int& nextItemNo);
+  int32_t CalculateMinDocWidthPlus();
+
+  // The item's size with the built-in rules (OnMeasureItem first).
+  TQKItemSize MeasureItem(int itemNo, int32_t availableWidth);
+  // The text of an item as formatted: display case changes applied, one code unit
+  // for one code unit.
+  std::u16string GetFormattedItemText(int itemNo) const;
+};

@@ -1,0 +1,628 @@
+#include "suite/layout/QKLineBuilder.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "platform/Numbers.h"
+#include "suite/layout/QKLineBreak.h"
+#include "suite/model/QKNonTextItems.h"
+#include "suite/model/QKRectItems.h"
+
+namespace {
+
+constexpr char16_t kSpace = 0x0020;
+
+int32_t Sat(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2)); }
+
+bool IsAbsVAlign(TQKVAlign a) { return a == qkvaAbsTop || a == qkvaAbsBottom || a == qkvaAbsMiddle; }
+
+}  // namespace
+
+TQKLineBuilder::TQKLineBuilder(TCustomQKFormattedData& data)
+    : FData(data),
+      FStyle(data.GetQKStyle()),
+      FGI(*data.Params.GI),
+      FCanvas(*data.Params.Canvas),
+      FSad(data.Params.Sad),
+      FFonts(*data.Params.GI, *data.Params.Canvas, data.GetQKStyle(), data.Params.Sad) {}
+
+int32_t TQKLineBuilder::DevX(TQKStyleLength v) const { return FStyle.GetAsDevicePixelsX(v, &FSad); }
+int32_t TQKLineBuilder::DevY(TQKStyleLength v) const { return FStyle.GetAsDevicePixelsY(v, &FSad); }
+const TParaInfo& TQKLineBuilder::Para(int32_t paraNo) const { return FStyle.ParaStyles.GetItem(paraNo); }
+bool TQKLineBuilder::NoWrap() const { return !FData.Params.WordWrap || Para(FParaNo).Options.Has(qkpaoNoWrap); }
+
+// The pass:
+//   for each visible item:
+//     if it starts a line (or none is open): finish the open line, start one
+//     text:     place runs, wrapping at break opportunities, until the text is used up
+//     non-text: size it; tabs, floating boxes and full-line items have their own rules;
+//               an object that does not fit the rest of a non-empty line starts a line
+//   finish the last line
+void TQKLineBuilder::Run() {
+  FData.DrawItems.Clear();
+  FData.TabStops.clear();
+  FData.nJmps = 0;
+  FLeftMargin = XScreenToDevice(FData.Params.LeftMargin, FSad);
+  FY = YScreenToDevice(FData.Params.TopMargin, FSad);
+  const int count = FData.GetItemCount();
+  for (int i = 0; i < count; ++i) {
+    TCustomQKItemInfo& item = FData.GetItem(i);
+    item.DrawItemNo = -1;
+    item.JumpID = -1;
+    bool hidden = false;
+    if (item.IsText()) {
+      hidden = FStyle.TextStyles.GetItem(FData.GetItemStyle(i)).Options.Has(qkteoHidden);
+    } else if (auto* nt = dynamic_cast<TQKNonTextItemInfo*>(&item)) {
+      hidden = nt->Hidden;
+    }
+    if (hidden && !FData.Params.ShowHiddenText) continue;
+    if (!FLineOpen || item.IsFromNewLine()) StartLine(i, item.IsParaStart() || FFirstPara, 0);
+    if (item.IsText())
+      FormatText(i);
+    else
+      FormatObject(i);
+    bool jump = item.IsText() ? FStyle.TextStyles.GetItem(FData.GetItemStyle(i)).Jump
+                              : item.GetBoolValueEx(qkbpJump, FStyle);
+    if (jump && item.DrawItemNo >= 0) item.JumpID = FData.nJmps++;
+    FData.LastItemFormatted = i;
+  }
+  FinishLine(true);
+}
+
+void TQKLineBuilder::StartLine(int itemNo, bool newPara, int32_t minWidth) {
+  if (FLineOpen) FinishLine(newPara);
+  TCustomQKItemInfo& item = FData.GetItem(itemNo);
+  const bool ignorePara = !item.IsText() && item.GetBoolValue(qkbpIgnorePara);
+  const bool fullWidth = !item.IsText() && item.IsFullWidth();
+  FParaNo = ignorePara ? 0 : item.ParaNo;
+  const TParaInfo& p = Para(FParaNo);
+  int64_t left = DevX(p.LeftIndent), right = DevX(p.RightIndent);
+  int64_t first = newPara && !fullWidth ? DevX(p.FirstIndent) : 0;
+  // A list paragraph takes its indents from the level of its marker.
+  int firstItem = FData.GetFirstParaItem(itemNo);
+  if (!ignorePara && firstItem >= 0 && FData.GetItem(firstItem).StyleNo == qksListMarker) {
+    const auto& marker = static_cast<const TQKMarkerItemInfo&>(FData.GetItem(firstItem));
+    if (const TQKListLevel* level = marker.GetLevelInfo(FStyle)) {
+      left = newPara ? DevX(level->MarkerIndent) : DevX(level->LeftIndent);
+      first = 0;
+    }
+  }
+  if (ignorePara) left = right = first = 0;
+  FLeftIndent = Sat(left);
+  FRightIndent = Sat(right);
+  FFirstIndent = Sat(first);
+  if (newPara) {
+    FY = Sat(static_cast<int64_t>(FY) + (FFirstPara ? 0 : FPrevSpaceAfter) + DevY(p.SpaceBefore()));
+    FPrevSpaceAfter = DevY(p.SpaceAfter());
+    FFirstPara = false;
+  }
+  const int64_t textWidth = NoWrap() ? FData.DocumentWidth : FData.TextWidth;
+  int64_t lineLeft = static_cast<int64_t>(FLeftMargin) + left;
+  // The right limit: the text width less the right indent, once.
+  int64_t rightLimit = static_cast<int64_t>(FLeftMargin) + textWidth - right;
+  if (rightLimit < lineLeft) rightLimit = lineLeft;
+  FBesideFloats = false;
+  if (!FFloats.Empty()) {
+    int32_t y = FY, li = Sat(lineLeft), w = 0;
+    bool clearLeft = item.ItemOptions.Has(qkioClearLeft) || item.PageBreakBefore();
+    bool clearRight = item.ItemOptions.Has(qkioClearRight) || item.PageBreakBefore();
+    FFloats.AdjustLineSize(Sat(lineLeft), minWidth, Sat(rightLimit), y, li, w, true, clearLeft, clearRight, nullptr);
+    FY = y;
+    FBesideFloats = !FFloats.Empty();
+    lineLeft = li;
+    rightLimit = static_cast<int64_t>(li) + w;
+  }
+  FLineLeft = Sat(lineLeft);
+  FRightLimit = Sat(rightLimit);
+  FX = Sat(lineLeft + first);
+  FLineStart = FData.DrawItems.Count();
+  FLineItemNo = itemNo;
+  FLineNewPara = newPara;
+  FAscent = FDescent = 0;
+  FLineItems.clear();
+  FTab.reset();
+  FLastTabDItem = -1;
+  FAfterMarker = false;
+  FNoAlign = false;
+  FFixedHeight = p.LineSpacingType == qklsLineHeightAtLeast || p.LineSpacingType == qklsLineHeightExact;
+  if (FFixedHeight) {
+    int32_t h = std::max(4, DevY(p.LineSpacing));
+    FFixedAscent = plat::Round(0.8 * h);
+    FFixedDescent = h - FFixedAscent;
+  }
+  FLineOpen = true;
+}
+
+void TQKLineBuilder::AddHeight(int32_t ascent, int32_t descent, TQKVAlign valign) {
+  if (IsAbsVAlign(valign)) return;  // placed against the finished line
+  FAscent = std::max(FAscent, ascent);
+  FDescent = std::max(FDescent, descent);
+}
+
+TQKDrawLineInfo& TQKLineBuilder::NewDrawItem(int itemNo, int32_t width, int32_t height, int32_t ascent,
+                                             TQKVAlign valign, bool isText) {
+  TCustomQKItemInfo& item = FData.GetItem(itemNo);
+  auto d = TCustomQKFormattedData::CreateDrawLineInfo(
+      TCustomQKFormattedData::GetStandardDrawLineInfoClass(item, Para(FParaNo)));
+  d->ItemNo = itemNo;
+  d->Left = FX;
+  d->Width = std::max(width, 0);
+  d->Height = std::max(height, 0);
+  d->FromNewLine = FData.DrawItems.Count() == FLineStart;
+  d->FromNewPara = d->FromNewLine && FLineNewPara;
+  d->FloatingAboveUsed = d->FromNewLine && FBesideFloats;
+  if (item.DrawItemNo < 0) item.DrawItemNo = FData.DrawItems.Count();
+  TQKDrawLineInfo& ref = *d;
+  FData.DrawItems.Add(std::move(d));
+  FLineItems.push_back({ascent, valign, isText});
+  AddHeight(ascent, ref.Height - ascent, valign);
+  FX = Sat(static_cast<int64_t>(FX) + ref.Width);
+  return ref;
+}
+
+size_t TQKLineBuilder::Fit(std::u16string_view str, int32_t avail, bool unicode, int32_t avgWidth) {
+  const size_t n = str.size();
+  // Estimate by doubling from about twice the characters of average width that fill
+  // the line; never more than the text that remains, never a zero divisor.
+  size_t est = n;
+  if (avail != INT32_MAX) {
+    int64_t guess = 2 * static_cast<int64_t>(std::max(avail, 0)) / std::max(avgWidth, 1);
+    est = static_cast<size_t>(std::clamp<int64_t>(std::max<int64_t>(guess, 10), 1, static_cast<int64_t>(n)));
+  }
+  for (;;) {
+    if (FCoords.size() < est) FCoords.resize(std::max(est, FCoords.size() * 2));
+    int32_t fit = 0;
+    TSize size;
+    FGI.GetTextExtentExPoint(FCanvas, str.substr(0, est), avail, unicode, false, false, FCoords.data(), fit, size);
+    FMeasured = est;
+    size_t f = static_cast<size_t>(std::clamp<int32_t>(fit, 0, static_cast<int32_t>(est)));
+    if (f < est || est == n) return f;
+    est = std::min(n, est * 2);
+  }
+}
+
+int32_t TQKLineBuilder::WidthOf(std::u16string_view str, size_t count) {
+  if (count == 0) return 0;
+  if (count <= FMeasured) return FCoords[count - 1];
+  return FGI.TextSize(FCanvas, str.substr(0, count), true, false, false).cx;
+}
+
+void TQKLineBuilder::FormatText(int itemNo) {
+  TCustomQKItemInfo& item = FData.GetItem(itemNo);
+  const int32_t styleNo = FData.GetItemStyle(itemNo);
+  const TQKFontInfoCacheItem& fi = FFonts.Apply(styleNo);
+  const bool unicode = item.ItemOptions.Has(qkioUnicode);
+  const bool anywhere = FStyle.LineWrapMode == qkWrapAnywhere;
+  FText = FData.GetFormattedItemText(itemNo);
+  const std::u16string_view text = FText;
+  const int32_t ascent = fi.Ascent + fi.Shift;
+  if (text.empty()) {  // an empty paragraph still has the height of its style
+    TQKDrawLineInfo& d = NewDrawItem(itemNo, 0, fi.Height, ascent, qkvaBaseline, true);
+    d.Offs = 1;
+    d.Length = 0;
+    FAfterMarker = false;
+    return;
+  }
+  // Every round places at least one character, or starts a new line when the open
+  // line already holds something (the next round then places at least one): pos
+  // always advances.
+  size_t pos = 0;
+  while (pos < text.size()) {
+    const std::u16string_view rest = text.substr(pos);
+    const bool hasContent = FData.DrawItems.Count() > FLineStart && !FAfterMarker;
+    const bool noWrap = NoWrap();
+    const int32_t avail = noWrap ? INT32_MAX : std::max(0, Sat(static_cast<int64_t>(FRightLimit) - FX));
+    size_t fit = Fit(rest, avail, unicode, fi.AvgCharWidth);
+    size_t b = rest.size();
+    if (fit < rest.size()) {
+      b = anywhere ? fit : QKFindLineBreak(rest, fit, unicode);
+      if (anywhere)
+        while (b > 0 && rest[b] == kSoftHyphen) --b;
+      // A line ending at a soft hyphen shows a hyphen, which must fit too.
+      while (b > 0 && rest[b - 1] == kSoftHyphen && static_cast<int64_t>(WidthOf(rest, b)) + fi.HyphenWidth > avail) {
+        if (anywhere) {
+          --b;
+          while (b > 0 && rest[b] == kSoftHyphen) --b;
+        } else {
+          b = QKFindLineBreak(rest, b - 1, unicode);
+        }
+      }
+      if (b == 0) {
+        if (hasContent) {
+          StartLine(itemNo, false, 0);
+          continue;
+        }
+        // A word wider than an empty line is cut after what fits, at least one
+        // character (a whole cluster), never just before a soft hyphen.
+        b = std::max<size_t>(fit, 1);
+        while (b > 1 && (rest[b] == kSoftHyphen ||
+                         (rest[b - 1] == kSoftHyphen &&
+                          static_cast<int64_t>(WidthOf(rest, b)) + fi.HyphenWidth > avail)))
+          --b;
+        while (b < rest.size() && rest[b] == kSoftHyphen) ++b;
+        while (b < rest.size() && !TQKGraphicInterface::IsCharStart(rest, b, unicode)) ++b;
+      }
+    }
+    const bool wraps = pos + b < text.size();
+    size_t visible = b;
+    if (wraps)
+      while (visible > 0 && rest[visible - 1] == kSpace) --visible;
+    int32_t w = WidthOf(rest, visible);
+    if (wraps && visible > 0 && rest[visible - 1] == kSoftHyphen) w += fi.HyphenWidth;
+    TQKDrawLineInfo& d = NewDrawItem(itemNo, w, fi.Height, ascent, qkvaBaseline, true);
+    d.Offs = static_cast<int32_t>(pos) + 1;
+    d.Length = static_cast<int32_t>(FData.Params.Trim && wraps ? visible : b);
+    FAfterMarker = false;
+    pos += b;
+    if (pos < text.size()) StartLine(itemNo, false, 0);
+  }
+}
+
+void TQKLineBuilder::FormatObject(int itemNo) {
+  TCustomQKItemInfo& item = FData.GetItem(itemNo);
+  if (item.StyleNo == qksTab) {
+    FormatTab(itemNo);
+    return;
+  }
+  const int32_t avail = std::max(0, Sat(static_cast<int64_t>(FData.TextWidth) - FLeftIndent - FRightIndent -
+                                        std::max(FFirstIndent, 0)));
+  TQKItemSize size = FData.MeasureItem(itemNo, avail);
+  FFonts.Invalidate();  // measuring may have changed the canvas font
+  if (item.GetBoolValue(qkbpFloating)) {
+    FormatFloating(itemNo, size);
+    return;
+  }
+  if (item.IsFullWidth()) {
+    FormatFullLine(itemNo, size);
+    return;
+  }
+  TQKVAlign valign = FData.GetItemVAlign(itemNo);
+  int64_t shift = 0;
+  if (int32_t assoc = item.GetAssociatedTextStyleNo(); assoc >= 0) {
+    shift = FFonts.Get(QKResolveTextStyle(FStyle, assoc, item.ParaNo)).Shift;
+  } else if (auto* rect = dynamic_cast<TQKRectItemInfo*>(&item)) {
+    shift = rect->VShiftAbs ? DevY(rect->VShift) : static_cast<int64_t>(size.Height) * rect->VShift / 100;
+  }
+  if (valign == qkvaMiddle) shift -= size.Height / 2;
+  const bool hasContent = FData.DrawItems.Count() > FLineStart;
+  const bool fits = NoWrap() || !hasContent || FAfterMarker ||
+                    static_cast<int64_t>(FX) + size.Width <= FRightLimit;
+  // An object wider than an empty line stays on that line.
+  if (!fits) StartLine(itemNo, false, size.Width);
+  int32_t ascent = Sat(static_cast<int64_t>(size.Height) - size.Descent + shift);
+  NewDrawItem(itemNo, size.Width, size.Height, ascent, valign, false);
+  FAfterMarker = item.StyleNo == qksListMarker;
+}
+
+void TQKLineBuilder::FormatTab(int itemNo) {
+  FinishTab();
+  TCustomQKItemInfo& item = FData.GetItem(itemNo);
+  int32_t assoc = item.GetAssociatedTextStyleNo();
+  const TQKFontInfoCacheItem& fi = FFonts.Get(QKResolveTextStyle(FStyle, assoc < 0 ? 0 : assoc, item.ParaNo));
+  TQKScreenAndDevice sad = FSad;
+  sad.LeftMargin = FLeftMargin;
+  TQKNextTab stop = FStyle.GetNextTab(FParaNo, FX, FRightIndent, FLeftIndent, qkbdUnspecified, &sad);
+  // A stop beyond the line goes to the next line, and is cut at the right limit there.
+  if (stop.Position > FRightLimit && FData.DrawItems.Count() > FLineStart) {
+    StartLine(itemNo, false, 0);
+    stop = FStyle.GetNextTab(FParaNo, FX, FRightIndent, FLeftIndent, qkbdUnspecified, &sad);
+  }
+  int32_t width = 0;
+  bool pending = false;
+  if (stop.Position > FRightLimit) {
+    width = std::max(0, Sat(static_cast<int64_t>(FRightLimit) - FX));
+    stop.Align = qktaLeft;
+  } else if (stop.Align == qktaLeft) {
+    width = std::max(0, Sat(static_cast<int64_t>(stop.Position) - FX));
+  } else {
+    pending = true;
+  }
+  int dItemNo = FData.DrawItems.Count();
+  NewDrawItem(itemNo, width, fi.Height, fi.Ascent + fi.Shift, qkvaBaseline, false);
+  FData.TabStops.push_back({dItemNo, stop});
+  FLastTabDItem = dItemNo;
+  if (pending) FTab = TPendingTab{dItemNo, stop.Align, stop.Position};
+  FAfterMarker = false;
+}
+
+void TQKLineBuilder::FinishTab() {
+  if (!FTab) return;
+  TQKDrawLineInfo& tab = FData.DrawItems.Get(FTab->DItemNo);
+  const int64_t tabRight = static_cast<int64_t>(tab.Left) + tab.Width;
+  const int64_t end = LineEndX();
+  int64_t extra = FTab->Align == qktaRight ? FTab->Position - end : FTab->Position - (end - tabRight) / 2 - tabRight;
+  extra = std::clamp<int64_t>(extra, 0, std::max<int64_t>(0, FRightLimit - end));
+  tab.Width = Sat(tab.Width + extra);
+  ShiftLine(FTab->DItemNo + 1, static_cast<int32_t>(extra));
+  FX = Sat(FX + extra);
+  FTab.reset();
+}
+
+void TQKLineBuilder::FormatFloating(int itemNo, const TQKItemSize& size) {
+  const bool startsLine = FData.DrawItems.Count() == FLineStart;
+  TQKDrawLineInfo& d = NewDrawItem(itemNo, 0, 0, 0, qkvaBaseline, false);
+  auto* f = dynamic_cast<TQKFloatingDrawLineInfo*>(&d);
+  if (!f) return;
+  f->FloatWidth = std::max(size.Width, 0);
+  f->FloatHeight = std::max(size.Height, 0);
+  f->FloatType = FData.GetItemVAlign(itemNo) == qkvaRight ? qkdifRight : qkdifLeft;
+  const int64_t areaLeft = static_cast<int64_t>(FLeftMargin) + FLeftIndent;
+  const int64_t areaRight = std::max<int64_t>(areaLeft, static_cast<int64_t>(FLeftMargin) + FData.TextWidth - FRightIndent);
+  int32_t y = startsLine ? FY : Sat(static_cast<int64_t>(FY) + FAscent + FDescent);
+  int32_t li = Sat(areaLeft), w = 0;
+  FFloats.AdjustLineSize(Sat(areaLeft), f->FloatWidth, Sat(areaRight), y, li, w, false, false, false, nullptr);
+  f->FloatTop = y;
+  f->FloatLeft = f->FloatType == qkdifRight ? Sat(static_cast<int64_t>(li) + std::max(0, w - f->FloatWidth)) : li;
+  FFloats.Add(*f);
+  FCleared.push_back(f);
+  FFloatBottom = std::max(FFloatBottom, f->FloatBottom());
+  if (startsLine && f->FloatTop <= FY) {
+    // The open line is still empty: it moves beside the new box.
+    if (f->FloatType == qkdifLeft && FLineLeft < f->FloatRight()) {
+      int32_t dx = f->FloatRight() - FLineLeft;
+      FLineLeft += dx;
+      FX = Sat(static_cast<int64_t>(FX) + dx);
+      d.Left = FX;
+    } else if (f->FloatType == qkdifRight) {
+      FRightLimit = std::max(FLineLeft, std::min(FRightLimit, f->FloatLeft));
+    }
+    FBesideFloats = true;
+    d.FloatingAboveUsed = true;
+  }
+}
+
+void TQKLineBuilder::FormatFullLine(int itemNo, const TQKItemSize& size) {
+  TCustomQKItemInfo& item = FData.GetItem(itemNo);
+  const int64_t lineWidth = static_cast<int64_t>(FRightLimit) - FLineLeft;
+  int64_t left = FLineLeft;
+  TQKAlignment a = Para(FParaNo).Alignment;
+  if (item.GetBoolValue(qkbpIgnorePara) || a == qkaCenter)
+    left += std::max<int64_t>(0, (lineWidth - size.Width) / 2);
+  else if (a == qkaRight)
+    left += std::max<int64_t>(0, lineWidth - size.Width);
+  FX = Sat(left);
+  NewDrawItem(itemNo, size.Width, size.Height, size.Height, qkvaBaseline, false);
+  FNoAlign = true;
+}
+
+int32_t TQKLineBuilder::LineEndX() const {
+  const int n = FData.DrawItems.Count();
+  if (n <= FLineStart) return FX;
+  int64_t end = INT32_MIN;
+  for (int i = FLineStart; i < n; ++i) {
+    const TQKDrawLineInfo& d = FData.DrawItems.Get(i);
+    if (!d.IsFloating()) end = std::max<int64_t>(end, static_cast<int64_t>(d.Left) + d.Width);
+  }
+  return end == INT32_MIN ? FX : Sat(end);
+}
+
+void TQKLineBuilder::ShiftLine(int from, int32_t dx) {
+  if (dx == 0) return;
+  for (int i = std::max(from, FLineStart); i < FData.DrawItems.Count(); ++i) {
+    TQKDrawLineInfo& d = FData.DrawItems.Get(i);
+    d.Left = Sat(static_cast<int64_t>(d.Left) + dx);
+  }
+}
+
+bool TQKLineBuilder::LineIsRtl() const { return Para(FParaNo).BiDiMode == qkbdRightToLeft; }
+
+void TQKLineBuilder::FinishLine(bool paraEnd) {
+  if (!FLineOpen) return;
+  FLineOpen = false;
+  FinishTab();
+  const int n = FData.DrawItems.Count();
+  if (n == FLineStart) return;  // nothing visible was placed
+  if (!paraEnd) {
+    // A wrapped line does not show the spaces that end it.
+    TQKDrawLineInfo& last = FData.DrawItems.Get(n - 1);
+    if (FData.GetItem(last.ItemNo).IsText() && last.Length > 0) {
+      std::u16string s = FData.DrawItems.GetString(n - 1, FData);
+      size_t visible = s.size();
+      while (visible > 0 && s[visible - 1] == kSpace) --visible;
+      if (visible < s.size()) {
+        FFonts.Apply(FData.GetItemStyle(last.ItemNo));
+        last.Width = FGI.TextSize(FCanvas, std::u16string_view(s).substr(0, visible), true, false, false).cx;
+      }
+    }
+  }
+  if (!FNoAlign) AlignLine(paraEnd);
+  if (Para(FParaNo).BiDiMode != qkbdUnspecified) ReorderLine();
+
+  // Vertical placement and line spacing.
+  const TParaInfo& p = Para(FParaNo);
+  int64_t asc = FAscent, desc = FDescent;
+  for (size_t k = 0; k < FLineItems.size(); ++k) {
+    if (!IsAbsVAlign(FLineItems[k].VAlign)) continue;
+    int64_t h = FData.DrawItems.Get(FLineStart + static_cast<int>(k)).Height;
+    if (h > asc + desc) desc = h - asc;  // the line grows when the object reaches below it
+  }
+  int64_t above = 0, below = 0;
+  switch (p.LineSpacingType) {
+    case qklsPercent:
+      if (p.LineSpacing != 100 && p.LineSpacing >= 50) {
+        int64_t textAsc = 0, textDesc = 0;
+        bool anyText = false;
+        for (size_t k = 0; k < FLineItems.size(); ++k) {
+          if (!FLineItems[k].IsText) continue;
+          anyText = true;
+          textAsc = std::max<int64_t>(textAsc, FLineItems[k].Ascent);
+          textDesc = std::max<int64_t>(textDesc, FData.DrawItems.Get(FLineStart + static_cast<int>(k)).Height -
+                                                     FLineItems[k].Ascent);
+        }
+        if (anyText) below = (textAsc + textDesc) * (std::min<int64_t>(p.LineSpacing, 100000) - 100) / 100;
+      }
+      break;
+    case qklsSpaceBetween:
+      below = std::max(0, DevY(p.LineSpacing));
+      break;
+    case qklsLineHeightAtLeast:
+    case qklsLineHeightExact:
+      above = FFixedAscent - asc;
+      below = FFixedDescent - desc;
+      if (p.LineSpacingType == qklsLineHeightAtLeast) {
+        above = std::max<int64_t>(above, 0);
+        below = std::max<int64_t>(below, 0);
+      }
+      break;
+  }
+  // A line is at least 5 pixels high.
+  if (asc + desc + above + below < 5) below += 5 - (asc + desc + above + below);
+  const int64_t baseline = static_cast<int64_t>(FY) + asc + above;
+  const int64_t lineTop = static_cast<int64_t>(FY) + above;
+  const int64_t lineHeight = asc + desc;
+  for (size_t k = 0; k < FLineItems.size(); ++k) {
+    TQKDrawLineInfo& d = FData.DrawItems.Get(FLineStart + static_cast<int>(k));
+    switch (FLineItems[k].VAlign) {
+      case qkvaAbsTop: d.Top = Sat(lineTop); break;
+      case qkvaAbsBottom: d.Top = Sat(lineTop + lineHeight - d.Height); break;
+      case qkvaAbsMiddle: d.Top = Sat(lineTop + (lineHeight - d.Height) / 2); break;
+      default: d.Top = Sat(baseline - FLineItems[k].Ascent); break;
+    }
+    if (d.IsFloating()) {
+      d.Top = Sat(lineTop);
+      d.Height = Sat(lineHeight);
+    }
+    d.SetExtraSpaceAbove(Sat(above));
+    d.SetExtraSpaceBelow(Sat(below));
+  }
+  FY = Sat(baseline + desc + below);
+}
+
+void TQKLineBuilder::AlignLine(bool paraEnd) {
+  const TParaInfo& p = Para(FParaNo);
+  const bool rtl = LineIsRtl();
+  TQKAlignment a = p.Alignment;
+  if ((a == qkaJustify || a == qkaDistribute) && paraEnd) {
+    switch (p.LastLineAlignment) {
+      case qkllaDefault: a = rtl ? qkaRight : qkaLeft; break;
+      case qkllaLeft: a = qkaLeft; break;
+      case qkllaRight: a = qkaRight; break;
+      case qkllaCenter: a = qkaCenter; break;
+      case qkllaJustify: break;
+    }
+  }
+  const int32_t free = std::max(0, Sat(static_cast<int64_t>(FRightLimit) - LineEndX()));
+  switch (a) {
+    case qkaLeft: break;
+    case qkaRight: ShiftLine(FLineStart, free); break;
+    case qkaCenter: ShiftLine(FLineStart, free / 2); break;
+    case qkaJustify:
+    case qkaDistribute:
+      if (!JustifyLine(a == qkaDistribute, free) && rtl) ShiftLine(FLineStart, free);
+      break;
+  }
+}
+
+// Shares the free space among the text draw items after the last tab, in proportion to
+// expandable characters (spaces, or every expandable character when distributing)
+// times the run's height, so that taller runs take a larger part. 64-bit products.
+bool TQKLineBuilder::JustifyLine(bool distribute, int32_t free) {
+  const int n = FData.DrawItems.Count();
+  const int first = FLastTabDItem >= 0 ? FLastTabDItem + 1 : FLineStart;
+  if (first >= n || free <= 0) return false;
+  std::vector<int64_t> counts(static_cast<size_t>(n - first), 0);
+  int firstText = -1, lastText = -1;
+  int64_t weight = 0;
+  for (int i = first; i < n; ++i) {
+    const TQKDrawLineInfo& d = FData.DrawItems.Get(i);
+    if (!FData.GetItem(d.ItemNo).IsText() || d.Length <= 0) continue;
+    std::u16string s = FData.DrawItems.GetString(i, FData);
+    size_t len = s.size();
+    if (i == n - 1)
+      while (len > 0 && s[len - 1] == kSpace) --len;
+    std::u16string_view v(s.data(), len);
+    int64_t c = 0;
+    if (distribute) {
+      FFonts.Apply(FData.GetItemStyle(d.ItemNo));
+      const bool unicode = FData.GetItem(d.ItemNo).ItemOptions.Has(qkioUnicode);
+      c = FGI.GetExpandableCharCount(FCanvas, v, unicode, false, false);
+    } else {
+      c = std::count(v.begin(), v.end(), kSpace);
+    }
+    counts[static_cast<size_t>(i - first)] = c;
+    if (c > 0) {
+      if (firstText < 0) firstText = i;
+      lastText = i;
+    }
+  }
+  if (firstText < 0) return false;
+  if (distribute) {
+    // The outermost characters of the line do not receive extra width.
+    for (int i : {firstText, lastText}) {
+      TQKDrawLineInfo& d = FData.DrawItems.Get(i);
+      std::u16string s = FData.DrawItems.GetString(i, FData);
+      FFonts.Apply(FData.GetItemStyle(d.ItemNo));
+      const bool unicode = FData.GetItem(d.ItemNo).ItemOptions.Has(qkioUnicode);
+      int32_t li = 0, ri = 0;
+      FGI.GetOutermostNonExpandableCharacters(FCanvas, s, unicode, false, false, i == firstText, i == lastText, li,
+                                              ri);
+      int64_t& c = counts[static_cast<size_t>(i - first)];
+      if (i == firstText && li > 0 && c > 0) {
+        d.SetLeftNoExpandIndex(li);
+        --c;
+      }
+      if (i == lastText && ri > 0 && c > 0) {
+        d.SetRightNoExpandIndex(ri);
+        --c;
+      }
+    }
+  }
+  for (int i = first; i < n; ++i)
+    weight += counts[static_cast<size_t>(i - first)] * FData.DrawItems.Get(i).Height;
+  if (weight <= 0) return false;
+  int64_t rest = free;
+  for (int i = first; i < n; ++i) {
+    TQKDrawLineInfo& d = FData.DrawItems.Get(i);
+    if (i > first) {
+      const TQKDrawLineInfo& prev = FData.DrawItems.Get(i - 1);
+      if (!d.IsFloating()) d.Left = Sat(static_cast<int64_t>(prev.Left) + prev.Width);
+    }
+    int64_t c = counts[static_cast<size_t>(i - first)];
+    int64_t w = c * d.Height;
+    if (w <= 0 || weight <= 0) continue;
+    int64_t share = rest * w / weight;
+    d.SetTextWidth(d.Width);
+    d.SetSpaceCount(distribute ? kQKDistributeSpacing : static_cast<int32_t>(c));
+    d.Width = Sat(d.Width + share);
+    weight -= w;
+    rest -= share;
+  }
+  return true;
+}
+
+// Visual order: in a right-to-left paragraph the draw items of the line run from right
+// to left, except that neighbouring left-to-right runs keep their order; in a
+// left-to-right paragraph neighbouring right-to-left runs are reversed.
+void TQKLineBuilder::ReorderLine() {
+  const int n = FData.DrawItems.Count();
+  if (n - FLineStart < 2) return;
+  const bool rtlPara = LineIsRtl();
+  std::vector<bool> rtl(static_cast<size_t>(n - FLineStart), rtlPara);
+  for (int i = FLineStart; i < n; ++i) {
+    const TQKDrawLineInfo& d = FData.DrawItems.Get(i);
+    if (FData.GetItem(d.ItemNo).IsText()) {
+      TQKBiDiMode m = FStyle.TextStyles.GetItem(FData.GetItemStyle(d.ItemNo)).BiDiMode;
+      if (m != qkbdUnspecified) rtl[static_cast<size_t>(i - FLineStart)] = m == qkbdRightToLeft;
+    }
+  }
+  std::vector<int> order;
+  order.reserve(static_cast<size_t>(n - FLineStart));
+  for (int i = FLineStart; i < n; ++i) order.push_back(i);
+  // Reverse each maximal group of items running against the paragraph, then, for a
+  // right-to-left paragraph, the whole line.
+  auto against = [&](int k) { return rtl[static_cast<size_t>(k)] != rtlPara; };
+  for (int k = 0; k < static_cast<int>(order.size());) {
+    int e = k;
+    while (e < static_cast<int>(order.size()) && against(e) == against(k)) ++e;
+    if (against(k)) std::reverse(order.begin() + k, order.begin() + e);
+    k = e;
+  }
+  if (rtlPara) std::reverse(order.begin(), order.end());
+  int64_t x = INT64_MAX;
+  for (int i = FLineStart; i < n; ++i) x = std::min<int64_t>(x, FData.DrawItems.Get(i).Left);
+  for (int idx : order) {
+    TQKDrawLineInfo& d = FData.DrawItems.Get(idx);
+    d.Left = Sat(x);
+    x += d.Width;
+  }
+}

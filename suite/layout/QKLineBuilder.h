@@ -1,0 +1,105 @@
+// One formatting pass over a TCustomQKFormattedData: the line state and the steps that
+// place items on lines (see the .cpp for the loop).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "suite/layout/CQKFData.h"
+#include "suite/layout/QKFontInfoCache.h"
+
+class TQKLineBuilder {
+ public:
+  explicit TQKLineBuilder(TCustomQKFormattedData& data);
+  // Lays out every item into data.DrawItems; returns the running Y after the last line.
+  void Run();
+  int32_t BottomY() const { return FY; }
+  int32_t LastSpaceAfter() const { return FPrevSpaceAfter; }
+  int32_t FloatBottom() const { return FFloatBottom; }
+
+ private:
+  struct TLineItem {  // per draw item of the open line
+    int32_t Ascent = 0;  // above the baseline (shift included)
+    TQKVAlign VAlign = qkvaBaseline;
+    bool IsText = false;
+  };
+  struct TPendingTab {
+    int DItemNo = -1;
+    TQKTabAlign Align = qktaLeft;
+    int32_t Position = 0;
+  };
+
+  int32_t DevX(TQKStyleLength v) const;
+  int32_t DevY(TQKStyleLength v) const;
+  const TParaInfo& Para(int32_t paraNo) const;
+  bool NoWrap() const;
+
+  void StartLine(int itemNo, bool newPara, int32_t minWidth);
+  void FinishLine(bool paraEnd);
+  void FinishTab();
+  void AddHeight(int32_t ascent, int32_t descent, TQKVAlign valign);
+  TQKDrawLineInfo& NewDrawItem(int itemNo, int32_t width, int32_t height, int32_t ascent, TQKVAlign valign,
+                               bool isText);
+
+  void FormatText(int itemNo);
+  void FormatObject(int itemNo);
+  void FormatTab(int itemNo);
+  void FormatFloating(int itemNo, const TQKItemSize& size);
+  void FormatFullLine(int itemNo, const TQKItemSize& size);
+  // How many characters of `str` fit in `avail`; FCoords receives the cumulative widths
+  // of the measured part (at least the fitting characters).
+  size_t Fit(std::u16string_view str, int32_t avail, bool unicode, int32_t avgWidth);
+  // Width of the first `count` characters of the string last given to Fit (measured
+  // again only when Fit did not reach that far).
+  int32_t WidthOf(std::u16string_view str, size_t count);
+
+  void AlignLine(bool paraEnd);
+  // False when the line has nothing to expand (the caller falls back).
+  bool JustifyLine(bool distribute, int32_t free);
+  void ReorderLine();
+  void ShiftLine(int from, int32_t dx);
+  int32_t LineEndX() const;
+  bool LineIsRtl() const;
+
+  TCustomQKFormattedData& FData;
+  TQKStyle& FStyle;
+  TQKGraphicInterface& FGI;
+  plat::TCanvas& FCanvas;
+  const TQKScreenAndDevice& FSad;
+  TQKFontInfoCache FFonts;
+  std::vector<int32_t> FCoords;  // reused measuring buffer
+  size_t FMeasured = 0;          // entries of FCoords that are valid
+  std::u16string FText;          // reused text buffer
+
+  // Document geometry (device pixels).
+  int32_t FLeftMargin = 0;
+  int32_t FY = 0;  // top of the open line
+  int32_t FPrevSpaceAfter = 0;
+  bool FFirstPara = true;
+
+  // The open line.
+  bool FLineOpen = false;
+  bool FLineNewPara = false;
+  bool FNoAlign = false;  // a full-line item placed itself
+  int FLineStart = 0;  // first draw item of the line
+  int FLineItemNo = -1;
+  int32_t FParaNo = 0;
+  int32_t FX = 0;          // next free x
+  int32_t FLineLeft = 0;   // left edge (first-line indent excluded)
+  int32_t FRightLimit = 0;
+  int32_t FLeftIndent = 0, FRightIndent = 0, FFirstIndent = 0;
+  int32_t FAscent = 0, FDescent = 0;
+  bool FFixedHeight = false;
+  int32_t FFixedAscent = 0, FFixedDescent = 0;
+  bool FBesideFloats = false;
+  std::vector<TLineItem> FLineItems;
+  std::optional<TPendingTab> FTab;
+  int FLastTabDItem = -1;  // last tab draw item of the open line
+  bool FAfterMarker = false;
+
+  TQKFloatingDrawItems FFloats;
+  std::vector<TQKFloatingDrawLineInfo*> FCleared;
+  int32_t FFloatBottom = 0;
+};
