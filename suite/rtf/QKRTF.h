@@ -129,6 +129,9 @@ class TQKRTFReader {
   bool EndingCell() const { return FEndingCell; }
   // Number of groups open now (the saved states).
   int GroupDepth() const { return cGroup; }
+  // The state saved when group `index` opened (0 = outermost, GroupDepth() - 1 = the
+  // innermost); a receiver walks outward through them to find an enclosing field.
+  const TQKRTFReaderState& SavedState(int index) const { return SaveList[static_cast<size_t>(index)]; }
   // Table nesting level announced to the receiver so far.
   int NestingLevel() const { return CurrentNestingLevel; }
 

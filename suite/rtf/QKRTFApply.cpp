@@ -502,7 +502,7 @@ TQKRTFMarkerProperties* TQKRTFReader::SectionMarker() {
 void TQKRTFReader::ApplyMarkerProperty(TQKRTFMarkerProperties& m, int32_t code, int32_t value) {
   auto setBit = [&](TFontStyle s, bool on) {
     uint8_t bit = FontStyleBit(s);
-    m.FFontStyle = static_cast<TFontStyles>(on ? (m.FFontStyle | bit) : (m.FFontStyle & ~bit));
+    m.FFontStyle = static_cast<TQKRTFFontStyles>(on ? (m.FFontStyle | bit) : (m.FFontStyle & ~bit));
   };
   switch (code) {
     case 108: {
@@ -543,7 +543,7 @@ void TQKRTFReader::ApplyMarkerProperty(TQKRTFMarkerProperties& m, int32_t code, 
 void TQKRTFReader::ApplyListLevelProperty(TQKRTFListLevel97& lv, int32_t code, int32_t value) {
   auto setBit = [&](TFontStyle s, bool on) {
     uint8_t bit = FontStyleBit(s);
-    lv.FFontStyle = static_cast<TFontStyles>(on ? (lv.FFontStyle | bit) : (lv.FFontStyle & ~bit));
+    lv.FFontStyle = static_cast<TQKRTFFontStyles>(on ? (lv.FFontStyle | bit) : (lv.FFontStyle & ~bit));
   };
   switch (code) {
     case 0: setBit(fsBold, value != 0); break;

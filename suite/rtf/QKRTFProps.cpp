@@ -61,7 +61,7 @@ void TQKRTFCustomMarkerProperties::AssignBase(const TQKRTFCustomMarkerProperties
   for (auto [prop, style] : bits) {
     if (IsFixed(prop)) continue;
     uint8_t bit = FontStyleBit(style);
-    FFontStyle = static_cast<TFontStyles>((FFontStyle & ~bit) | (s.FFontStyle & bit));
+    FFontStyle = static_cast<TQKRTFFontStyles>((FFontStyle & ~bit) | (s.FFontStyle & bit));
   }
 }
 
@@ -74,7 +74,7 @@ void TQKRTFCustomMarkerProperties::UpdateFrom(const TQKRTFCharProperties& cp) {
   for (auto [prop, style] : bits) {
     if (IsFixed(prop)) continue;
     uint8_t bit = FontStyleBit(style);
-    FFontStyle = static_cast<TFontStyles>((FFontStyle & ~bit) | (cp.FStyle & bit));
+    FFontStyle = static_cast<TQKRTFFontStyles>((FFontStyle & ~bit) | (cp.FStyle & bit));
   }
 }
 

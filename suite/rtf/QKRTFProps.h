@@ -92,7 +92,7 @@ struct TQKRTFCustomMarkerProperties {
   int32_t FIndentTw = 0;
   int32_t FSpaceTw = 0;
   int32_t FStart = 0;
-  TFontStyles FFontStyle = 0;
+  TQKRTFFontStyles FFontStyle = 0;
   TColor FColor = clWindowText;
   TQKRTFAlignment FAlignment = rtf_al_Left;
   TQKRTFMarkerProps FFixedProperties = 0;  // bits (1 << TQKRTFMarkerProp) given explicitly
@@ -136,7 +136,7 @@ class TQKRTFCharProperties {
   TColor FBackColor = clNone;
   TColor FUnderlineColor = clNone;
   int32_t FFontIndex = 0;
-  TFontStyles FStyle = 0;
+  TQKRTFFontStyles FStyle = 0;
   bool FAllCaps = false;  // the only member of TQKRTFFontStylesEx
   int32_t FCharScaleX = 100;
   TQKRTFSScriptType FSScriptType = rtf_ss_Normal;
@@ -162,7 +162,7 @@ class TQKRTFCharProperties {
 
   bool HasStyle(TFontStyle s) const { return (FStyle & FontStyleBit(s)) != 0; }
   void SetStyle(TFontStyle s, bool on) {
-    FStyle = static_cast<TFontStyles>(on ? (FStyle | FontStyleBit(s)) : (FStyle & ~FontStyleBit(s)));
+    FStyle = static_cast<TQKRTFFontStyles>(on ? (FStyle | FontStyleBit(s)) : (FStyle & ~FontStyleBit(s)));
   }
 };
 

@@ -173,6 +173,8 @@ class TQKRTFListOverride97 {
   int Count() const { return static_cast<int>(FLevels.size()); }
   TQKRTFListOverrideLevel97* AddNew();
   TQKRTFListOverrideLevel97* GetLastLevel() { return FLevels.empty() ? nullptr : &FLevels.back(); }
+  // Override level `i`, nullptr when the override has no such level.
+  TQKRTFListOverrideLevel97* LevelAt(int i) { return i >= 0 && i < Count() ? &FLevels[static_cast<size_t>(i)] : nullptr; }
 
  private:
   std::vector<TQKRTFListOverrideLevel97> FLevels;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/Color.h"
+#include "suite/model/QKStyleTypes.h"  // TFontStyle, clWindowText
 
 // Destination of the current group.
 enum TRTFrds : uint8_t {
@@ -94,14 +95,11 @@ enum TQKRTFPageNumberType : uint8_t {
   rtf_pntLowerRoman, rtf_pntUpperRoman
 };
 
-// Font styles as a bit set: bold 1, italic 2, underline 4, strike-out 8. The model's own
-// font-style set does not exist yet; the builder maps these bits one to one.
-enum TFontStyle : uint8_t { fsBold, fsItalic, fsUnderline, fsStrikeOut };
-using TFontStyles = uint8_t;
-inline constexpr TFontStyles FontStyleBit(TFontStyle s) { return static_cast<TFontStyles>(1u << s); }
-
-// The automatic colour ("colour 0" of a colour table).
-inline constexpr TColor clWindowText = static_cast<TColor>(0xFF000008u);
+// Font styles as a bit set: bold 1, italic 2, underline 4, strike-out 8 (the bits of the
+// model's TFontStyle, whose enumeration and automatic colour the reader shares so that a
+// unit can include both the reader and the style sheet).
+using TQKRTFFontStyles = uint8_t;
+inline constexpr TQKRTFFontStyles FontStyleBit(TFontStyle s) { return static_cast<TQKRTFFontStyles>(1u << s); }
 
 // Limits that keep hostile input bounded. Real documents stay far below them.
 inline constexpr int kQKRTFMaxGroupDepth = 2000;     // open "{" at once

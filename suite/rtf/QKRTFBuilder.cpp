@@ -1,0 +1,673 @@
+#include "suite/rtf/QKRTFBuilder.h"
+
+#include <fstream>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/CodePages.h"
+#include "platform/Numbers.h"
+#include "suite/model/CQKData.h"
+#include "suite/model/QKDocDump.h"
+#include "suite/model/QKFieldItems.h"
+#include "suite/model/QKNonTextItems.h"
+#include "suite/model/QKNote.h"
+#include "suite/model/QKNoteReference.h"
+#include "suite/model/QKRectItems.h"
+#include "suite/model/QKSeqItem.h"
+#include "suite/model/QKStyle.h"
+#include "suite/rtf/QKRTFHyperlink.h"
+#include "suite/rtf/QKRTFLists.h"
+#include "suite/rtf/QKRTFPictures.h"
+
+namespace {
+
+// Saved groups searched outward for an enclosing HYPERLINK field; fields are never
+// nested deeper than this in real documents, and the bound keeps a run's cost constant.
+constexpr int kMaxFieldSearchDepth = 64;
+
+// Raised inside an event to stop the load (the reader reports rtf_ec_Aborted).
+struct TLoadStopped {};
+
+std::string RawUnicode(std::u16string_view s) {
+  std::string raw(s.size() * 2, '\0');
+  for (size_t i = 0; i < s.size(); ++i) {
+    raw[2 * i] = static_cast<char>(s[i] & 0xFF);
+    raw[2 * i + 1] = static_cast<char>(s[i] >> 8);
+  }
+  return raw;
+}
+
+bool IsHyperlinkCode(const std::u16string& code) {
+  if (code.empty()) return false;
+  size_t i = 0;
+  while (i < code.size() && code[i] <= u' ') ++i;
+  if (i < code.size() && code[i] == u'\\') ++i;
+  static constexpr std::u16string_view kWord = u"HYPERLINK";
+  if (code.size() - i < kWord.size()) return false;
+  for (size_t k = 0; k < kWord.size(); ++k) {
+    char16_t c = code[i + k];
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+    if (c != kWord[k]) return false;
+  }
+  return true;
+}
+
+bool SameNoCase(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char16_t x = a[i], y = b[i];
+    if (x >= u'A' && x <= u'Z') x = static_cast<char16_t>(x + 32);
+    if (y >= u'A' && y <= u'Z') y = static_cast<char16_t>(y + 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// One load: the reader, the target and where items go now.
+
+class TQKRTFReaderProperties::TLoad {
+ public:
+  TLoad(TQKRTFReaderProperties& owner, TCustomQKData& data, bool insertMode)
+      : O(owner), Data(data), Current(&data), Lists(Styles) {
+    InsertFlag = insertMode || data.GetItemCount() > 0 || data.GetParentData() != nullptr;
+    InsertPoint = data.GetItemCount();
+    Styles.TextStyleMode = O.TextStyleMode;
+    Styles.ParaStyleMode = O.ParaStyleMode;
+    Styles.TextStyleNo = O.TextStyleNo();
+    Styles.ParaStyleNo = O.ParaStyleNo();
+    Styles.UseHypertextStyles = O.UseHypertextStyles;
+    Styles.UseCharsetForUnicode = O.UseCharsetForUnicode;
+    Styles.CharsetForUnicode = O.CharsetForUnicode;
+    Styles.Reset(&data.GetQKStyle(), &data.GetRootData());
+    Lists.Reset(&data.GetQKStyle(), &data.GetRootData(), O.ParaStyleMode == qkrsAddIfNeeded);
+    Prepare();
+  }
+
+  TQKRTFReader Reader;
+
+  // After the run: the pending marker is completed whatever happened.
+  void Finish() {
+    try {
+      Lists.CompleteMarker(Reader, *Current);
+    } catch (...) {
+    }
+  }
+
+ private:
+  struct TSubDataInfo {
+    TCustomQKData* PrevQKData;
+  };
+
+  void Prepare() {
+    TQKStyle& sheet = Data.GetQKStyle();
+    Reader.ProcessFinalPar = false;
+    Reader.SkipHiddenText = O.SkipHiddenText;
+    Reader.PixelsPerInch = GetScreenPixelsPerInch();
+    Reader.ConvertHighlight = O.ConvertHighlight;
+    Reader.BasePath = O.BasePath;
+    Reader.ExtractMetafileBitmaps = O.ExtractMetafileBitmaps;
+    Reader.DefCodePage = static_cast<uint32_t>(sheet.DefCodePage);
+    Reader.TabAsSeparateChar = sheet.SpacesInTab == 0;
+
+    Reader.OnNewText = [this](TQKRTFReader&, std::string_view text, TQKRTFPosition pos) { NewText(text, {}, false, pos); };
+    if (O.UnicodeMode != qkruNoUnicode)
+      Reader.OnNewUnicodeText = [this](TQKRTFReader&, std::u16string_view text, TQKRTFPosition pos) {
+        NewText({}, text, true, pos);
+      };
+    Reader.OnUpdateMarker = [this](TQKRTFReader&) { Lists.CompleteMarker(Reader, *Current); };
+    if (!O.IgnorePictures)
+      Reader.OnNewPicture = [this](TQKRTFReader&, TQKRTFPicture* pic, TQKRTFPosition pos, const std::u16string& name,
+                                   bool& inserted) { NewPicture(pic, pos, name, inserted); };
+    if (!O.IgnoreSequences)
+      Reader.OnNewSeq = [this](TQKRTFReader&, TQKRTFPosition pos, const std::u16string& name, TQKRTFSeqType type,
+                               bool reset, int32_t startFrom) { NewSeq(pos, name, type, reset, startFrom); };
+    if (!O.IgnoreNotes)
+      Reader.OnNote = [this](TQKRTFReader&, TQKRTFNoteEventType what, TQKRTFPosition pos) { Note(what, pos); };
+    if (!O.IgnoreFields) {
+      Reader.OnNewPageNumber = [this](TQKRTFReader&, TQKRTFPosition pos, TQKRTFPageNumberType type) {
+        NewPageField(pos, type, false);
+      };
+      Reader.OnNewPageCount = [this](TQKRTFReader&, TQKRTFPosition pos, TQKRTFPageNumberType type) {
+        NewPageField(pos, type, true);
+      };
+    }
+    if (!O.IgnoreBookmarks)
+      Reader.OnBookmarkStart = [this](TQKRTFReader&, const std::u16string& name) { BookmarkName = name; };
+    Reader.OnRequiredPageBreak = [this](TQKRTFReader&) {
+      PageBreak = true;
+      PageBreakData = Current;
+    };
+    Reader.OnEndParsing = [this](TQKRTFReader&) { EndParsing(); };
+  }
+
+  // ---- hyperlinks ----
+
+  // The hyperlink enclosing what is delivered now, or nullptr.
+  const TQKRTFHyperlink* CurrentHyperlink() {
+    const std::u16string* code = nullptr;
+    if (IsHyperlinkCode(Reader.RTFState().FFieldCode)) {
+      code = &Reader.RTFState().FFieldCode;
+    } else {
+      int depth = Reader.GroupDepth();
+      for (int i = depth - 1; i >= 0 && i >= depth - kMaxFieldSearchDepth; --i) {
+        const std::u16string& c = Reader.SavedState(i).FFieldCode;
+        if (IsHyperlinkCode(c)) {
+          code = &c;
+          break;
+        }
+      }
+    }
+    if (!code) return nullptr;
+    if (*code != LinkCode) {
+      LinkCode = *code;
+      QKRTFParseHyperlink(LinkCode, Link);
+      Link.Target = QKRTFPercentDecode(Link.Target);
+      if (O.BasePathLinks) Link.Target = QKRTFResolveLinkTarget(Link.Target, O.BasePath);
+    }
+    return &Link;
+  }
+
+  // ---- insertion ----
+
+  bool InMain() const { return SubData.empty(); }
+
+  TQKRTFPosition AdjustPosition(TQKRTFPosition pos) const {
+    if (O.LineBreaksAsParagraphs && pos == rtf_ts_NewLine) return rtf_ts_NewPara;
+    return pos;
+  }
+
+  // The paragraph style of the paragraph an item continues.
+  int32_t LastParaNo() const {
+    int idx = InMain() ? InsertPoint - 1 : Current->GetItemCount() - 1;
+    if (idx < 0 || idx >= Current->GetItemCount()) return 0;
+    return Current->GetItem(idx).ParaNo;
+  }
+
+  int32_t ParaFor(TQKRTFPosition pos) {
+    if (pos != rtf_ts_NewPara) return LastParaNo();
+    return Styles.ParaStyle(Reader, Reader.RTFState().FParaProps);
+  }
+
+  // Inserts an item at `pos`; returns its index in Current.
+  int Insert(std::unique_ptr<TCustomQKItemInfo> item, std::string raw, TQKRTFPosition pos) {
+    if (pos == rtf_ts_NewPara && Lists.Enabled()) {
+      // A numbered paragraph starts with its list marker; the item continues it.
+      if (auto marker = Lists.MarkerForParagraph(Reader, *Current)) {
+        marker->ParaNo = Styles.ParaStyle(Reader, Reader.RTFState().FParaProps, Lists.FirstIndentOverride());
+        item->ParaNo = marker->ParaNo;
+        int idx = Place(std::move(marker), {}, rtf_ts_NewPara);
+        Lists.MarkerInserted(*Current, idx);
+        pos = rtf_ts_ContinuePara;
+      }
+    }
+    return Place(std::move(item), std::move(raw), pos);
+  }
+
+  int Place(std::unique_ptr<TCustomQKItemInfo> item, std::string raw, TQKRTFPosition pos) {
+    if (pos == rtf_ts_ContinuePara)
+      item->SetSameAsPrev(true);
+    else if (pos == rtf_ts_NewLine || !AllowNewPara)
+      item->SetBR(true);
+    if (!BookmarkName.empty()) {
+      item->Checkpoint = std::make_unique<TQKCPInfo>();
+      item->Checkpoint->Name = std::move(BookmarkName);
+      BookmarkName.clear();
+    }
+    if (PageBreak && PageBreakData == Current) {
+      item->SetPageBreakBefore(true);
+      PageBreak = false;
+    }
+    TCustomQKData& doc = *Current;
+    int at = InMain() ? InsertPoint : doc.GetItemCount();
+    if (at == 0 || doc.GetItem(at - 1).IsFullWidth()) {
+      // Nothing before to continue: the item starts a paragraph (a leading \line too).
+      item->SetSameAsPrev(false);
+      item->SetBR(false);
+    }
+    if (InMain()) {
+      if (FirstTime) {
+        FirstTime = false;
+        int index = InsertPoint;
+        if (!doc.InsertFirstQKFItem(index, std::move(raw), std::move(item))) {
+          O.FailedBecauseOfProtect = true;
+          throw TLoadStopped{};
+        }
+        InsertPoint = index;
+        return InsertPoint - 1;
+      }
+      doc.InsertItemR(InsertPoint, std::move(raw), std::move(item));
+      return InsertPoint++;
+    }
+    doc.InsertItemR(at, std::move(raw), std::move(item));
+    return at;
+  }
+
+  bool HiddenSkipped() const { return O.SkipHiddenText && Reader.RTFState().FCharProps.FHidden; }
+
+  // ---- text ----
+
+  void NewText(std::string_view text8, std::u16string_view text16, bool wide, TQKRTFPosition pos) {
+    if (HiddenSkipped()) return;
+    if (pos == rtf_ts_ContinuePara && text8.empty() && text16.empty()) return;
+    pos = AdjustPosition(pos);
+    const TQKRTFCharProperties& cp = Reader.RTFState().FCharProps;
+    const TQKRTFHyperlink* link = CurrentHyperlink();
+    TQKRTFRunKind kind;
+    kind.Jump = link != nullptr;
+    kind.Unicode = wide ? (O.UnicodeMode != qkruNoUnicode) : (O.UnicodeMode == qkruOnlyUnicode);
+    int32_t paraNo = ParaFor(pos);
+    int32_t styleNo = Styles.TextStyle(Reader, cp, kind);
+    TQKStyle& sheet = Current->GetQKStyle();
+    bool isTab = wide ? (text16.size() == 1 && text16[0] == u'\t') : (text8.size() == 1 && text8[0] == '\t');
+    if (isTab && sheet.SpacesInTab == 0) {
+      auto tab = std::make_unique<TQKTabItemInfo>();
+      tab->SetAssociatedTextStyleNo(styleNo);
+      tab->ParaNo = paraNo;
+      if (link) {
+        tab->Tag = link->Target;
+        tab->Hint = link->Tooltip;
+      }
+      Insert(std::move(tab), {}, pos);
+      return;
+    }
+    std::string raw;
+    if (kind.Unicode) {
+      if (wide)
+        raw = RawUnicode(text16);
+      else
+        raw = RawUnicode(plat::AnsiToUnicode(text8, static_cast<int>(Reader.GetCurrentRunCodePage())));
+    } else {
+      raw = wide ? Reader.UnicodeToAnsi(text16) : std::string(text8);
+    }
+    Current->ReplaceTabs(raw, kind.Unicode);
+    auto item = std::make_unique<TQKTextItemInfo>(styleNo);
+    item->ParaNo = paraNo;
+    if (kind.Unicode) item->ItemOptions.Include(qkioUnicode);
+    if (link) {
+      item->Tag = link->Target;
+      item->Hint = link->Tooltip;
+    }
+    Insert(std::move(item), std::move(raw), pos);
+  }
+
+  // ---- pictures ----
+
+  void NewPicture(TQKRTFPicture* pic, TQKRTFPosition pos, const std::u16string& fileName, bool& inserted) {
+    if (HiddenSkipped()) return;
+    pos = AdjustPosition(pos);
+    TQKStyle& sheet = Current->GetQKStyle();
+    std::unique_ptr<TQKGraphic> graphic;
+    if (pic) graphic = QKRTFDecodePicture(*pic, GetScreenPixelsPerInch(), O.ExtractMetafileBitmaps);
+    if (!graphic) {
+      if (pic && pic->FShpPict) return;  // the \nonshppict copy is used instead
+      graphic = QKRTFPlaceholderPicture();
+    }
+    const TQKRTFHyperlink* link = CurrentHyperlink();
+    std::unique_ptr<TQKGraphicItemInfo> item = link ? std::make_unique<TQKHotGraphicItemInfo>()
+                                                    : std::make_unique<TQKGraphicItemInfo>();
+    item->VAlign = qkvaBaseline;
+    const int32_t gw = graphic->Width(), gh = graphic->Height();
+    bool scaled = pic && (QKGraphicHandler().GetGraphicType(*graphic) == qkgtMetafile || pic->FPicScaleX != 100 ||
+                          pic->FPicScaleY != 100);
+    if (pic && (scaled || pic->SuggestedWidthTw > 0 || pic->SuggestedHeightTw > 0)) {
+      auto size = [&](int32_t suggestedTw, int32_t own, int32_t scale) -> int32_t {
+        int32_t ownUnits = sheet.PixelsToUnits(own);
+        int32_t v = suggestedTw > 0 ? sheet.TwipsToUnits(suggestedTw) : ownUnits;
+        if (scaled) return plat::Round(static_cast<double>(v) / 100.0 * scale);
+        return v != ownUnits ? v : 0;
+      };
+      item->ImageWidth = size(pic->SuggestedWidthTw, gw, pic->FPicScaleX);
+      item->ImageHeight = size(pic->SuggestedHeightTw, gh, pic->FPicScaleY);
+    }
+    item->Image = std::move(graphic);
+    item->ParaNo = ParaFor(pos);
+    if (link) {
+      item->Tag = link->Target;
+      item->Hint = link->Tooltip;
+    }
+    if (O.StoreImagesFileNames) item->ImageFileName = fileName;
+    Insert(std::move(item), {}, pos);
+    inserted = true;
+  }
+
+  // ---- fields ----
+
+  template <class Item>
+  void InsertField(std::unique_ptr<Item> item, TQKRTFPosition pos) {
+    if (const TQKRTFHyperlink* link = CurrentHyperlink()) {
+      item->Tag = link->Target;
+      item->Hint = link->Tooltip;
+    }
+    Insert(std::move(item), {}, pos);
+  }
+
+  int32_t FieldTextStyle() {
+    TQKRTFRunKind kind;
+    kind.Unicode = O.UnicodeMode == qkruOnlyUnicode;
+    kind.Jump = CurrentHyperlink() != nullptr;
+    return Styles.TextStyle(Reader, Reader.RTFState().FCharProps, kind);
+  }
+
+  void NewSeq(TQKRTFPosition pos, const std::u16string& name, TQKRTFSeqType type, bool reset, int32_t startFrom) {
+    if (HiddenSkipped()) return;
+    pos = AdjustPosition(pos);
+    std::u16string seqName = name;
+    // Names the notes number with are reserved for them.
+    if (SameNoCase(seqName, TQKFootnoteItemInfo::kSeqName) || SameNoCase(seqName, TQKEndnoteItemInfo::kSeqName))
+      seqName.insert(seqName.begin(), u'_');
+    int32_t paraNo = ParaFor(pos);
+    auto item = std::make_unique<TQKSeqItemInfo>(Current, reset, startFrom, FieldTextStyle(),
+                                                 static_cast<TQKSeqType>(type), seqName);
+    item->ParaNo = paraNo;
+    InsertField(std::move(item), pos);
+  }
+
+  void NewPageField(TQKRTFPosition pos, TQKRTFPageNumberType type, bool count) {
+    if (HiddenSkipped()) return;
+    pos = AdjustPosition(pos);
+    int32_t paraNo = ParaFor(pos);
+    int32_t style = FieldTextStyle();
+    if (count) {
+      auto item = std::make_unique<TQKPageCountItemInfo>(Current, style, static_cast<TQKPageNumberType>(type));
+      item->ParaNo = paraNo;
+      InsertField(std::move(item), pos);
+    } else {
+      auto item = std::make_unique<TQKPageNumberItemInfo>(Current, style, static_cast<TQKPageNumberType>(type));
+      item->ParaNo = paraNo;
+      InsertField(std::move(item), pos);
+    }
+  }
+
+  // ---- notes ----
+
+  // The pending note reference, checked against its document, its range and its kind.
+  TQKNoteReferenceItemInfo* PendingReference() const {
+    if (LastNoteRefIndex < 0 || LastNoteRefData != Current || LastNoteRefIndex >= Current->GetItemCount())
+      return nullptr;
+    return dynamic_cast<TQKNoteReferenceItemInfo*>(&Current->GetItem(LastNoteRefIndex));
+  }
+
+  void InsertReference(TQKRTFPosition pos, int32_t styleNo) {
+    pos = AdjustPosition(pos);
+    int32_t paraNo = ParaFor(pos);
+    auto ref = std::make_unique<TQKNoteReferenceItemInfo>(Current, styleNo);
+    ref->ParaNo = paraNo;
+    LastNoteRefIndex = Insert(std::move(ref), {}, pos);
+    LastNoteRefData = Current;
+  }
+
+  // Cuts the last character of the text item before the insertion point; gives it as
+  // UTF-16 (a whole surrogate pair or double-byte character) and that item's style.
+  bool CutLastCharacter(std::u16string& mark, int32_t& styleNo) {
+    int idx = InMain() ? InsertPoint - 1 : Current->GetItemCount() - 1;
+    if (InMain() && FirstTime) return false;
+    if (idx < 0 || idx >= Current->GetItemCount()) return false;
+    TCustomQKItemInfo& item = Current->GetItem(idx);
+    if (!item.IsText() || item.ItemText.empty()) return false;
+    styleNo = item.StyleNo;
+    std::string& raw = item.ItemText;
+    if (item.ItemOptions.Has(qkioUnicode)) {
+      size_t units = raw.size() / 2;
+      if (units == 0) return false;
+      auto unitAt = [&](size_t i) {
+        return static_cast<char16_t>(static_cast<uint8_t>(raw[2 * i]) | (static_cast<uint8_t>(raw[2 * i + 1]) << 8));
+      };
+      size_t cut = 1;
+      char16_t last = unitAt(units - 1);
+      if (last >= 0xDC00 && last <= 0xDFFF && units >= 2) {
+        char16_t prev = unitAt(units - 2);
+        if (prev >= 0xD800 && prev <= 0xDBFF) cut = 2;
+      }
+      for (size_t i = units - cut; i < units; ++i) mark.push_back(unitAt(i));
+      raw.resize((units - cut) * 2);
+    } else {
+      const TQKStyle& sheet = Current->GetQKStyle();
+      int cpNo = plat::CharsetToCodePage(sheet.TextStyles[item.StyleNo].Charset, sheet.DefCodePage);
+      size_t start = 0, lastStart = 0;
+      while (start < raw.size()) {
+        lastStart = start;
+        bool lead = plat::IsLeadByte(cpNo, static_cast<uint8_t>(raw[start]));
+        start += (lead && start + 1 < raw.size()) ? 2 : 1;
+      }
+      mark = plat::AnsiToUnicode(std::string_view(raw).substr(lastStart), cpNo);
+      raw.resize(lastStart);
+    }
+    return true;
+  }
+
+  std::unique_ptr<TCustomQKNoteItemInfo> MakeNote(bool endnote, int32_t styleNo) {
+    if (endnote) return std::make_unique<TQKEndnoteItemInfo>(Current, false, 1, styleNo);
+    return std::make_unique<TQKFootnoteItemInfo>(Current, false, 1, styleNo);
+  }
+
+  // Puts a note in place of the item at `index` of Current, with its paragraph, options,
+  // checkpoint name and tag.
+  TCustomQKNoteItemInfo* ReplaceWithNote(int index, bool endnote, const std::u16string& mark) {
+    TCustomQKItemInfo& old = Current->GetItem(index);
+    int32_t style = old.GetAssociatedTextStyleNo() >= 0 ? old.GetAssociatedTextStyleNo() : 0;
+    std::unique_ptr<TCustomQKNoteItemInfo> note = MakeNote(endnote, style);
+    note->ParaNo = old.ParaNo;
+    note->ItemOptions = old.ItemOptions;
+    note->Tag = old.Tag;
+    note->Hint = old.Hint;
+    if (!mark.empty()) note->FormatString = mark;
+    std::u16string cpName;
+    bool hasCP = old.Checkpoint != nullptr;
+    if (hasCP) cpName = old.Checkpoint->Name;
+    Current->DeleteItems(index, 1);
+    if (hasCP) {
+      note->Checkpoint = std::make_unique<TQKCPInfo>();
+      note->Checkpoint->Name = cpName;
+    }
+    TCustomQKNoteItemInfo* raw = note.get();
+    Current->InsertItemR(index, {}, std::move(note));
+    return raw;
+  }
+
+  void Note(TQKRTFNoteEventType what, TQKRTFPosition pos) {
+    switch (what) {
+      case rtf_ne_Character: {
+        if (HiddenSkipped()) return;
+        int32_t style = NoteCharTextStyleNo;
+        if (style < 0) {
+          TQKRTFRunKind kind;
+          kind.Unicode = O.UnicodeMode == qkruOnlyUnicode;
+          kind.NoteReference = true;
+          style = Styles.TextStyle(Reader, Reader.RTFState().FCharProps, kind);
+        }
+        NoteCharTextStyleNo = -1;
+        InsertReference(pos, style);
+        break;
+      }
+      case rtf_ne_Start: {
+        std::u16string mark;
+        if (!PendingReference()) {
+          int32_t style = 0;
+          std::u16string cut;
+          if (CutLastCharacter(cut, style)) mark = cut.empty() ? u"?" : cut;
+          if (!mark.empty() && (mark.size() > 2 || (mark.size() == 2 && !(mark[0] >= 0xD800 && mark[0] <= 0xDBFF))))
+            mark = u"?";
+          InsertReference(pos, style);
+        }
+        TQKNoteReferenceItemInfo* ref = PendingReference();
+        if (!ref) return;
+        TCustomQKNoteItemInfo* note = ReplaceWithNote(LastNoteRefIndex, false, mark);
+        SubData.push_back({Current});
+        Lists.PushContext();
+        Current = &note->EnsureDocument(Current->GetQKStyle());
+        NoteOwnerIndex = LastNoteRefIndex;
+        NoteOwnerData = SubData.back().PrevQKData;
+        LastNoteRefIndex = -1;
+        LastNoteRefData = nullptr;
+        break;
+      }
+      case rtf_ne_EndNote: {
+        // The note turns out to be an endnote: while its document is still empty the
+        // footnote in the enclosing document becomes an endnote.
+        if (SubData.empty() || !NoteOwnerData || Current->GetItemCount() > 0) break;
+        if (NoteOwnerIndex < 0 || NoteOwnerIndex >= NoteOwnerData->GetItemCount()) break;
+        auto* foot = dynamic_cast<TQKFootnoteItemInfo*>(&NoteOwnerData->GetItem(NoteOwnerIndex));
+        if (!foot) break;
+        std::u16string mark = foot->FormatString;
+        TCustomQKData* inner = Current;
+        Current = NoteOwnerData;
+        TCustomQKNoteItemInfo* endnote = ReplaceWithNote(NoteOwnerIndex, true, mark);
+        (void)inner;
+        Current = &endnote->EnsureDocument(NoteOwnerData->GetQKStyle());
+        LastNoteRefIndex = -1;
+        LastNoteRefData = nullptr;
+        break;
+      }
+      case rtf_ne_End: {
+        if (SubData.empty()) break;
+        Lists.CompleteMarker(Reader, *Current);
+        Current->MassSimpleConcateAll();
+        Current = SubData.back().PrevQKData;
+        SubData.pop_back();
+        Lists.PopContext();
+        LastNoteRefIndex = -1;
+        LastNoteRefData = nullptr;
+        NoteOwnerData = nullptr;
+        NoteOwnerIndex = -1;
+        break;
+      }
+    }
+  }
+
+  // ---- document parameters ----
+
+  void EndParsing() {
+    if (InsertFlag) return;
+    const TQKRTFDocProperties& dp = Reader.DocProps();
+    if (O.ReadDocParameters) {
+      TQKDocParameters* p = Data.GetRootData().GetDocParameters(true);
+      if (p) {
+        p->PageWidth = p->FromTwips(dp.FPaperWidthTw);
+        p->PageHeight = p->FromTwips(dp.FPaperHeightTw);
+        p->LeftMargin = p->FromTwips(dp.FLeftMarginTw);
+        p->RightMargin = p->FromTwips(dp.FRightMarginTw);
+        p->TopMargin = p->FromTwips(dp.FTopMarginTw);
+        p->BottomMargin = p->FromTwips(dp.FBottomMarginTw);
+        p->ZoomPercent = dp.FViewScale;
+        p->FacingPages = dp.FFacingPages;
+        p->ZoomMode = dp.FZoomKind == rtf_zk_FullPage ? qkzmFullPage
+                      : dp.FZoomKind == rtf_zk_BestFit ? qkzmPageWidth
+                                                       : qkzmCustom;
+        p->MirrorMargins = dp.FMirrorMargins;
+        p->Author = dp.FAuthor;
+        p->Title = dp.FTitle;
+        p->Comments = dp.FComments;
+        p->Orientation = dp.FLandscape ? poLandscape : poPortrait;
+        const TQKRTFSectionProperties& sp = Reader.RTFState().FSectProps;
+        if (sp.FFooterYTw > 0) p->FooterY = p->FromTwips(sp.FFooterYTw);
+        if (sp.FHeaderYTw > 0) p->HeaderY = p->FromTwips(sp.FHeaderYTw);
+        p->TitlePage = sp.FHasTitlePage;
+      }
+    }
+    if (!O.IgnoreNotes) Data.GetQKStyle().FootnotePageReset = dp.FFootnotePageRestart;
+  }
+
+  TQKRTFReaderProperties& O;
+  TCustomQKData& Data;
+  TCustomQKData* Current;
+  TQKRTFStyleMaker Styles;
+  TQKRTFLists Lists;
+  std::vector<TSubDataInfo> SubData;
+  bool InsertFlag = false;
+  bool FirstTime = true;
+  bool AllowNewPara = true;
+  int InsertPoint = 0;
+  std::u16string BookmarkName;
+  bool PageBreak = false;
+  TCustomQKData* PageBreakData = nullptr;
+  int LastNoteRefIndex = -1;
+  TCustomQKData* LastNoteRefData = nullptr;
+  int32_t NoteCharTextStyleNo = -1;
+  TCustomQKData* NoteOwnerData = nullptr;  // the document holding the open note
+  int NoteOwnerIndex = -1;
+  std::u16string LinkCode;
+  TQKRTFHyperlink Link;
+};
+
+// ---------------------------------------------------------------------------------------
+
+TQKRTFReaderProperties::TQKRTFReaderProperties() = default;
+TQKRTFReaderProperties::~TQKRTFReaderProperties() = default;
+
+void TQKRTFReaderProperties::SetTextStyleNo(int32_t v) {
+  if (v < 0) throw std::invalid_argument("Value must not be negative");
+  FTextStyleNo = v;
+}
+
+void TQKRTFReaderProperties::SetParaStyleNo(int32_t v) {
+  if (v < 0) throw std::invalid_argument("Value must not be negative");
+  FParaStyleNo = v;
+}
+
+template <class Run>
+TQKRTFErrorCode TQKRTFReaderProperties::Load(TCustomQKData& data, bool insertMode, Run run) {
+  ErrorCode = rtf_ec_Exception;
+  FailedBecauseOfProtect = false;
+  HeaderYMM = FooterYMM = -1;
+  try {
+    TLoad load(*this, data, insertMode);
+    ErrorCode = run(load.Reader);
+    load.Finish();
+  } catch (...) {
+    ErrorCode = rtf_ec_Exception;
+  }
+  return ErrorCode;
+}
+
+TQKRTFErrorCode TQKRTFReaderProperties::ReadFromFile(const std::filesystem::path& fileName, TCustomQKData& data,
+                                                     bool insertMode) {
+  std::error_code ec;
+  std::filesystem::path folder = std::filesystem::absolute(fileName, ec).parent_path();
+  BasePath = plat::Utf8ToUtf16(folder.string());
+  if (!BasePath.empty() && BasePath.back() != u'/') BasePath.push_back(u'/');
+  return Load(data, insertMode, [&](TQKRTFReader& r) { return r.ReadFromFile(fileName); });
+}
+
+TQKRTFErrorCode TQKRTFReaderProperties::ReadFromStream(std::istream& stream, TCustomQKData& data, bool insertMode) {
+  return Load(data, insertMode, [&](TQKRTFReader& r) { return r.ReadFromStream(stream); });
+}
+
+TQKRTFErrorCode TQKRTFReaderProperties::ReadFromBuffer(std::string_view rtf, TCustomQKData& data, bool insertMode) {
+  return Load(data, insertMode, [&](TQKRTFReader& r) { return r.ReadFromBuffer(rtf); });
+}
+
+bool LoadRTF(TCustomQKData& data, const std::filesystem::path& fileName, std::string* error) {
+  TQKRTFReaderProperties props;
+  props.TextStyleMode = qkrsAddIfNeeded;
+  props.ParaStyleMode = qkrsAddIfNeeded;
+  props.ReadDocParameters = true;
+  TQKRTFErrorCode ec = props.ReadFromFile(fileName, data, false);
+  if (ec == rtf_ec_OK) return true;
+  if (error) {
+    *error = fileName.string() + ": ";
+    if (props.FailedBecauseOfProtect)
+      *error += "the document is protected against insertion";
+    else if (ec == rtf_ec_FileOpenError)
+      *error += "cannot open the file";
+    else
+      *error += std::string("cannot read the RTF (") + QKRTFErrorCodeName(ec) + ")";
+  }
+  return false;
+}
+
+TQKRTFDumpResult LoadRTFForDump(const std::filesystem::path& fileName) {
+  TQKRTFDumpResult r;
+  try {
+    TQKStyle style;
+    TCustomQKData data(style);
+    r.Ok = LoadRTF(data, fileName, &r.Error);
+    if (r.Ok) r.Text = DumpQKData(data);
+  } catch (const std::exception& e) {
+    r.Ok = false;
+    r.Error = fileName.string() + ": " + e.what();
+  }
+  return r;
+}

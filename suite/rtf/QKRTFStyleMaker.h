@@ -1,0 +1,72 @@
+// Text and paragraph styles for RTF formatting: the style a run or a paragraph wants,
+// found in the style sheet or added to it.
+//
+// Finding is the first existing style equal to the wanted one in the compared
+// properties. Styles are only appended while a document loads and an existing style
+// never changes, so the first match of a given wanted style stays the first match: the
+// maker remembers each answer under a key made of the RTF values it was computed from,
+// and a later run with the same formatting costs one hash lookup instead of a scan.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+#include "suite/model/QKFontInfo.h"
+#include "suite/model/QKParaInfo.h"
+#include "suite/rtf/QKRTF.h"
+
+class TQKStyle;
+class TCustomQKData;
+
+enum TQKReaderStyleMode : uint8_t { qkrsUseSpecified, qkrsUseClosest, qkrsAddIfNeeded };
+
+// What a text run asks for beyond its character properties.
+struct TQKRTFRunKind {
+  bool Unicode = true;
+  bool Jump = false;         // inside a hyperlink
+  bool NoteReference = false;  // a note reference mark ("do not auto switch")
+};
+
+class TQKRTFStyleMaker {
+ public:
+  TQKReaderStyleMode TextStyleMode = qkrsUseClosest;
+  TQKReaderStyleMode ParaStyleMode = qkrsUseClosest;
+  int32_t TextStyleNo = 0, ParaStyleNo = 0;
+  bool UseHypertextStyles = false;
+  bool UseCharsetForUnicode = false;
+  uint8_t CharsetForUnicode = 1;
+
+  // Forgets every remembered answer (a new load, or another style sheet).
+  void Reset(TQKStyle* sheet, TCustomQKData* root);
+
+  // The text style of a run with the current character properties of `reader`.
+  int32_t TextStyle(const TQKRTFReader& reader, const TQKRTFCharProperties& cp, TQKRTFRunKind kind);
+  // The paragraph style of the current paragraph properties; `firstIndentTw` replaces
+  // the paragraph's first indent when given (a list marker was just inserted).
+  int32_t ParaStyle(const TQKRTFReader& reader, const TQKRTFParaProperties& pp, const int32_t* firstIndentTw = nullptr);
+  // Style of generated paragraphs (table cells): style 0 or a copy with no indents.
+  int32_t EmptyParaStyle();
+
+  // The wanted styles themselves (exposed for tests of the mapping).
+  TFontInfo WantedTextStyle(const TQKRTFReader& reader, const TQKRTFCharProperties& cp, TQKRTFRunKind kind) const;
+  TParaInfo WantedParaStyle(const TQKRTFReader& reader, const TQKRTFParaProperties& pp,
+                            const int32_t* firstIndentTw) const;
+
+ private:
+  int32_t ClosestText(const TFontInfo& wanted) const;
+  int32_t ClosestPara(const TParaInfo& wanted) const;
+  static std::string TextKey(const TQKRTFCharProperties& cp, TQKRTFRunKind kind);
+  static std::string ParaKey(const TQKRTFParaProperties& pp, const int32_t* firstIndentTw);
+
+  TQKStyle* FSheet = nullptr;
+  TCustomQKData* FRoot = nullptr;
+  std::unordered_map<std::string, int32_t> FTextCache, FParaCache;
+  std::string FKey;  // scratch, reused
+  int32_t FEmptyPara = -1;
+};
+
+// Number similarity with weight w: Round((1 - 2|a - b| / |a + b|) * w), w when both are
+// equal. Never divides by zero (a + b == 0 with a != b scores -w) and never overflows
+// (computed in double, saturated to the 32-bit range).
+int32_t QKRTFNumberSimilarity(int64_t a, int64_t b, int32_t w);

@@ -1,0 +1,78 @@
+// Loads third-party RTF files into documents: every file of the corpus loads without a
+// crash, and a dozen chosen files (code pages, lists, notes, hyperlinks with bookmarks,
+// pictures, fields) are compared with golden dumps in tests/data/rtf.
+//
+// When a dump differs the test prints the actual dump. To accept the new dumps after a
+// review, run the tests with QK_UPDATE_GOLDEN=1 in the environment: the files are
+// rewritten and the comparison passes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "suite/rtf/QKRTFBuilder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path CorpusRoot() { return fs::path(QK_CORPUS_DIR) / "rtf"; }
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(BuilderCorpus, EveryFileLoads) {
+  fs::path root = CorpusRoot();
+  if (!fs::is_directory(root)) GTEST_SKIP() << "no corpus at " << root;
+  int files = 0;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    if (!e.is_regular_file() || e.path().extension() != ".rtf") continue;
+    ++files;
+    TQKRTFDumpResult r = LoadRTFForDump(e.path());
+    // Damaged files may fail, but only with a message naming the file.
+    if (!r.Ok) {
+      EXPECT_NE(r.Error.find(e.path().string()), std::string::npos) << r.Error;
+      EXPECT_EQ(r.Error.find("rtf_ec_Exception"), std::string::npos) << r.Error;
+    }
+    std::cout << "load " << fs::relative(e.path(), root).string() << ": " << (r.Ok ? "ok" : r.Error) << "\n";
+  }
+  EXPECT_GT(files, 0);
+}
+
+class BuilderGolden : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(BuilderGolden, MatchesDump) {
+  fs::path file = CorpusRoot() / GetParam();
+  if (!fs::exists(file)) GTEST_SKIP() << "no corpus file " << file;
+  TQKRTFDumpResult r = LoadRTFForDump(file);
+  ASSERT_TRUE(r.Ok) << r.Error;
+  std::string name = GetParam();
+  for (char& c : name)
+    if (c == '/') c = '_';
+  fs::path golden = fs::path(QK_SOURCE_DIR) / "tests/data/rtf" / (name + ".dump");
+  const char* update = std::getenv("QK_UPDATE_GOLDEN");
+  if (update && *update == '1') {
+    std::ofstream(golden, std::ios::binary) << r.Text;
+    return;
+  }
+  ASSERT_TRUE(fs::exists(golden)) << "missing " << golden << "; actual dump:\n" << r.Text;
+  EXPECT_EQ(ReadAll(golden), r.Text) << "dump of " << GetParam() << " differs; actual:\n" << r.Text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, BuilderGolden,
+                         ::testing::Values("tika/testRTFWindowsCodepage1250.rtf", "rtfparserkit/testKoreanEncoding.rtf",
+                                           "libreoffice-rtfimport/fdo85889-mac.rtf", "rtfde/surrogate_pairs.rtf",
+                                           "pandoc/footnote.rtf", "rtfpipe/phprtflite/footnotes.rtf",
+                                           "pandoc/bookmark.rtf", "libreoffice-rtfexport/hyperlink.rtf",
+                                           "striprtf-py/mac_textedit_hyperlink.rtf", "rtfjs/simplepng/source.rtf",
+                                           "tika/testRTFListLibreOffice.rtf", "rtfpipe/ListGoogle.rtf",
+                                           "rtfpipe/page_ref.rtf"));
+
+}  // namespace
