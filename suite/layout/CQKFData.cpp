@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <exception>
 
 #include "suite/layout/QKLineBreak.h"
 #include "suite/layout/QKLineBuilder.h"
@@ -205,7 +206,12 @@ int32_t TCustomQKFormattedData::CalculateMinItemWidthWrap(int itemNo) {
   std::vector<int32_t> coords(text.size());
   int32_t fit = 0;
   TSize sz;
-  Params.GI->GetTextExtentExPoint(*Params.Canvas, text, INT32_MAX, unicode, false, false, coords.data(), fit, sz);
+  try {
+    Params.GI->GetTextExtentExPoint(*Params.Canvas, text, INT32_MAX, unicode, false, false, coords.data(), fit, sz);
+  } catch (const std::exception&) {
+    // No character positions for this text (complex scripts): the whole run counts.
+    return Params.GI->TextSize(*Params.Canvas, text, unicode, false, false).cx;
+  }
   // The widest piece between break opportunities (spaces at a piece's end hang).
   int32_t widest = 0;
   size_t start = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <exception>
 
 #include "platform/Numbers.h"
 #include "suite/layout/QKLineBreak.h"
@@ -173,8 +174,16 @@ size_t TQKLineBuilder::Fit(std::u16string_view str, int32_t avail, bool unicode,
     if (FCoords.size() < est) FCoords.resize(std::max(est, FCoords.size() * 2));
     int32_t fit = 0;
     TSize size;
-    FGI.GetTextExtentExPoint(FCanvas, str.substr(0, est), avail, unicode, false, false, FCoords.data(), fit, size);
-    FMeasured = est;
+    try {
+      FGI.GetTextExtentExPoint(FCanvas, str.substr(0, est), avail, unicode, false, false, FCoords.data(), fit, size);
+      FMeasured = est;
+    } catch (const std::exception&) {
+      // An interface that cannot give character positions for this text (complex
+      // scripts) still gives the fit; widths are then measured per piece.
+      fit = 0;
+      FGI.GetTextExtentExPoint(FCanvas, str.substr(0, est), avail, unicode, false, false, nullptr, fit, size);
+      FMeasured = 0;
+    }
     size_t f = static_cast<size_t>(std::clamp<int32_t>(fit, 0, static_cast<int32_t>(est)));
     if (f < est || est == n) return f;
     est = std::min(n, est * 2);

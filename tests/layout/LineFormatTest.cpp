@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <random>
+#include <stdexcept>
 
 #include "suite/layout/CQKFData.h"
 #include "suite/layout/QKFakeGrIn.h"
@@ -381,4 +382,35 @@ TEST_F(LineFormat, HugeIndentsAndWidthsStayBounded) {
   doc.AddNL(u"abc def", 0, style.ParaStyles.Count() - 1);
   Format(INT32_MAX);
   EXPECT_EQ(LineCount(), 7);  // no room at all: one character per line
+}
+
+TEST_F(LineFormat, AllCapsKeepsOneCodeUnitPerCharacter) {
+  style.TextStyles.GetItem(0).StyleEx.Include(qkfsAllCaps);
+  doc.AddNL(u"stra\u00DFe \uFB01x", 0, 0);  // sharp s and the fi ligature would grow in full case mapping
+  EXPECT_EQ(doc.GetFormattedItemText(0), u"STRA\u00DFE \uFB01X");
+  Format(1000);
+  ASSERT_EQ(doc.DrawItems.Count(), 1);
+  EXPECT_EQ(doc.DrawItems[0].Length, 9);
+  EXPECT_EQ(doc.DrawItems[0].Width, 90);
+}
+
+// An interface that gives fits but no character positions, as complex-script
+// measuring does.
+class NoCoordsGI : public TQKFakeGraphicInterface {
+ public:
+  void GetTextExtentExPoint(plat::TCanvas& canvas, std::u16string_view str, int32_t maxExtent, bool unicode,
+                            bool bidi, bool ignoreSpecialChars, int32_t* coords, int32_t& fit, TSize& size) override {
+    if (coords) throw std::runtime_error("no coordinates");
+    TQKFakeGraphicInterface::GetTextExtentExPoint(canvas, str, maxExtent, unicode, bidi, ignoreSpecialChars, nullptr,
+                                                  fit, size);
+  }
+};
+
+TEST_F(LineFormat, MeasuresWithoutCharacterPositions) {
+  NoCoordsGI noCoords;
+  doc.Params.GI = &noCoords;
+  doc.AddNL(u"aaa bbb ccc", 0, 0);
+  Format(75);
+  EXPECT_EQ(Lines(), (LineTexts{u"aaa bbb ", u"ccc"}));
+  EXPECT_EQ(doc.DrawItems[0].Width, 70);
 }
