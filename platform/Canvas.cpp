@@ -45,6 +45,14 @@ void TCanvas::SelectClipRect(const TRect* r) {
   else
     FDC.SelectClip({}, true);
 }
+void TCanvas::IntersectClipRegion(const std::vector<TRect>& logical) { FDC.IntersectClipRegion(logical); }
+void TCanvas::SelectClipRegion(const std::vector<TRect>& device, bool none) { FDC.SelectClip(device, none); }
+void TCanvas::UnionClipRegion(const std::vector<TRect>& device) { FDC.UnionClipRegion(device); }
+void TCanvas::ExcludeClipRect(const TRect& r) { FDC.ExcludeClipRect(r, TRect{0, 0, FSize.cx, FSize.cy}); }
+void TCanvas::SetGraphicsMode(int mode) {
+  if (mode == GM_COMPATIBLE || mode == GM_ADVANCED) FDC.State().GraphicsMode = mode;
+}
+void TCanvas::SetBrushOrg(TPoint p) { FDC.State().BrushOrg = p; }
 int TCanvas::SaveDC() { return FDC.SaveDC(); }
 bool TCanvas::RestoreDC(int which) { return FDC.RestoreDC(which); }
 

@@ -26,12 +26,16 @@ class TFontService;
 class TFontInstance;
 
 enum class TPenStyle : uint8_t { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear };
-enum class TBrushStyle : uint8_t { bsSolid, bsClear };
+// bsFDiagonal: forward-diagonal hatch lines in the brush colour over the background
+// colour (opaque background mode), anchored at the brush origin.
+enum class TBrushStyle : uint8_t { bsSolid, bsClear, bsFDiagonal };
 
 struct TPen {
   TColor Color = clBlack;
   int32_t Width = 1;
   TPenStyle Style = TPenStyle::psSolid;
+  // A geometric pen with square end caps (false: a cosmetic pen, round caps).
+  bool Geometric = false;
   friend bool operator==(const TPen&, const TPen&) = default;
 };
 
@@ -44,6 +48,19 @@ struct TBrush {
 // GetDeviceCaps indices answered by the canvas.
 inline constexpr int HORZSIZE = 4, VERTSIZE = 6, HORZRES = 8, VERTRES = 10, BITSPIXEL = 12, LOGPIXELSX = 88,
                      LOGPIXELSY = 90;
+
+class TCanvas;
+
+// Something that draws itself scaled into a rectangle of a canvas (a picture). The
+// picture handler's graphics implement it; the canvas only needs this much of them.
+class TDrawable {
+ public:
+  virtual ~TDrawable() = default;
+  virtual bool IsEmpty() const = 0;
+  virtual int32_t Width() const = 0;   // pixels at the reference resolution
+  virtual int32_t Height() const = 0;
+  virtual void Draw(TCanvas& canvas, const TRect& dest) const = 0;
+};
 
 class TCanvas {
  public:
@@ -83,6 +100,18 @@ class TCanvas {
   // saved). RestoreDC(-1) restores the newest save; false when no such save is open.
   virtual int SaveDC();
   virtual bool RestoreDC(int which);
+  // Clip regions. A region is a list of device rectangles (their union). Intersects
+  // the clip with the union of logical rectangles; an empty list clips everything.
+  virtual void IntersectClipRegion(const std::vector<TRect>& logical);
+  // Replaces the clip by device rectangles, or removes it when `none`.
+  virtual void SelectClipRegion(const std::vector<TRect>& device, bool none);
+  // Adds device rectangles to the clip (no clip stays no clip).
+  virtual void UnionClipRegion(const std::vector<TRect>& device);
+  // Takes a logical rectangle out of the clip (out of the whole surface without one).
+  virtual void ExcludeClipRect(const TRect& r);
+  // GM_COMPATIBLE or GM_ADVANCED; other values are ignored.
+  virtual void SetGraphicsMode(int mode);
+  virtual void SetBrushOrg(TPoint p);
 
   // Queries; nothing is recorded.
   TSize Size() const { return FSize; }
@@ -114,6 +143,8 @@ class TCanvas {
   // The whole bitmap scaled into `dest`.
   virtual void StretchDraw(const TRect& dest, const TBitmap& bmp) { (void)dest, (void)bmp; }
   void Draw(TPoint p, const TBitmap& bmp) { StretchDraw(Bounds(p.X, p.Y, bmp.Width(), bmp.Height()), bmp); }
+  // `color` blended onto `r` with constant alpha `opacity` (0...255).
+  virtual void AlphaFill(const TRect& r, TColor color, uint8_t opacity) { (void)r, (void)color, (void)opacity; }
   // A private comment for the reader of the recording.
   virtual void GdiComment(TBytes data) { (void)data; }
 

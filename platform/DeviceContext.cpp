@@ -115,6 +115,79 @@ void TDeviceContext::SelectClip(const std::vector<TRect>& device, bool none) {
     if (!r.IsEmpty()) FState.Clip.push_back(r);
 }
 
+namespace {
+
+TRect BoundingBox(const std::vector<TRect>& rects) {
+  TRect box = rects.front();
+  for (const TRect& r : rects)
+    box = TRect{std::min(box.Left, r.Left), std::min(box.Top, r.Top), std::max(box.Right, r.Right),
+                std::max(box.Bottom, r.Bottom)};
+  return box;
+}
+
+void Bound(std::vector<TRect>& rects) {
+  if (rects.size() > TDeviceContext::kMaxClipRects) rects = {BoundingBox(rects)};
+}
+
+// a minus b as up to four rectangles: the bands above and below b, then the parts left
+// and right of b between them.
+void Subtract(const TRect& a, const TRect& b, std::vector<TRect>& out) {
+  TRect i = Intersect(a, b);
+  if (i.IsEmpty()) {
+    out.push_back(a);
+    return;
+  }
+  const TRect parts[] = {{a.Left, a.Top, a.Right, i.Top},
+                         {a.Left, i.Bottom, a.Right, a.Bottom},
+                         {a.Left, i.Top, i.Left, i.Bottom},
+                         {i.Right, i.Top, a.Right, i.Bottom}};
+  for (const TRect& p : parts)
+    if (!p.IsEmpty()) out.push_back(p);
+}
+
+}  // namespace
+
+void TDeviceContext::IntersectClipRegion(const std::vector<TRect>& logical) {
+  std::vector<TRect> region;
+  for (const TRect& r : logical) {
+    TRect d = LPtoDP(r);
+    if (!d.IsEmpty()) region.push_back(d);
+  }
+  Bound(region);
+  if (!FState.HasClip) {
+    FState.HasClip = true;
+    FState.Clip = std::move(region);
+    return;
+  }
+  std::vector<TRect> out;
+  for (const TRect& c : FState.Clip)
+    for (const TRect& r : region) {
+      TRect i = Intersect(c, r);
+      if (!i.IsEmpty()) out.push_back(i);
+      if (out.size() > kMaxClipRects) break;
+    }
+  Bound(out);
+  FState.Clip = std::move(out);
+}
+
+void TDeviceContext::UnionClipRegion(const std::vector<TRect>& device) {
+  if (!FState.HasClip) return;
+  for (const TRect& r : device)
+    if (!r.IsEmpty()) FState.Clip.push_back(r);
+  Bound(FState.Clip);
+}
+
+void TDeviceContext::ExcludeClipRect(const TRect& logical, const TRect& surface) {
+  const TRect d = LPtoDP(logical);
+  std::vector<TRect> from = FState.HasClip ? FState.Clip : std::vector<TRect>{};
+  if (!FState.HasClip && !surface.IsEmpty()) from.push_back(surface);
+  std::vector<TRect> out;
+  for (const TRect& c : from) Subtract(c, d, out);
+  Bound(out);
+  FState.HasClip = true;
+  FState.Clip = std::move(out);
+}
+
 TRect TDeviceContext::ClipBox(const TRect& surface) const {
   TRect box = surface;
   if (FState.HasClip) {

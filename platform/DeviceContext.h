@@ -4,6 +4,7 @@
 // of device rectangles. Pens, brushes and fonts are the canvas's business.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -18,6 +19,7 @@ inline constexpr int MM_TEXT = 1, MM_LOMETRIC = 2, MM_HIMETRIC = 3, MM_LOENGLISH
 inline constexpr uint32_t TA_NOUPDATECP = 0, TA_UPDATECP = 1, TA_LEFT = 0, TA_RIGHT = 2, TA_CENTER = 6, TA_TOP = 0,
                           TA_BOTTOM = 8, TA_BASELINE = 24;
 inline constexpr int ALTERNATE = 1, WINDING = 2;
+inline constexpr int GM_COMPATIBLE = 1, GM_ADVANCED = 2;
 
 struct TDeviceContextState {
   uint32_t TextColor = 0x000000;  // 0x00BBGGRR
@@ -33,6 +35,8 @@ struct TDeviceContextState {
   TPoint Position;
   bool HasClip = false;       // false: nothing is clipped
   std::vector<TRect> Clip;    // device rectangles; empty with HasClip: everything clipped
+  int GraphicsMode = GM_COMPATIBLE;
+  TPoint BrushOrg;            // device origin of hatched brushes
 };
 
 class TDeviceContext {
@@ -69,6 +73,18 @@ class TDeviceContext {
   void IntersectClipRect(const TRect& logical);
   // Replaces the clip by device rectangles; `none` removes clipping.
   void SelectClip(const std::vector<TRect>& device, bool none);
+  // Intersects the clip with the union of logical rectangles (none: everything is
+  // clipped afterwards).
+  void IntersectClipRegion(const std::vector<TRect>& logical);
+  // Adds device rectangles to the clip; no clip stays no clip.
+  void UnionClipRegion(const std::vector<TRect>& device);
+  // Takes a logical rectangle out of the clip; without a clip, out of `surface`
+  // (device units).
+  void ExcludeClipRect(const TRect& logical, const TRect& surface);
+  // A clip of more rectangles than this is replaced by its bounding box, so repeated
+  // exclusions and intersections cannot grow it without bound.
+  static constexpr size_t kMaxClipRects = 4096;
+
   // Bounding box of the clip in logical units; the whole device surface of `surface`
   // (device units) when nothing is clipped.
   TRect ClipBox(const TRect& surface) const;

@@ -12,6 +12,9 @@ namespace plat {
 
 namespace {
 
+constexpr uint32_t kPsGeometric = 0x00010000, kPsEndcapSquare = 0x00000100, kHsFDiagonal = 2;
+constexpr uint8_t kAcSrcOver = 0;
+
 uint32_t Stock(uint32_t index) { return ENHMETA_STOCK_OBJECT | index; }
 bool IsStock(uint32_t h) { return (h & ENHMETA_STOCK_OBJECT) != 0; }
 
@@ -78,6 +81,11 @@ void TEmfRecordingCanvas::EnsurePen() {
   uint32_t h;
   if (p.Style == TPenStyle::psClear || p.Color == clNone) {
     h = Stock(NULL_PEN);
+  } else if (p.Geometric) {
+    // EMR_EXTCREATEPEN ([MS-EMF] 2.3.7.9) without a brush bitmap and without style entries.
+    h = AllocHandle();
+    FWriter.Fields(EMR_EXTCREATEPEN, {h, 0, 0, 0, 0, kPsGeometric | kPsEndcapSquare | PenStyle(p.Style),
+                                      static_cast<uint32_t>(std::max(p.Width, 0)), BS_SOLID, ColorToRGB(p.Color), 0, 0});
   } else {
     h = AllocHandle();
     FWriter.CreatePen(h, PenStyle(p.Style), std::max(p.Width, 0), ColorToRGB(p.Color));
@@ -94,7 +102,10 @@ void TEmfRecordingCanvas::EnsureBrush() {
     h = Stock(NULL_BRUSH);
   } else {
     h = AllocHandle();
-    FWriter.CreateBrush(h, BS_SOLID, ColorToRGB(b.Color, 0xFFFFFF));
+    if (b.Style == TBrushStyle::bsFDiagonal)
+      FWriter.CreateBrush(h, BS_HATCHED, ColorToRGB(b.Color, 0xFFFFFF), kHsFDiagonal);
+    else
+      FWriter.CreateBrush(h, BS_SOLID, ColorToRGB(b.Color, 0xFFFFFF));
   }
   Select(FSel.Brush, h);
   FSel.BrushValue = b;
@@ -200,6 +211,93 @@ void TEmfRecordingCanvas::SelectClipRect(const TRect* r) {
     FWriter.ExtSelectClipRgn(RGN_COPY, {DC().LPtoDP(*r)});
   else
     FWriter.ExtSelectClipRgn(RGN_COPY, {});
+}
+
+// Every region operation records its result as one selection of device rectangles, so
+// a reader needs no region arithmetic of its own.
+void TEmfRecordingCanvas::RecordClip() {
+  if (!Live()) return;
+  if (!State().HasClip) {
+    FWriter.ExtSelectClipRgn(RGN_COPY, {});
+  } else if (State().Clip.empty()) {
+    const TRect box = DC().LPtoDP(ClipBox());
+    FWriter.ExtSelectClipRgn(RGN_COPY, {TRect{box.Left, box.Top, box.Left, box.Top}});
+  } else {
+    FWriter.ExtSelectClipRgn(RGN_COPY, State().Clip);
+  }
+}
+
+void TEmfRecordingCanvas::IntersectClipRegion(const std::vector<TRect>& logical) {
+  TCanvas::IntersectClipRegion(logical);
+  RecordClip();
+}
+
+void TEmfRecordingCanvas::SelectClipRegion(const std::vector<TRect>& device, bool none) {
+  TCanvas::SelectClipRegion(device, none);
+  RecordClip();
+}
+
+void TEmfRecordingCanvas::UnionClipRegion(const std::vector<TRect>& device) {
+  if (!State().HasClip) return;
+  TCanvas::UnionClipRegion(device);
+  RecordClip();
+}
+
+void TEmfRecordingCanvas::ExcludeClipRect(const TRect& r) {
+  TCanvas::ExcludeClipRect(r);
+  RecordClip();
+}
+
+void TEmfRecordingCanvas::SetBrushOrg(TPoint p) {
+  TPoint old = State().BrushOrg;
+  TCanvas::SetBrushOrg(p);
+  if (Live() && !(State().BrushOrg == old)) FWriter.Point(EMR_SETBRUSHORGEX, p);
+}
+
+// EMR_ALPHABLEND ([MS-EMF] 2.3.1.1): a 1 x 1 32-bit source of the colour stretched
+// over the destination with constant alpha, so the record stays small for any size.
+void TEmfRecordingCanvas::AlphaFill(const TRect& r, TColor color, uint8_t opacity) {
+  if (!Live() || r.IsEmpty() || color == clNone || opacity == 0) return;
+  const uint32_t rgb = ColorToRGB(color);
+  TRect bounds = DC().LPtoDP(r);
+  bounds.Right -= 1;
+  bounds.Bottom -= 1;
+  const int64_t cx = static_cast<int64_t>(r.Right) - r.Left, cy = static_cast<int64_t>(r.Bottom) - r.Top;
+  TByteWriter w;
+  constexpr uint32_t kFixed = 108, kBmi = 40, kBits = 4;
+  w.U32(EMR_ALPHABLEND);
+  w.U32(kFixed + kBmi + kBits);
+  for (int32_t v : {bounds.Left, bounds.Top, bounds.Right, bounds.Bottom}) w.I32(v);
+  w.I32(r.Left);
+  w.I32(r.Top);
+  w.I32(SaturateToInt32(cx));
+  w.I32(SaturateToInt32(cy));
+  w.U8(kAcSrcOver);  // BLENDFUNCTION: operation, flags, constant alpha, alpha format
+  w.U8(0);
+  w.U8(opacity);
+  w.U8(0);
+  w.I32(0);  // xSrc, ySrc
+  w.I32(0);
+  for (float f : {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f}) w.F32(f);  // XformSrc
+  w.U32(0);                                                      // BkColorSrc
+  w.U32(DIB_RGB_COLORS);
+  w.U32(kFixed);  // offBmiSrc, cbBmiSrc, offBitsSrc, cbBitsSrc
+  w.U32(kBmi);
+  w.U32(kFixed + kBmi);
+  w.U32(kBits);
+  w.I32(1);  // cxSrc, cySrc
+  w.I32(1);
+  // BITMAPINFOHEADER of a 1 x 1 32-bit bottom-up DIB, then its one BGRA pixel.
+  for (uint32_t v : {kBmi, 1u, 1u}) w.U32(v);
+  w.U16(1);
+  w.U16(32);
+  for (uint32_t v : {0u, kBits, 0u, 0u, 0u, 0u}) w.U32(v);
+  w.U8(static_cast<uint8_t>(rgb >> 16));
+  w.U8(static_cast<uint8_t>(rgb >> 8));
+  w.U8(static_cast<uint8_t>(rgb));
+  w.U8(0xFF);
+  FWriter.Raw(TBytes(w.Data().data(), w.Data().size()));
+  AddBounds(bounds);
 }
 
 int TEmfRecordingCanvas::SaveDC() {

@@ -12,6 +12,15 @@
 // - fills as BITBLT with PATCOPY and no source bitmap;
 // - lines (MOVETOEX, LINETO), rectangles, ellipses, round rectangles, POLYGON16 and
 //   POLYLINE16 (32-bit forms when a point does not fit in 16 bits);
+// - clip regions (intersection with several rectangles, exclusion, union, selection)
+//   as one EXTSELECTCLIPRGN (RGN_COPY) carrying the resulting device rectangles; a
+//   clip that leaves nothing visible is one empty rectangle, never "no region";
+// - a hatched brush as CREATEBRUSHINDIRECT (BS_HATCHED, HS_FDIAGONAL), its origin as
+//   SETBRUSHORGEX; a geometric pen as EXTCREATEPEN (PS_GEOMETRIC, square end caps);
+//   the graphics mode is device state only (EMF has no record for it: its world
+//   transform records always apply);
+// - a constant-alpha fill as ALPHABLEND of a one-pixel source stretched over the
+//   rectangle;
 // - bitmaps as STRETCHDIBITS with their DIB;
 // - INTERSECTCLIPRECT, EXTSELECTCLIPRGN, SAVEDC, RESTOREDC, GDICOMMENT; EOF.
 //
@@ -54,6 +63,12 @@ class TEmfRecordingCanvas : public TCanvas {
   void SelectClipRect(const TRect* r) override;
   int SaveDC() override;
   bool RestoreDC(int which) override;
+  void IntersectClipRegion(const std::vector<TRect>& logical) override;
+  void SelectClipRegion(const std::vector<TRect>& device, bool none) override;
+  void UnionClipRegion(const std::vector<TRect>& device) override;
+  void ExcludeClipRect(const TRect& r) override;
+  void SetBrushOrg(TPoint p) override;
+  void AlphaFill(const TRect& r, TColor color, uint8_t opacity) override;
 
   void MoveTo(TPoint p) override;
   void LineTo(TPoint p) override;
@@ -93,6 +108,7 @@ class TEmfRecordingCanvas : public TCanvas {
   void Retain(uint32_t h);
   void Release(uint32_t h);
   void AddLogicalBounds(const TRect& logical);
+  void RecordClip();
   std::vector<TPoint> Points(const std::vector<TPoint>& pts, bool& small) const;
 
   TEmfWriter FWriter;

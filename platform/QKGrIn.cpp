@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/Numbers.h"
@@ -269,7 +270,7 @@ int TQKGraphicInterface::SetMapMode(plat::TCanvas& canvas, int mode) {
 }
 
 void TQKGraphicInterface::MoveWindowOrgAdvanced(plat::TCanvas& canvas, int32_t dx, int32_t dy) {
-  if (!canvas.State().WorldTransform.IsIdentity()) {
+  if (IsAdvancedGraphicsMode(canvas) || !canvas.State().WorldTransform.IsIdentity()) {
     plat::TXForm t;
     t.eDx = static_cast<float>(dx);
     t.eDy = static_cast<float>(dy);
@@ -279,4 +280,193 @@ void TQKGraphicInterface::MoveWindowOrgAdvanced(plat::TCanvas& canvas, int32_t d
   TPoint org = canvas.State().WindowOrg;
   canvas.SetWindowOrg(TPoint{plat::SaturateToInt32(static_cast<int64_t>(org.X) - dx),
                              plat::SaturateToInt32(static_cast<int64_t>(org.Y) - dy)});
+}
+
+// ---- Clipping ----
+
+void TQKGraphicInterface::GetClipRgn(plat::TCanvas& canvas, TQKClipRgn& rgn, bool& rgnValid) {
+  rgnValid = canvas.State().HasClip;
+  rgn.Rects = rgnValid ? canvas.State().Clip : std::vector<TRect>{};
+}
+
+void TQKGraphicInterface::IntersectClipRectEx(plat::TCanvas& canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                                              TQKClipRgn& rgn, bool& rgnValid) {
+  GetClipRgn(canvas, rgn, rgnValid);
+  IntersectClipRect(canvas, x1, y1, x2, y2);
+}
+
+void TQKGraphicInterface::RemoveClipRgn(plat::TCanvas& canvas, TQKClipRgn& rgn, bool& rgnValid) {
+  GetClipRgn(canvas, rgn, rgnValid);
+  canvas.SelectClipRegion({}, true);
+}
+
+void TQKGraphicInterface::RestoreClipRgn(plat::TCanvas& canvas, TQKClipRgn& rgn, bool& rgnValid) {
+  canvas.SelectClipRegion(rgn.Rects, !rgnValid);
+  FreeClipRgn(rgn, rgnValid);
+}
+
+void TQKGraphicInterface::IntersectClipRgn(plat::TCanvas& canvas, const TQKClipRgn& rgn, bool rgnValid) {
+  if (!rgnValid) return;
+  // Both are device rectangles.
+  if (!canvas.State().HasClip) {
+    canvas.SelectClipRegion(rgn.Rects, false);
+    return;
+  }
+  std::vector<TRect> out;
+  for (const TRect& c : canvas.State().Clip)
+    for (const TRect& r : rgn.Rects) {
+      TRect i{std::max(c.Left, r.Left), std::max(c.Top, r.Top), std::min(c.Right, r.Right),
+              std::min(c.Bottom, r.Bottom)};
+      if (!i.IsEmpty()) out.push_back(i);
+      if (out.size() > plat::TDeviceContext::kMaxClipRects) break;
+    }
+  canvas.SelectClipRegion(out, false);
+}
+
+void TQKGraphicInterface::UnionClipRgn(plat::TCanvas& canvas, const TQKClipRgn& rgn, bool rgnValid) {
+  if (rgnValid) canvas.UnionClipRegion(rgn.Rects);
+}
+
+void TQKGraphicInterface::FreeClipRgn(TQKClipRgn& rgn, bool& rgnValid) {
+  rgn.Rects.clear();
+  rgn.Rects.shrink_to_fit();
+  rgnValid = false;
+}
+
+bool TQKGraphicInterface::ApplyTextRangeRegion(plat::TCanvas& canvas, plat::TCanvas& refCanvas,
+                                               std::u16string_view str, int32_t spaceCount, int32_t extraSpaceWidth,
+                                               bool unicode, bool bidi, bool ignoreSpecialChars, int32_t charIndex1,
+                                               int32_t charIndex2, int32_t left, int32_t textLeft, int32_t top,
+                                               int32_t bottom, int32_t leftNoExpIndex, int32_t rightNoExpIndex) {
+  if (charIndex2 < charIndex1) return false;
+  const auto ranges = GetTextRangeCoords(refCanvas, str, spaceCount, extraSpaceWidth, unicode, bidi,
+                                         ignoreSpecialChars, charIndex1, charIndex2, leftNoExpIndex, rightNoExpIndex);
+  std::vector<TRect> rects;
+  rects.reserve(ranges.size() + 1);
+  for (const TQKCoordRange& r : ranges)
+    rects.push_back(TRect{plat::SaturateToInt32(static_cast<int64_t>(textLeft) + r.Left), top,
+                          plat::SaturateToInt32(static_cast<int64_t>(textLeft) + r.Right), bottom});
+  if (charIndex1 <= 0 && left < textLeft) {
+    // The room before the text belongs to a range that starts the string; it joins a
+    // rectangle it touches.
+    auto touching = std::find_if(rects.begin(), rects.end(), [&](const TRect& r) { return r.Left <= textLeft; });
+    if (touching != rects.end())
+      touching->Left = std::min(touching->Left, left);
+    else
+      rects.push_back(TRect{left, top, textLeft, bottom});
+  }
+  if (rects.size() == 1)
+    IntersectClipRect(canvas, rects[0].Left, rects[0].Top, rects[0].Right, rects[0].Bottom);
+  else
+    canvas.IntersectClipRegion(rects);
+  return true;
+}
+
+// ---- Graphics mode and transform ----
+
+bool TQKGraphicInterface::SetGraphicsMode(plat::TCanvas& canvas, bool advanced) {
+  const bool was = IsAdvancedGraphicsMode(canvas);
+  if (was == advanced) return was;
+  if (!advanced) canvas.SetWorldTransform(plat::TXForm{});
+  canvas.SetGraphicsMode(advanced ? plat::GM_ADVANCED : plat::GM_COMPATIBLE);
+  return was;
+}
+
+void TQKGraphicInterface::ScaleCanvasTransform(plat::TCanvas& canvas, TQKCanvasStoreTransformParams& old,
+                                               double scaleFactor) {
+  const plat::TDeviceContextState& st = canvas.State();
+  old.wesz = st.WindowExt;
+  old.wopt = st.WindowOrg;
+  old.XForm = st.WorldTransform;
+  if (!(scaleFactor > 0) || !std::isfinite(scaleFactor)) return;
+  if (IsAdvancedGraphicsMode(canvas)) {
+    plat::TXForm x = st.WorldTransform;
+    x.eM11 = static_cast<float>(x.eM11 / scaleFactor);
+    x.eM12 = static_cast<float>(x.eM12 / scaleFactor);
+    x.eM21 = static_cast<float>(x.eM21 / scaleFactor);
+    x.eM22 = static_cast<float>(x.eM22 / scaleFactor);
+    canvas.SetWorldTransform(x);
+    return;
+  }
+  auto scale = [scaleFactor](int32_t v) {
+    const double d = std::round(v * scaleFactor);
+    return plat::SaturateToInt32(static_cast<int64_t>(std::clamp(d, -2147483648.0, 2147483647.0)));
+  };
+  TSize ext{scale(st.WindowExt.cx), scale(st.WindowExt.cy)};
+  TPoint org{scale(st.WindowOrg.X), scale(st.WindowOrg.Y)};
+  if (ext.cx == 0) ext.cx = st.WindowExt.cx < 0 ? -1 : 1;
+  if (ext.cy == 0) ext.cy = st.WindowExt.cy < 0 ? -1 : 1;
+  canvas.SetWindowExt(ext);
+  canvas.SetWindowOrg(org);
+}
+
+void TQKGraphicInterface::RestoreCanvasTransform(plat::TCanvas& canvas, const TQKCanvasStoreTransformParams& old) {
+  canvas.SetWorldTransform(old.XForm);
+  canvas.SetWindowExt(old.wesz);
+  canvas.SetWindowOrg(old.wopt);
+}
+
+// ---- More drawing ----
+
+void TQKGraphicInterface::SetDiagonalBrush(plat::TCanvas& canvas, TColor backColor, TColor foreColor, int32_t xOrg,
+                                           int32_t yOrg) {
+  canvas.SetBkColor(backColor);
+  canvas.SetBkMode(plat::OPAQUE);
+  canvas.Brush() = plat::TBrush{foreColor, plat::TBrushStyle::bsFDiagonal};
+  canvas.SetBrushOrg(TPoint{xOrg, yOrg});
+}
+
+void TQKGraphicInterface::FillRectAlpha(plat::TCanvas& canvas, const TRect& r, TColor color, uint8_t opacity) {
+  if (opacity == 0 || color == clNone || r.IsEmpty()) return;
+  if (opacity == 255)
+    FillColorRect(canvas, r, color);
+  else
+    canvas.AlphaFill(r, color, opacity);
+}
+
+void TQKGraphicInterface::DrawGraphic(plat::TCanvas& canvas, int32_t x, int32_t y, const plat::TDrawable& graphic) {
+  if (graphic.IsEmpty()) return;
+  StretchDrawGraphic(canvas, Bounds(x, y, graphic.Width(), graphic.Height()), graphic);
+}
+
+void TQKGraphicInterface::StretchDrawGraphic(plat::TCanvas& canvas, const TRect& r, const plat::TDrawable& graphic) {
+  if (graphic.IsEmpty() || r.IsEmpty()) return;
+  graphic.Draw(canvas, r);
+}
+
+void TQKGraphicInterface::DrawImageList(plat::TCanvas& canvas, const TQKImageList& list, int index, int32_t x,
+                                        int32_t y, TColor blendColor) {
+  if (index < 0 || static_cast<size_t>(index) >= list.Images.size()) return;
+  const plat::TBitmap& image = list.Images[static_cast<size_t>(index)];
+  if (image.Empty()) return;
+  (void)blendColor;  // blending waits for a bitmap blend of the platform
+  canvas.Draw(TPoint{x, y}, image);
+}
+
+void TQKGraphicInterface::ConvertPenToGeometric(plat::TCanvas& canvas) {
+  plat::TPen& pen = canvas.Pen();
+  pen.Geometric = true;
+}
+
+void TQKGraphicInterface::ConvertPenToCosmetic(plat::TCanvas& canvas) {
+  plat::TPen& pen = canvas.Pen();
+  pen.Geometric = false;
+  if (pen.Style != plat::TPenStyle::psClear) pen.Style = plat::TPenStyle::psSolid;
+}
+
+// ---- Canvases ----
+
+std::unique_ptr<plat::TCanvas> TQKGraphicInterface::CreateScreenCanvas() {
+  return std::make_unique<plat::TCanvas>(kQKScreenCanvasSize, kQKScreenPixelsPerInch);
+}
+
+std::unique_ptr<plat::TCanvas> TQKGraphicInterface::CreateCompatibleCanvas(plat::TCanvas& canvas) {
+  auto c = std::make_unique<plat::TCanvas>(canvas.Size(), canvas.DC().PixelsPerInch());
+  c->SetGraphicsMode(canvas.State().GraphicsMode);
+  if (canvas.State().GraphicsMode == plat::GM_ADVANCED) c->SetWorldTransform(canvas.State().WorldTransform);
+  return c;
+}
+
+std::unique_ptr<plat::TCanvas> TQKGraphicInterface::CreatePrinterCanvas() {
+  return std::make_unique<plat::TCanvas>(kQKPrinterCanvasSize, kQKPrinterPixelsPerInch);
 }

@@ -64,6 +64,31 @@ struct TQKCanvasStoreFontParams {
   int32_t CharExtra = 0;
 };
 
+// Window extent, window origin and world transform saved by ScaleCanvasTransform.
+struct TQKCanvasStoreTransformParams {
+  TSize wesz;
+  TPoint wopt;
+  plat::TXForm XForm;
+};
+
+// A saved clip region: the clip's device rectangles. With RgnValid false (see the clip
+// operations) the canvas had no clip.
+struct TQKClipRgn {
+  std::vector<TRect> Rects;
+};
+
+// An image list: images of one size, drawn by index.
+struct TQKImageList {
+  std::vector<plat::TBitmap> Images;
+};
+
+// Resolutions of the canvases the interface creates.
+inline constexpr int kQKScreenPixelsPerInch = 96;
+inline constexpr int kQKPrinterPixelsPerInch = 300;
+// Surface sizes of those canvases (a 1920 x 1080 screen; an A4 page at 300 ppi).
+inline constexpr TSize kQKScreenCanvasSize{1920, 1080};
+inline constexpr TSize kQKPrinterCanvasSize{2480, 3508};
+
 // The special characters whose width is taken out of measurements (unless a call
 // ignores them): soft hyphen, zero-width space, word joiner.
 inline constexpr char16_t kSoftHyphen = 0x00AD;
@@ -171,8 +196,82 @@ class TQKGraphicInterface {
   virtual void PrintBitmap(plat::TCanvas& canvas, const TRect& r, const plat::TBitmap& bmp) {
     StretchDrawBitmap(canvas, r, bmp);
   }
-  // Moves the origin of what follows by (dx, dy): through the world transform when it
-  // is not the identity, else through the window origin.
+  // ---- Clipping ----
+  virtual void ExcludeClipRect(plat::TCanvas& canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    canvas.ExcludeClipRect(TRect{x1, y1, x2, y2});
+  }
+  // Saves the clip into rgn (as GetClipRgn), then intersects it with the rectangle.
+  virtual void IntersectClipRectEx(plat::TCanvas& canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                                   TQKClipRgn& rgn, bool& rgnValid);
+  // Copies the clip into rgn; rgnValid is false when the canvas has no clip.
+  virtual void GetClipRgn(plat::TCanvas& canvas, TQKClipRgn& rgn, bool& rgnValid);
+  // Saves the clip, then removes clipping.
+  virtual void RemoveClipRgn(plat::TCanvas& canvas, TQKClipRgn& rgn, bool& rgnValid);
+  // Selects rgn (no clipping when not valid) and frees it.
+  virtual void RestoreClipRgn(plat::TCanvas& canvas, TQKClipRgn& rgn, bool& rgnValid);
+  // Intersects the clip with rgn; an invalid rgn (the unclipped plane) changes nothing.
+  virtual void IntersectClipRgn(plat::TCanvas& canvas, const TQKClipRgn& rgn, bool rgnValid);
+  // Adds rgn to the clip when valid.
+  virtual void UnionClipRgn(plat::TCanvas& canvas, const TQKClipRgn& rgn, bool rgnValid);
+  virtual void FreeClipRgn(TQKClipRgn& rgn, bool& rgnValid);
+
+  // ---- Graphics mode and transform ----
+  // Returns the previous advanced state; leaving advanced mode first resets the world
+  // transform to the identity.
+  virtual bool SetGraphicsMode(plat::TCanvas& canvas, bool advanced);
+  virtual bool IsAdvancedGraphicsMode(plat::TCanvas& canvas) {
+    return canvas.State().GraphicsMode == plat::GM_ADVANCED;
+  }
+
+  // ---- More drawing ----
+  // Background backColor, forward-diagonal hatch in foreColor, brush origin (xOrg, yOrg),
+  // opaque background mode.
+  virtual void SetDiagonalBrush(plat::TCanvas& canvas, TColor backColor, TColor foreColor, int32_t xOrg,
+                                int32_t yOrg);
+  // Nothing for opacity 0, clNone or an empty r; a solid fill for 255; else color
+  // blended with constant alpha.
+  virtual void FillRectAlpha(plat::TCanvas& canvas, const TRect& r, TColor color, uint8_t opacity);
+  // Pies and arcs are not drawn.
+  virtual void Pie(plat::TCanvas& canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2, double startAngle,
+                   double sweepAngle) {
+    (void)canvas, (void)x1, (void)y1, (void)x2, (void)y2, (void)startAngle, (void)sweepAngle;
+  }
+  virtual void Arc(plat::TCanvas& canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2, double startAngle,
+                   double sweepAngle) {
+    (void)canvas, (void)x1, (void)y1, (void)x2, (void)y2, (void)startAngle, (void)sweepAngle;
+  }
+  // A focus rectangle is inverted screen feedback; no canvas here can show it, so
+  // nothing is drawn.
+  virtual void DrawFocusRect(plat::TCanvas& canvas, const TRect& r) { (void)canvas, (void)r; }
+  // The graphic at its own size at (x, y); nothing for an empty graphic.
+  virtual void DrawGraphic(plat::TCanvas& canvas, int32_t x, int32_t y, const plat::TDrawable& graphic);
+  virtual void StretchDrawGraphic(plat::TCanvas& canvas, const TRect& r, const plat::TDrawable& graphic);
+  // Copies pixels between canvases. The canvases here hold no pixels (they measure or
+  // record), so nothing is copied.
+  virtual void CopyRect(plat::TCanvas& dest, const TRect& destRect, plat::TCanvas& source, const TRect& sourceRect) {
+    (void)dest, (void)destRect, (void)source, (void)sourceRect;
+  }
+  // Image `index` at (x, y), its transparent colour left out, blended 50 % with
+  // blendColor unless it is clNone. Nothing for an index outside the list.
+  virtual void DrawImageList(plat::TCanvas& canvas, const TQKImageList& list, int index, int32_t x, int32_t y,
+                             TColor blendColor);
+  // A geometric pen with square end caps / a solid cosmetic pen, same width and colour.
+  virtual void ConvertPenToGeometric(plat::TCanvas& canvas);
+  virtual void ConvertPenToCosmetic(plat::TCanvas& canvas);
+
+  // ---- Canvases ----
+  // A measuring canvas of the reference screen (96 ppi).
+  virtual std::unique_ptr<plat::TCanvas> CreateScreenCanvas();
+  virtual void DestroyScreenCanvas(std::unique_ptr<plat::TCanvas> canvas) { canvas.reset(); }
+  // A measuring canvas with the resolution and graphics mode of `canvas` (and its world
+  // transform in advanced mode).
+  virtual std::unique_ptr<plat::TCanvas> CreateCompatibleCanvas(plat::TCanvas& canvas);
+  virtual void DestroyCompatibleCanvas(std::unique_ptr<plat::TCanvas> canvas) { canvas.reset(); }
+  // A measuring canvas at the printer resolution, 300 x 300 ppi (no printer is asked).
+  virtual std::unique_ptr<plat::TCanvas> CreatePrinterCanvas();
+
+  // Moves the origin of what follows by (dx, dy): through the world transform in
+  // advanced mode or when it is not the identity, else through the window origin.
   void MoveWindowOrgAdvanced(plat::TCanvas& canvas, int32_t dx, int32_t dy);
 
   // ---- Platform-neutral operations ----
@@ -205,6 +304,25 @@ class TQKGraphicInterface {
   // Gives `dest` the font, alignment and character extra of `source`, remembering dest's.
   void CopyCanvasFont(plat::TCanvas& source, plat::TCanvas& dest, TQKCanvasStoreFontParams& old);
   void FinalizeCopyCanvasFont(plat::TCanvas& dest, const TQKCanvasStoreFontParams& old);
+  // Divides the canvas's scale by scaleFactor: the four matrix coefficients of the world
+  // transform in advanced mode, else window extent and origin multiplied by it. A factor
+  // that is not positive and finite changes nothing (old still restores).
+  void ScaleCanvasTransform(plat::TCanvas& canvas, TQKCanvasStoreTransformParams& old, double scaleFactor);
+  void RestoreCanvasTransform(plat::TCanvas& canvas, const TQKCanvasStoreTransformParams& old);
+  // Clips the canvas to the ranges covered by characters charIndex1..charIndex2 between
+  // top and bottom (one range: one rectangle; several: their union, plus [left,
+  // textLeft] when the range starts at character 0). Measured on refCanvas. False (and
+  // nothing clipped) when charIndex2 < charIndex1.
+  bool ApplyTextRangeRegion(plat::TCanvas& canvas, plat::TCanvas& refCanvas, std::u16string_view str,
+                            int32_t spaceCount, int32_t extraSpaceWidth, bool unicode, bool bidi,
+                            bool ignoreSpecialChars, int32_t charIndex1, int32_t charIndex2, int32_t left,
+                            int32_t textLeft, int32_t top, int32_t bottom, int32_t leftNoExpIndex,
+                            int32_t rightNoExpIndex);
+  // Editor feedback (drag-and-drop caret, table resize lines) belongs to interactive
+  // editing; nothing is drawn here.
+  void LineDragDropCaret(plat::TCanvas& canvas, int32_t x, int32_t y1, int32_t y2) { (void)canvas, (void)x, (void)y1, (void)y2; }
+  void DrawTableResizeVLine(plat::TCanvas& canvas, int32_t x, int32_t y1, int32_t y2) { (void)canvas, (void)x, (void)y1, (void)y2; }
+  void DrawTableResizeHLine(plat::TCanvas& canvas, int32_t x1, int32_t x2, int32_t y) { (void)canvas, (void)x1, (void)x2, (void)y; }
 
   // ---- Justification arithmetic ----
   // Spreads extraSpaceWidth over the first spaceCount spaces (U+0020) in logical order:
