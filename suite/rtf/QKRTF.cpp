@@ -1362,6 +1362,12 @@ TQKRTFErrorCode TQKRTFReader::InterpretFieldInstruction() {
     int i = FindFormatSwitch(rest, {u"ROMAN", u"roman", u"ALPHABETIC", u"alphabetic", u"ArabicDash", u"Arabic"});
     return i < 0 ? rtf_pntDefault : kTypes[i];
   };
+  {
+    std::u16string_view u = upper;
+    if (!u.empty() && u.front() == u'\\') u.remove_prefix(1);
+    if (u.starts_with(u"INCLUDEPICTURE") || u.starts_with(u"IMPORT")) return InterpretIncludePicture(instr);
+  }
+  if (upper.starts_with(u"SYMBOL")) return InterpretSymbol(instr.substr(6));
   if (upper == u"SEQ" || upper.starts_with(u"SEQ ")) {
     if (!OnNewSeq) return rtf_ec_OK;
     std::u16string_view afterKeyword = instr.substr(3);
@@ -1405,5 +1411,106 @@ TQKRTFErrorCode TQKRTFReader::InterpretFieldInstruction() {
     if (!OnNewPageCount || GetFieldCommandValueEx(instr, start, true, len) != u"Pages") return rtf_ec_OK;
     return deliver([&] { OnNewPageCount(*this, Position, rtf_pntDecimal); });
   }
+  return rtf_ec_OK;
+}
+
+// INCLUDEPICTURE "name" / IMPORT name: the receiver resolves and loads the file. When it
+// inserts a picture, the pictures of the field result are dropped (its text is read).
+TQKRTFErrorCode TQKRTFReader::InterpretIncludePicture(std::u16string_view instr) {
+  if (!OnIncludePicture) return rtf_ec_OK;
+  if (!instr.empty() && instr.front() == u'\\') instr.remove_prefix(1);
+  std::u16string name = GetFieldCommandValue(instr);
+  if (name.empty()) return rtf_ec_OK;
+  TQKRTFReaderState& st = FRTFState;
+  st.FParaProps.Finalize();
+  SyncTableNesting(true);
+  bool inserted = false;
+  try {
+    inserted = OnIncludePicture(*this, name, Position);
+  } catch (...) {
+    return rtf_ec_Aborted;
+  }
+  if (inserted) {
+    Position = rtf_ts_ContinuePara;
+    st.FFieldPictureIncluded = true;
+  }
+  return rtf_ec_OK;
+}
+
+// SYMBOL code [\f "font"] [\s size] [\u]: one character in the named font and size. The
+// field result is skipped only when a character was delivered; a code that is not a
+// number, a font name without quotes or a code the event cannot take deliver nothing.
+TQKRTFErrorCode TQKRTFReader::InterpretSymbol(std::u16string_view args) {
+  constexpr int32_t kMaxSymbolSizeDouble = 3276;  // 1638 points, the largest font size
+  args = TrimBlanks(args);
+  size_t space = args.find(u' ');
+  std::u16string_view codeText = args.substr(0, space);
+  if (codeText.empty() || codeText.size() > 6) return rtf_ec_OK;
+  int32_t code = 0;
+  for (char16_t c : codeText) {
+    if (c < u'0' || c > u'9') return rtf_ec_OK;
+    code = code * 10 + (c - u'0');
+  }
+  std::u16string_view rest = space == std::u16string_view::npos ? std::u16string_view() : args.substr(space);
+  TQKRTFCharProperties& cp = FRTFState.FCharProps;
+  std::u16string fontName = cp.FFontName;
+  int32_t sizeDouble = cp.FSizeDouble;
+  size_t f = rest.find(u"\\f ");
+  if (f != std::u16string_view::npos) {
+    std::u16string_view q = TrimBlanks(rest.substr(f + 3));
+    size_t close = q.size() > 1 && q.front() == u'"' ? q.find(u'"', 1) : std::u16string_view::npos;
+    if (close == std::u16string_view::npos) return rtf_ec_OK;
+    fontName = std::u16string(q.substr(1, close - 1));
+  }
+  size_t sz = rest.find(u"\\s ");
+  if (sz != std::u16string_view::npos) {
+    std::u16string_view v = TrimBlanks(rest.substr(sz + 3));
+    v = v.substr(0, v.find(u' '));
+    double value = 0, scale = 0;
+    bool digits = false;
+    for (char16_t c : v) {
+      if (c >= u'0' && c <= u'9' && value < 1e6) {
+        digits = true;
+        if (scale > 0) {
+          value += (c - u'0') * scale;
+          scale /= 10;
+        } else {
+          value = value * 10 + (c - u'0');
+        }
+      } else if (c == u'.' && scale == 0) {
+        scale = 0.1;
+      } else {
+        return rtf_ec_OK;
+      }
+    }
+    if (!digits) return rtf_ec_OK;
+    sizeDouble = std::clamp(static_cast<int32_t>(value * 2 + 0.5), 1, kMaxSymbolSizeDouble);
+  }
+  bool wide = rest.find(u"\\u") != std::u16string_view::npos;
+  if (wide ? (!OnNewUnicodeText || code > 0xFFFF) : (!OnNewText || code > 255)) return rtf_ec_OK;
+  TQKRTFErrorCode ec = AppendChar(0, false, true);
+  if (ec != rtf_ec_OK) return ec;
+  std::u16string savedName = cp.FFontName;
+  int32_t savedSize = cp.FSizeDouble;
+  cp.FFontName = fontName;
+  cp.FSizeDouble = sizeDouble;
+  FRTFState.FParaProps.Finalize();
+  try {
+    if (wide) {
+      std::u16string one(1, static_cast<char16_t>(code));
+      OnNewUnicodeText(*this, one, Position);
+    } else {
+      std::string one(1, static_cast<char>(code));
+      OnNewText(*this, one, Position);
+    }
+  } catch (...) {
+    cp.FFontName = savedName;
+    cp.FSizeDouble = savedSize;
+    return rtf_ec_Aborted;
+  }
+  cp.FFontName = savedName;
+  cp.FSizeDouble = savedSize;
+  Position = rtf_ts_ContinuePara;
+  FRTFState.FFieldInserted = true;
   return rtf_ec_OK;
 }

@@ -46,6 +46,10 @@ using TQKRTFProgressEvent = std::function<void(TQKRTFReader& Sender, TQKRTFProgr
 using TQKRTFBookmarkEvent = std::function<void(TQKRTFReader& Sender, const std::u16string& BookmarkName)>;
 using TQKRTFNewSeqEvent = std::function<void(TQKRTFReader& Sender, TQKRTFPosition Position, const std::u16string& SeqName,
                                              TQKRTFSeqType NumberingType, bool Reset, int32_t StartFrom)>;
+// A picture file named by an INCLUDEPICTURE or IMPORT field; the receiver resolves and
+// loads it and answers whether it inserted a picture.
+using TQKRTFIncludePictureEvent =
+    std::function<bool(TQKRTFReader& Sender, const std::u16string& FileName, TQKRTFPosition Position)>;
 using TQKRTFNewPageNumberEvent =
     std::function<void(TQKRTFReader& Sender, TQKRTFPosition Position, TQKRTFPageNumberType NumberingType)>;
 
@@ -77,6 +81,7 @@ class TQKRTFReader {
   TQKRTFNewSeqEvent OnNewSeq;                  // unassigned: the field result is read
   TQKRTFNewPageNumberEvent OnNewPageNumber, OnNewPageCount;
   TQKRTFNotifyEvent OnStyleSheet;              // unassigned: the style sheet is skipped
+  TQKRTFIncludePictureEvent OnIncludePicture;  // unassigned: the field result is read
 
   // Settings, kept across reads.
   uint32_t DefCodePage = 0;
@@ -181,6 +186,8 @@ class TQKRTFReader {
   TQKRTFErrorCode CompletePicture();
   TQKRTFErrorCode DeliverObject();
   TQKRTFErrorCode InterpretFieldInstruction();
+  TQKRTFErrorCode InterpretSymbol(std::u16string_view args);
+  TQKRTFErrorCode InterpretIncludePicture(std::u16string_view instr);
   void FlushDecodeBuffers();
   void FinishFontName();
   std::u16string TakeTmpString();

@@ -121,6 +121,10 @@ class TQKRTFReaderProperties::TLoad {
     if (!O.IgnorePictures)
       Reader.OnNewPicture = [this](TQKRTFReader&, TQKRTFPicture* pic, TQKRTFPosition pos, const std::u16string& name,
                                    bool& inserted) { NewPicture(pic, pos, name, inserted); };
+    if (!O.IgnorePictures)
+      Reader.OnIncludePicture = [this](TQKRTFReader&, const std::u16string& name, TQKRTFPosition pos) {
+        return IncludePicture(name, pos);
+      };
     if (!O.IgnoreSequences)
       Reader.OnNewSeq = [this](TQKRTFReader&, TQKRTFPosition pos, const std::u16string& name, TQKRTFSeqType type,
                                bool reset, int32_t startFrom) { NewSeq(pos, name, type, reset, startFrom); };
@@ -297,10 +301,37 @@ class TQKRTFReaderProperties::TLoad {
 
   void NewPicture(TQKRTFPicture* pic, TQKRTFPosition pos, const std::u16string& fileName, bool& inserted) {
     if (HiddenSkipped()) return;
-    pos = AdjustPosition(pos);
-    TQKStyle& sheet = Current->GetQKStyle();
     std::unique_ptr<TQKGraphic> graphic;
     if (pic) graphic = QKRTFDecodePicture(*pic, GetScreenPixelsPerInch(), O.ExtractMetafileBitmaps);
+    InsertPicture(pic, std::move(graphic), pos, fileName, inserted);
+  }
+
+  // A picture file named by an INCLUDEPICTURE field; false (the field result is read)
+  // when it cannot be opened safely or decoded.
+  bool IncludePicture(const std::u16string& name, TQKRTFPosition pos) {
+    if (HiddenSkipped()) return false;
+    std::filesystem::path path;
+    std::unique_ptr<TQKGraphic> graphic;
+    std::u16string decoded = QKRTFPercentDecode(name);
+    const std::u16string* names[] = {&name, &decoded};
+    for (const std::u16string* n : names) {
+      if (n == &decoded && decoded == name) break;
+      if (!QKRTFIncludedPicturePath(*n, O.BasePath, path)) continue;
+      graphic = QKGraphicHandler().LoadFromFile(path.string());
+      if (graphic && !graphic->IsEmpty()) break;
+      graphic.reset();
+    }
+    if (!graphic) return false;
+    QKGraphicHandler().AfterImportGraphic(*graphic);
+    bool inserted = false;
+    InsertPicture(nullptr, std::move(graphic), pos, plat::Utf8ToUtf16(path.string()), inserted);
+    return inserted;
+  }
+
+  void InsertPicture(TQKRTFPicture* pic, std::unique_ptr<TQKGraphic> graphic, TQKRTFPosition pos,
+                     const std::u16string& fileName, bool& inserted) {
+    pos = AdjustPosition(pos);
+    TQKStyle& sheet = Current->GetQKStyle();
     if (!graphic) {
       if (pic && pic->FShpPict) return;  // the \nonshppict copy is used instead
       graphic = QKRTFPlaceholderPicture();

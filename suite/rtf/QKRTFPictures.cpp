@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/Bitmap.h"
+#include "platform/CodePages.h"
 #include "platform/Numbers.h"
 
 namespace {
@@ -162,4 +163,37 @@ std::unique_ptr<TQKGraphic> QKRTFPlaceholderPicture() {
   auto g = std::make_unique<TQKBitmapGraphic>();
   g->Assign(std::move(bmp));
   return g;
+}
+
+bool QKRTFIncludedPicturePath(std::u16string_view name, std::u16string_view basePath, std::filesystem::path& out) {
+  namespace fs = std::filesystem;
+  if (basePath.empty() || name.empty()) return false;
+  std::u16string n;
+  for (char16_t c : name) {
+    if (c == u'\\' && !n.empty() && n.back() == u'/') continue;  // a run of backslashes is one separator
+    n.push_back(c == u'\\' ? u'/' : c);
+  }
+  if (n.size() >= 5) {
+    std::u16string head = n.substr(0, 5);
+    for (auto& c : head)
+      if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+    if (head == u"file:") return false;  // a file: URL is absolute
+  }
+  if (n.empty() || n.front() == u'/' || (n.size() >= 2 && n[1] == u':')) return false;  // absolute
+  if (n.find(u'\0') != std::u16string::npos) return false;
+  std::error_code ec;
+  fs::path base = fs::canonical(fs::path(plat::Utf16ToUtf8(basePath)), ec);
+  if (ec) return false;
+  fs::path full = fs::weakly_canonical(base / fs::path(plat::Utf16ToUtf8(n)), ec);
+  if (ec) return false;
+  // Inside the folder: the folder's components are a prefix of the file's.
+  auto b = base.begin(), f = full.begin();
+  for (; b != base.end(); ++b, ++f)
+    if (f == full.end() || *b != *f) return false;
+  fs::file_status st = fs::status(full, ec);
+  if (ec || !fs::is_regular_file(st)) return false;
+  uintmax_t size = fs::file_size(full, ec);
+  if (ec || size > kQKRTFMaxIncludedPictureBytes) return false;
+  out = full;
+  return true;
 }

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <string_view>
 
 #include "suite/model/QKGrHandler.h"
 #include "suite/rtf/QKRTFTables.h"
@@ -17,6 +19,17 @@ inline constexpr int32_t kQKRTFMaxBitmapSide = 65535;
 // with `extractMetafileBitmaps` a metafile that only draws one bitmap becomes that bitmap.
 // A DIB's file header gets the pixel offset its header and palette call for.
 std::unique_ptr<TQKGraphic> QKRTFDecodePicture(TQKRTFPicture& pic, int32_t pixelsPerInch, bool extractMetafileBitmaps);
+
+// Largest picture file an INCLUDEPICTURE field may name.
+inline constexpr uintmax_t kQKRTFMaxIncludedPictureBytes = 64ull * 1024 * 1024;
+
+// The file an INCLUDEPICTURE field names, resolved against the document's folder
+// `basePath`: runs of backslashes become one "/". The name must be relative (absolute
+// paths, drive letters and file: URLs are refused) and stay inside the folder once
+// symbolic links and ".." are resolved; the file must be a regular file (no device,
+// FIFO or directory) of at most kQKRTFMaxIncludedPictureBytes. False otherwise, and
+// always without a base path.
+bool QKRTFIncludedPicturePath(std::u16string_view name, std::u16string_view basePath, std::filesystem::path& out);
 
 // A small built-in picture (a grey box with a red cross) standing in for pictures that
 // cannot be shown when the style sheet has no picture of its own for them.

@@ -2,6 +2,10 @@
 // hyperlinks, notes, lists, pictures and fields, checked through the document dump and
 // the style sheet.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "platform/CodePages.h"
 #include "platform/Numbers.h"
@@ -314,6 +318,55 @@ TEST(BuilderFields, SequencesAndPageFields) {
 TEST(BuilderFields, HiddenFieldsAreAbsent) {
   std::string d = DumpOf(R"({\rtf1 a{\v{\field{\*\fldinst PAGE}{\fldrslt 1}}}\par})");
   EXPECT_EQ(d.find("pagenumber"), std::string::npos) << d;
+}
+
+}  // namespace
+
+namespace {
+
+using namespace rtfbuild;
+
+TEST(BuilderFields, Symbol) {
+  Loaded l = Load(R"({\rtf1 a{\field{\*\fldinst SYMBOL 183 \\f "Symbol" \\s 10}{\fldrslt X}}\par})");
+  std::string d = l.Dump();
+  ASSERT_EQ(l.Data->GetItemCount(), 2) << d;
+  const TFontInfo& f = l.Style->TextStyles[l.Data->GetItem(1).StyleNo];
+  EXPECT_EQ(f.FontName, u"Symbol");
+  EXPECT_EQ(f.SizeDouble, 20);
+  EXPECT_EQ(d.find("\"X\""), std::string::npos) << d;
+  // Nothing to deliver (no quotes, not a number): the result is kept.
+  for (const char* instr : {R"(SYMBOL 183 \\f Symbol)", "SYMBOL abc", "SYMBOL"}) {
+    std::string rtf = std::string(R"({\rtf1 {\field{\*\fldinst )") + instr + R"(}{\fldrslt X}}\par})";
+    std::string dd = DumpOf(rtf);
+    EXPECT_NE(dd.find("\"X\""), std::string::npos) << instr << "\n" << dd;
+  }
+}
+
+TEST(BuilderFields, IncludePictureStaysInTheDocumentFolder) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("qk_rtf_inc_" + std::to_string(::getpid()));
+  fs::create_directories(dir / "sub");
+  {
+    std::ofstream bmp(dir / "sub" / "p.bmp", std::ios::binary);
+    const uint8_t file[] = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0,
+                            24, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 0, 0};
+    bmp.write(reinterpret_cast<const char*>(file), sizeof file);
+  }
+  std::u16string base = plat::Utf8ToUtf16(dir.string() + "/");
+  auto load = [&](const char* name) {
+    std::string rtf = std::string(R"({\rtf1 {\field{\*\fldinst INCLUDEPICTURE ")") + name +
+                      R"(" \\* MERGEFORMAT}{\fldrslt R}}\par})";
+    return Load(rtf, [&](TQKRTFReaderProperties& p) { p.BasePath = base; });
+  };
+  Loaded ok = load(R"(sub\\\\p.bmp)");
+  EXPECT_NE(ok.Dump().find("picture"), std::string::npos) << ok.Dump();
+  for (const char* bad : {"../p.bmp", "/etc/hostname", "sub", "missing.bmp", "file:///tmp/p.bmp", "c:\\\\p.bmp"}) {
+    Loaded l = load(bad);
+    std::string d = l.Dump();
+    EXPECT_EQ(d.find("picture"), std::string::npos) << bad << "\n" << d;
+    EXPECT_NE(d.find("\"R\""), std::string::npos) << bad << "\n" << d;  // the result is read instead
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace
