@@ -170,6 +170,10 @@ class TParser {
   bool PdfOption(const std::string& arg) {
     std::string value, error;
     TPdfSettings& pdf = FOptions.Pdf;
+    if (arg == "--dump") {
+      FOptions.Action = TCommandLineOptions::TAction::Dump;
+      return true;
+    }
     if (arg == "--pdfa") {
       pdf.Document.PDFA1 = true;
       return true;
@@ -177,6 +181,10 @@ class TParser {
     if (TakeValue(arg, "--pdf-version", value)) {
       if (FMissingValue) return false;
       return ParsePdfVersion(value, pdf.Document.Version, error) || Error("--pdf-version: " + error);
+    }
+    if (TakeValue(arg, "--embed-fonts", value)) {
+      if (FMissingValue) return false;
+      return ParsePdfFontEmbedding(value, pdf.Fonts.Embedding, error) || Error("--embed-fonts: " + error);
     }
     if (TakeValue(arg, "--encrypt", value)) {
       if (FMissingValue) return false;
@@ -295,6 +303,8 @@ std::string UsageText() {
          "PDF:\n"
          "      --pdf-version V   1.3 (default), 1.4, 1.5 or 1.6\n"
          "      --pdfa            write PDF/A-1b (version 1.4; no encryption)\n"
+         "      --embed-fonts HOW none (default: fonts referenced by name), subset or whole;\n"
+         "                        PDF/A-1 always embeds (a subset unless whole is asked)\n"
          "      --encrypt LEVEL   none (default), rc4-40 or rc4-128\n"
          "      --owner-password-file FILE\n"
          "                        the owner password: the first line of FILE (or set\n"
@@ -307,6 +317,8 @@ std::string UsageText() {
          "                        print, edit, copy, annotate, forms, extract, assemble,\n"
          "                        print-high, all, none; comma-separated (default all)\n"
          "Other:\n"
+         "      --dump            print each RTF document as loaded, one item per line,\n"
+         "                        instead of converting it (for inspecting a document)\n"
          "  -h, --help            show this help and exit\n"
          "      --version         show the version and exit\n"
          "      --                end of options: every later argument is an INPUT\n"

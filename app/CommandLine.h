@@ -29,7 +29,8 @@ struct TMarginsMm {
 };
 
 struct TCommandLineOptions {
-  enum class TAction { Convert, Help, Version };
+  // Dump: print each input's loaded document, item by item, instead of converting it.
+  enum class TAction { Convert, Dump, Help, Version };
   TAction Action = TAction::Convert;
   std::vector<std::string> Inputs;
   std::optional<std::string> Output;  // -o / --output: the PDF of the only input

@@ -9,6 +9,27 @@
 #include "app/BatchConverter.h"
 #include "app/CommandLine.h"
 #include "app/ConverterServices.h"
+#include "suite/rtf/QKRTFBuilder.h"
+
+namespace {
+
+// Prints the loaded document of every input; 0 when all loaded.
+int DumpDocuments(const std::vector<std::string>& inputs) {
+  int status = 0;
+  for (const std::string& input : inputs) {
+    const TQKRTFDumpResult dump = LoadRTFForDump(input);
+    if (!dump.Ok) {
+      std::cerr << "qkpdf: " << input << ": " << dump.Error << '\n';
+      status = 1;
+      continue;
+    }
+    if (inputs.size() > 1) std::cout << "== " << input << '\n';
+    std::cout << dump.Text;
+  }
+  return status;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
@@ -25,6 +46,8 @@ int main(int argc, char** argv) {
     case qkapp::TCommandLineOptions::TAction::Version:
       std::cout << "qkpdf " << QK_VERSION_STRING << '\n';
       return 0;
+    case qkapp::TCommandLineOptions::TAction::Dump:
+      return DumpDocuments(options.Inputs);
     case qkapp::TCommandLineOptions::TAction::Convert:
       break;
   }

@@ -52,9 +52,12 @@ TEST(CommandLinePdf, ReadsVersionPdfAAndEncryption) {
   EXPECT_EQ(e.Options->Pdf.Encryption.OwnerPassword, "fromenv");
   EXPECT_EQ(e.Options->Pdf.Encryption.UserPassword, "");
 
-  const TCommandLineParse a = ParseCommandLine({"--pdfa", "in.rtf"}, Env({}));
+  const TCommandLineParse a = ParseCommandLine({"--pdfa", "--embed-fonts=whole", "in.rtf"}, Env({}));
   ASSERT_TRUE(a.Options) << a.Error;
   EXPECT_TRUE(a.Options->Pdf.Document.PDFA1);
+  EXPECT_EQ(a.Options->Pdf.Fonts.Embedding, TPdfFontEmbedding::Whole);
+  EXPECT_EQ(ParseCommandLine({"--embed-fonts", "subset", "in.rtf"}, Env({})).Options->Pdf.Fonts.Embedding,
+            TPdfFontEmbedding::Subset);
   // Without options nothing is encrypted and the environment is not consulted.
   const TCommandLineParse d = ParseCommandLine({"in.rtf"}, Env({{kOwnerPasswordVariable, "x"}}));
   EXPECT_EQ(d.Options->Pdf.Encryption.Level, elNone);
@@ -70,6 +73,7 @@ TEST(CommandLinePdf, RefusesUnusableSettingsWithoutShowingPasswords) {
   const Case cases[] = {
       {{"--pdf-version", "2.0", "a.rtf"}, "--pdf-version: "},
       {{"--encrypt", "aes", "a.rtf"}, "--encrypt: "},
+      {{"--embed-fonts", "some", "a.rtf"}, "--embed-fonts: "},
       {{"--encrypt", "rc4-128", "a.rtf"}, "--encrypt needs an owner password"},
       {{"--permissions", "print", "a.rtf"}, "passwords and --permissions need --encrypt"},
       {{"--owner-password-file", owner, "a.rtf"}, "passwords and --permissions need --encrypt"},
@@ -88,7 +92,7 @@ TEST(CommandLinePdf, RefusesUnusableSettingsWithoutShowingPasswords) {
 
 TEST(CommandLinePdf, HelpDocumentsThePdfOptions) {
   const std::string help = UsageText();
-  for (const char* option : {"--pdf-version", "--pdfa", "--encrypt", "--owner-password-file", "--user-password-file",
+  for (const char* option : {"--pdf-version", "--pdfa", "--embed-fonts", "--encrypt", "--owner-password-file", "--user-password-file",
                              "--permissions", kOwnerPasswordVariable, kUserPasswordVariable})
     EXPECT_NE(help.find(option), std::string::npos) << option;
 }

@@ -122,6 +122,16 @@ TEST(QkpdfProgram, ExitStatusTellsUsageFromConversionFailures) {
   EXPECT_EQ(failed, 1);
   EXPECT_NE(failedErr.find(input + ": Conversion is not available yet"), std::string::npos) << failedErr;
   EXPECT_FALSE(std::filesystem::exists(output)) << "no placeholder PDF";
+
+  // --dump prints the loaded document instead.
+  const std::string dumpCommand = std::string(QKPDF_EXE) + " --dump " + input;
+  FILE* pipe = popen(dumpCommand.c_str(), "r");
+  std::string dump;
+  std::array<char, 256> buf{};
+  while (size_t n = fread(buf.data(), 1, buf.size(), pipe)) dump.append(buf.data(), n);
+  EXPECT_EQ(pclose(pipe), 0);
+  EXPECT_NE(dump.find("Hello."), std::string::npos) << dump;
+  EXPECT_EQ(RunQkpdf("--dump /nonexistent/x.rtf").first, 1);
   std::remove(input.c_str());
 }
 
