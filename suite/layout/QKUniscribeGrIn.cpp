@@ -77,31 +77,31 @@ void TQKUniscribeGraphicInterface::GetTextExtentExPoint(plat::TCanvas& canvas, s
       if (IsQKSpecialChar(str[i])) special += a->Widths[i];
   const int64_t extent = ExtentPlus(maxExtent, special);
   const auto& starts = a->Shaped->ClusterStart;
-  int64_t sum = 0, spec = 0, fitSum = 0, fitSpec = 0;
+  int64_t sum = 0, special = 0, fitSum = 0, fitSpecial = 0;
   size_t f = 0;
   for (size_t i = 0; i < n; ++i) {
     sum += a->Widths[i];
-    if (adjusting && IsQKSpecialChar(str[i])) spec += a->Widths[i];
+    if (adjusting && IsQKSpecialChar(str[i])) special += a->Widths[i];
     if (sum > extent) break;
     if (i + 1 == n || starts[i + 1]) {
       f = i + 1;
       fitSum = sum;
-      fitSpec = spec;
+      fitSpecial = special;
     }
   }
   // Lower the fit, a cluster at a time, while the part without special characters is
   // wider than the limit.
-  while (f > 0 && fitSum - fitSpec > limit) {
+  while (f > 0 && fitSum - fitSpecial > limit) {
     size_t k = f - 1;
     while (k > 0 && !starts[k]) --k;
     for (size_t j = k; j < f; ++j) {
       fitSum -= a->Widths[j];
-      if (adjusting && IsQKSpecialChar(str[j])) fitSpec -= a->Widths[j];
+      if (adjusting && IsQKSpecialChar(str[j])) fitSpecial -= a->Widths[j];
     }
     f = k;
   }
   TTextMetric tm;
-  size = TSize{plat::SaturateToInt32(std::max<int64_t>(0, fitSum - fitSpec)), GetTextMetrics(canvas, tm) ? tm.tmHeight : 0};
+  size = TSize{plat::SaturateToInt32(std::max<int64_t>(0, fitSum - fitSpecial)), GetTextMetrics(canvas, tm) ? tm.tmHeight : 0};
   fit = static_cast<int32_t>(std::min<size_t>(f, INT32_MAX));
 }
 

@@ -138,10 +138,10 @@ void TQKWinGraphicInterface::GetTextExtentExPoint(plat::TCanvas& canvas, std::u1
     return;
   }
   const int32_t limit = maxExtent < 0 ? 0 : maxExtent;
-  // raw[i]: cumulative extent of characters 0..i; spec[i]: cumulative width of the
+  // raw[i]: cumulative extent of characters 0..i; special[i]: cumulative width of the
   // special characters among them. Both are filled once, so every step below is linear.
   auto& raw = Scratch(0, n);
-  auto& spec = Scratch(1, n);
+  auto& special = Scratch(1, n);
   CharAdvances(canvas, str, unicode, raw.data());
   bool adjusting = unicode && !ignoreSpecialChars;
   int64_t w = 0, s = 0;
@@ -149,7 +149,7 @@ void TQKWinGraphicInterface::GetTextExtentExPoint(plat::TCanvas& canvas, std::u1
     if (adjusting && IsQKSpecialChar(str[i])) s += raw[i];
     w += raw[i];
     raw[i] = plat::SaturateToInt32(w);
-    spec[i] = plat::SaturateToInt32(s);
+    special[i] = plat::SaturateToInt32(s);
   }
   const int64_t a = s;  // the special characters' total width
   const int32_t extent = ExtentPlus(maxExtent, a);
@@ -170,7 +170,7 @@ void TQKWinGraphicInterface::GetTextExtentExPoint(plat::TCanvas& canvas, std::u1
   }
   // The size of the fitting part, without the special characters' widths; lowering the
   // fit while it is wider than the limit.
-  auto widthOf = [&](size_t k) -> int64_t { return k == 0 ? 0 : static_cast<int64_t>(raw[k - 1]) - spec[k - 1]; };
+  auto widthOf = [&](size_t k) -> int64_t { return k == 0 ? 0 : static_cast<int64_t>(raw[k - 1]) - special[k - 1]; };
   if (a != 0)
     while (f > 0 && widthOf(f) > limit) f = clusterFloor(f - 1);
   int64_t cx = f == n && a == 0 ? raw[n - 1] : widthOf(f);
