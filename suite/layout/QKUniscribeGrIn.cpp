@@ -77,16 +77,16 @@ void TQKUniscribeGraphicInterface::GetTextExtentExPoint(plat::TCanvas& canvas, s
       if (IsQKSpecialChar(str[i])) special += a->Widths[i];
   const int64_t extent = ExtentPlus(maxExtent, special);
   const auto& starts = a->Shaped->ClusterStart;
-  int64_t sum = 0, special = 0, fitSum = 0, fitSpecial = 0;
+  int64_t sum = 0, specialSoFar = 0, fitSum = 0, fitSpecial = 0;
   size_t f = 0;
   for (size_t i = 0; i < n; ++i) {
     sum += a->Widths[i];
-    if (adjusting && IsQKSpecialChar(str[i])) special += a->Widths[i];
+    if (adjusting && IsQKSpecialChar(str[i])) specialSoFar += a->Widths[i];
     if (sum > extent) break;
     if (i + 1 == n || starts[i + 1]) {
       f = i + 1;
       fitSum = sum;
-      fitSpecial = special;
+      fitSpecial = specialSoFar;
     }
   }
   // Lower the fit, a cluster at a time, while the part without special characters is
