@@ -72,10 +72,8 @@ void TEmfWriter::CreateFont(uint32_t handle, const TLogFont& f) {
   End(s);
 }
 
-void TEmfWriter::Poly(uint32_t type, const TRect& bounds, const std::vector<TPoint>& points) {
-  size_t s = Begin(type);
-  RectL(bounds);
-  FOut.U32(static_cast<uint32_t>(points.size()));
+// The 16-bit record types (EMR_POLYBEZIER16 and up) store each point as two int16.
+void TEmfWriter::Points(uint32_t type, const std::vector<TPoint>& points) {
   const bool small = type >= EMR_POLYBEZIER16;
   for (const TPoint& p : points) {
     if (small) {
@@ -86,6 +84,13 @@ void TEmfWriter::Poly(uint32_t type, const TRect& bounds, const std::vector<TPoi
       FOut.I32(p.Y);
     }
   }
+}
+
+void TEmfWriter::Poly(uint32_t type, const TRect& bounds, const std::vector<TPoint>& points) {
+  size_t s = Begin(type);
+  RectL(bounds);
+  FOut.U32(static_cast<uint32_t>(points.size()));
+  Points(type, points);
   End(s);
 }
 
@@ -96,16 +101,7 @@ void TEmfWriter::PolyPoly(uint32_t type, const TRect& bounds, const std::vector<
   FOut.U32(static_cast<uint32_t>(counts.size()));
   FOut.U32(static_cast<uint32_t>(points.size()));
   for (uint32_t c : counts) FOut.U32(c);
-  const bool small = type >= EMR_POLYBEZIER16;
-  for (const TPoint& p : points) {
-    if (small) {
-      FOut.I16(static_cast<int16_t>(p.X));
-      FOut.I16(static_cast<int16_t>(p.Y));
-    } else {
-      FOut.I32(p.X);
-      FOut.I32(p.Y);
-    }
-  }
+  Points(type, points);
   End(s);
 }
 

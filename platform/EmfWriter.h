@@ -51,6 +51,7 @@ class TEmfWriter {
   size_t Size() const { return FOut.Size(); }
 
  private:
+  void Points(uint32_t type, const std::vector<TPoint>& points);
   size_t Begin(uint32_t type);
   void End(size_t start);
   void RectL(const TRect& r);
