@@ -53,6 +53,11 @@ TEST_P(BuilderGolden, MatchesDump) {
   if (!fs::exists(file)) GTEST_SKIP() << "no corpus file " << file;
   TQKRTFDumpResult r = LoadRTFForDump(file);
   ASSERT_TRUE(r.Ok) << r.Error;
+  // A relative link resolves against the document's folder; keep the checkout's own
+  // location out of the golden file so it holds on every machine.
+  const std::string root = CorpusRoot().string();
+  for (size_t at = r.Text.find(root); at != std::string::npos; at = r.Text.find(root, at))
+    r.Text.replace(at, root.size(), "<corpus>");
   std::string name = GetParam();
   for (char& c : name)
     if (c == '/') c = '_';
