@@ -1,0 +1,59 @@
+// What page cutting asks about each draw item, computed once per pagination in one
+// pass over the draw items, so that every question the cut asks is answered in
+// constant time: where its line and paragraph begin, whether its line is the second
+// or the last of the paragraph, the line top and the content bottom, the paragraph's
+// spacing (device pixels) and keep options, page breaks, floating boxes and footnotes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class TCustomQKFormattedData;
+class TCustomQKData;
+
+struct TQKDrawItemFacts {
+  int32_t LineStart = 0;      // first draw item of the line
+  int32_t NextLineStart = 0;  // first draw item of the next line (the count at the end)
+  int32_t ParaStart = 0;      // first draw item of the paragraph
+  // Line top of the line starting here (only for line starts): the smallest top minus
+  // extra space above over the line's draw items, minus the paragraph's space before.
+  int32_t LineTop = 0;
+  // Bottom of this draw item: top + height + extra space below.
+  int32_t Bottom = 0;
+  // Content bottom: the largest bottom (floating boxes included) from here back to the
+  // first line start not placed beside floating boxes, plus the paragraph's space after.
+  int32_t ContentBottom = 0;
+  int32_t SpaceBefore = 0, SpaceAfter = 0;  // of the paragraph, device pixels
+  int32_t FloatBottom = 0;                  // floating draw items: the box's bottom
+  TCustomQKData* Footnote = nullptr;        // footnote document referenced (first draw item of its item)
+  bool IsLineStart = false;
+  bool IsParaStart = false;
+  bool SecondLine = false;     // line start of the paragraph's second line
+  bool LastLine = false;       // line start of the paragraph's last line (not its first)
+  bool PageBreakBefore = false;  // the item differs from the previous draw item's and breaks the page
+  bool KeepLinesTogether = false, KeepWithNext = false, WidowOrphanControl = false;
+  bool Floating = false;
+  bool Multi = false;  // a split item (TQKMultiDrawItemInfo)
+};
+
+class TQKDrawItemIndex {
+ public:
+  // Reads the draw items and item styles of `data` (spacing with data's resolution pair).
+  void Build(const TCustomQKFormattedData& data);
+  void Clear() { FFacts.clear(); }
+  int Count() const { return static_cast<int>(FFacts.size()); }
+  const TQKDrawItemFacts& operator[](int i) const { return FFacts[static_cast<size_t>(i)]; }
+
+  // The first draw item after `i` that starts a line (the count when none).
+  int NextLineStartAfter(int i) const { return FFacts[static_cast<size_t>(i)].NextLineStart; }
+  // The line start at or before i.
+  int LineStartOf(int i) const { return FFacts[static_cast<size_t>(i)].LineStart; }
+  // Line top of the line starting at k; 0 for -1.
+  int32_t LineTop(int k) const { return k < 0 ? 0 : FFacts[static_cast<size_t>(k)].LineTop; }
+  // Content bottom of draw item k; 0 for -1.
+  int32_t ContentBottom(int k) const { return k < 0 ? 0 : FFacts[static_cast<size_t>(k)].ContentBottom; }
+
+ private:
+  std::vector<TQKDrawItemFacts> FFacts;
+};
