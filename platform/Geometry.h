@@ -4,6 +4,12 @@
 
 #include <cstdint>
 
+// Clamps a wide intermediate result into the 32-bit range, so that sizes of rectangles
+// read from damaged files saturate instead of overflowing.
+inline int32_t SaturateInt32(int64_t v) {
+  return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
+}
+
 struct TPoint {
   int32_t X = 0, Y = 0;
   friend bool operator==(const TPoint&, const TPoint&) = default;
@@ -16,12 +22,12 @@ struct TSize {
 
 struct TRect {
   int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
-  int32_t Width() const { return Right - Left; }
-  int32_t Height() const { return Bottom - Top; }
+  int32_t Width() const { return SaturateInt32(int64_t{Right} - Left); }
+  int32_t Height() const { return SaturateInt32(int64_t{Bottom} - Top); }
   bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
   friend bool operator==(const TRect&, const TRect&) = default;
 };
 
 inline TRect Bounds(int32_t left, int32_t top, int32_t width, int32_t height) {
-  return TRect{left, top, left + width, top + height};
+  return TRect{left, top, SaturateInt32(int64_t{left} + width), SaturateInt32(int64_t{top} + height)};
 }

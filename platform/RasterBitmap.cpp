@@ -67,12 +67,13 @@ void TRasterBitmap::Draw(int32_t x, int32_t y, const TRasterBitmap& src) {
 void TRasterBitmap::CopyRect(int32_t x, int32_t y, const TRasterBitmap& src, const TRect& srcRect) {
   TRect s{std::max(srcRect.Left, 0), std::max(srcRect.Top, 0), std::min(srcRect.Right, src.FWidth),
           std::min(srcRect.Bottom, src.FHeight)};
-  x += s.Left - srcRect.Left;
-  y += s.Top - srcRect.Top;
-  TRect d = ClipToSelf(TRect{x, y, x + s.Width(), y + s.Height()});
-  if (d.IsEmpty() || s.IsEmpty()) return;
+  if (s.IsEmpty()) return;
+  const int64_t dx = int64_t{x} + s.Left - srcRect.Left, dy = int64_t{y} + s.Top - srcRect.Top;
+  TRect d = ClipToSelf(TRect{SaturateInt32(dx), SaturateInt32(dy), SaturateInt32(dx + s.Width()),
+                             SaturateInt32(dy + s.Height())});
+  if (d.IsEmpty()) return;
   for (int32_t row = d.Top; row < d.Bottom; ++row) {
-    const uint32_t* from = src.Row(s.Top + row - y) + s.Left + (d.Left - x);
+    const uint32_t* from = src.Row(static_cast<int32_t>(s.Top + (row - dy))) + s.Left + (d.Left - dx);
     std::copy_n(from, d.Width(), FPixels.begin() + static_cast<size_t>(row) * FWidth + d.Left);
   }
 }
@@ -80,13 +81,17 @@ void TRasterBitmap::CopyRect(int32_t x, int32_t y, const TRasterBitmap& src, con
 void TRasterBitmap::StretchDraw(const TRect& dest, const TRasterBitmap& src) {
   if (dest.IsEmpty() || src.FWidth == 0 || src.FHeight == 0) return;
   TRect c = ClipToSelf(dest);
-  const int64_t dw = dest.Width(), dh = dest.Height();
+  // 64-bit throughout: a destination read from a damaged picture may span the whole
+  // 32-bit range.
+  const int64_t dw = int64_t{dest.Right} - dest.Left, dh = int64_t{dest.Bottom} - dest.Top;
   for (int32_t y = c.Top; y < c.Bottom; ++y) {
-    int32_t sy = static_cast<int32_t>((static_cast<int64_t>(y - dest.Top) * src.FHeight) / dh);
-    const uint32_t* srow = src.Row(sy);
+    int64_t sy = ((int64_t{y} - dest.Top) * src.FHeight) / dh;
+    const uint32_t* srow = src.Row(static_cast<int32_t>(std::clamp<int64_t>(sy, 0, src.FHeight - 1)));
     uint32_t* drow = FPixels.data() + static_cast<size_t>(y) * FWidth;
-    for (int32_t x = c.Left; x < c.Right; ++x)
-      drow[x] = srow[(static_cast<int64_t>(x - dest.Left) * src.FWidth) / dw];
+    for (int32_t x = c.Left; x < c.Right; ++x) {
+      int64_t sx = ((int64_t{x} - dest.Left) * src.FWidth) / dw;
+      drow[x] = srow[std::clamp<int64_t>(sx, 0, src.FWidth - 1)];
+    }
   }
 }
 
@@ -94,9 +99,9 @@ void TRasterBitmap::TileDraw(const TRect& dest, const TRasterBitmap& src) {
   if (dest.IsEmpty() || src.FWidth == 0 || src.FHeight == 0) return;
   TRect c = ClipToSelf(dest);
   for (int32_t y = c.Top; y < c.Bottom; ++y) {
-    const uint32_t* srow = src.Row((y - dest.Top) % src.FHeight);
+    const uint32_t* srow = src.Row(static_cast<int32_t>((int64_t{y} - dest.Top) % src.FHeight));
     uint32_t* drow = FPixels.data() + static_cast<size_t>(y) * FWidth;
-    for (int32_t x = c.Left; x < c.Right; ++x) drow[x] = srow[(x - dest.Left) % src.FWidth];
+    for (int32_t x = c.Left; x < c.Right; ++x) drow[x] = srow[(int64_t{x} - dest.Left) % src.FWidth];
   }
 }
 

@@ -19,6 +19,15 @@ for bin in "$dir"/fuzz/fuzz_*; do
   args=("$work")
   [ -d "$seeds" ] && args+=("$seeds")
   echo "== $name (${secs}s)"
-  "$bin" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 "${args[@]}" 2>&1 | tail -n 1
-  rm -rf "$work"
+  log="$work.log"
+  if ! UBSAN_OPTIONS=print_stacktrace=1 "$bin" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 \
+      -print_final_stats=0 -artifact_prefix="$work.crash-" "${args[@]}" >"$log" 2>&1; then
+    # Show what the fuzzer found, and the input as hex, so that a failure in CI can be
+    # reproduced from the log alone.
+    grep -v -E '^#[0-9]+' "$log" | tail -n 80
+    for f in "$work".crash-*; do [ -f "$f" ] && { echo "input $f:"; head -c 4096 "$f" | xxd | head -n 80; }; done
+    exit 1
+  fi
+  tail -n 1 "$log"
+  rm -rf "$work" "$log"
 done

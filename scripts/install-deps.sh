@@ -16,7 +16,7 @@ PACKAGES=(
   # fonts the layout and PDF tests measure with
   fonts-liberation2 fonts-crosextra-carlito fonts-crosextra-caladea fonts-dejavu-core fonts-wqy-microhei
   # independent checkers of the PDFs and fonts the tests write
-  qpdf poppler-utils mupdf-tools python3-fonttools
+  qpdf poppler-utils mupdf-tools python3-fonttools xxd
   # a comma-decimal locale for the locale tests
   locales
 )

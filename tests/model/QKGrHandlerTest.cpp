@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sstream>
 
@@ -314,3 +316,22 @@ TEST(QKGrHandler, ABitBltWithASourceBitmapIsNotPassedOver) {
 }
 
 }  // namespace
+
+// Pictures the fuzzer found crashing: each must load, render and play without a fault.
+TEST(QKGrHandler, DamagedPicturesRenderAndPlayWithoutFaults) {
+  const std::filesystem::path dir = std::filesystem::path(QK_SOURCE_DIR) / "tests/data/regress/picture";
+  const TQKGraphicHandler& h = QKGraphicHandler();
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    SCOPED_TRACE(entry.path().filename().string());
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    TBytes bytes(data.data(), data.size());
+    std::unique_ptr<TQKGraphic> g = h.LoadFromBytes(bytes);
+    if (!g || g->IsEmpty()) continue;
+    TBitmap bmp;
+    if (g->Width() <= 2000 && g->Height() <= 2000) h.AssignToBitmap(*g, bmp);
+    TEmfRecordingCanvas page(TSize{800, 600});
+    g->Draw(page, TRect{10, 10, 300, 200});
+    EXPECT_FALSE(page.Finish().empty());
+  }
+}

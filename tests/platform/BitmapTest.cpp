@@ -81,3 +81,30 @@ TEST(RasterBitmap, FillBlendCopyStretchAndTileClipToTheTarget) {
 }
 
 }  // namespace
+
+// Rectangles from damaged pictures may span the whole 32-bit range: drawing clips to the
+// bitmap and never reads outside the source.
+TEST(RasterBitmap, ExtremeRectanglesClipWithoutOverflow) {
+  TRasterBitmap src;
+  ASSERT_TRUE(src.SetSize(3, 2));
+  src.Fill(TRect{0, 0, 3, 2}, RGB(0, 255, 0));
+  const TRect cases[] = {
+      {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX},
+      {-2147483000, 5, 2147483000, 7},
+      {INT32_MAX - 1, 0, INT32_MAX, 4},
+      {0, INT32_MIN, 4, INT32_MIN + 3},
+  };
+  for (const TRect& r : cases) {
+    TRasterBitmap dst;
+    ASSERT_TRUE(dst.SetSize(8, 8));
+    dst.StretchDraw(r, src);
+    dst.TileDraw(r, src);
+    dst.CopyRect(r.Left, r.Top, src, TRect{0, 0, 3, 2});
+    dst.CopyRect(0, 0, src, r);
+  }
+  TRasterBitmap dst;
+  ASSERT_TRUE(dst.SetSize(8, 8));
+  dst.StretchDraw(TRect{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, src);
+  EXPECT_EQ(dst.Pixel(4, 4), 0xFF00FF00u) << "the middle of an enormous stretch is still the picture";
+  EXPECT_EQ(TRect({INT32_MIN, 0, INT32_MAX, 1}).Width(), INT32_MAX);
+}
