@@ -93,3 +93,21 @@ const TQKFontInfoCacheItem& TQKFontInfoCache::Apply(int32_t styleNo) {
   FCurrent = key;
   return item;
 }
+
+// ---- colours ----
+
+void QKApplyStyleTextColor(plat::TCanvas& canvas, const TQKStyle& style, int32_t styleNo, TQKColorMode mode) {
+  const TFontInfo& fi = style.TextStyles.GetItem(styleNo);
+  canvas.SetTextColor(QKMapTextColors(fi.Color, fi.BackColor, mode).Text);
+}
+
+void QKApplyStyleBackColor(plat::TCanvas& canvas, const TQKStyle& style, int32_t styleNo, TQKColorMode mode) {
+  const TFontInfo& fi = style.TextStyles.GetItem(styleNo);
+  TColor back = QKMapTextColors(fi.Color, fi.BackColor, mode).Back;
+  canvas.Brush() = plat::TBrush{back, back == clNone ? plat::TBrushStyle::bsClear : plat::TBrushStyle::bsSolid};
+}
+
+void QKApplyStyleColor(plat::TCanvas& canvas, const TQKStyle& style, int32_t styleNo, TQKColorMode mode) {
+  QKApplyStyleTextColor(canvas, style, styleNo, mode);
+  QKApplyStyleBackColor(canvas, style, styleNo, mode);
+}

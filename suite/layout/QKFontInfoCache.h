@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/QKGrIn.h"
+#include "suite/layout/QKColorMode.h"
 #include "suite/model/QKStyle.h"
 
 // The logical font of text style `fi` at `ppiY` pixels per inch (height from
@@ -19,6 +20,14 @@ TLogFont QKTextStyleLogFont(const TFontInfo& fi, int32_t ppiY, bool script);
 // mode, else `defBiDiMode`, says so; left-to-right clears it).
 void QKApplyStyle(TQKGraphicInterface& gi, plat::TCanvas& canvas, const TQKStyle& style, int32_t styleNo,
                   TQKBiDiMode defBiDiMode, const TQKScreenAndDevice* sad);
+
+// Colours of text style `styleNo` for output, mapped by `mode` (QKColorMode.h).
+// The text colour becomes the canvas's text colour; the background colour its brush,
+// clear when the mapped colour is clNone, solid otherwise. QKApplyStyleColor does both
+// (in qkcmBlackAndWhite the two decide each other, so they are mapped as a pair).
+void QKApplyStyleTextColor(plat::TCanvas& canvas, const TQKStyle& style, int32_t styleNo, TQKColorMode mode);
+void QKApplyStyleBackColor(plat::TCanvas& canvas, const TQKStyle& style, int32_t styleNo, TQKColorMode mode);
+void QKApplyStyleColor(plat::TCanvas& canvas, const TQKStyle& style, int32_t styleNo, TQKColorMode mode);
 
 struct TQKFontInfoCacheItem {
   bool Valid = false;
