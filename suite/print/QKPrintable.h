@@ -51,7 +51,12 @@ class TCustomPrintableQKData : public TCustomQKFormattedData {
   virtual int32_t GetPageOriginY(int pageNo) const;
   virtual int32_t GetPageOriginY2(int pageNo) const;
   // The left edge of page pageNo's printable area (relative to the text area's origin).
-  virtual int32_t GetPageOriginX(int pageNo) const { (void)pageNo; return 0; }
+  virtual int32_t GetPrintableAreaLeft(int pageNo) const { (void)pageNo; return 0; }
+  // The items drawn: MinItemNo ... MaxItemNo of this document (a report can print a
+  // range of its items); by default every item.
+  int32_t MinItemNo = 0;
+  int32_t MaxItemNo = -1;  // -1: up to the last item
+  int32_t LastPrintedItemNo() const { return MaxItemNo < 0 ? GetItemCount() - 1 : MaxItemNo; }
   // Offset of the content below the top of the text area on page 1.
   virtual int32_t GetFirstPageOffset() const { return 0; }
 };
@@ -106,8 +111,6 @@ class TCustomMultiPagePtblQKData : public TCustomPrintableQKData {
   // ---- hooks of the kinds of paginated documents ----
   // The main document collects the footnotes of its pages.
   virtual bool HandlesFootnotes() const { return false; }
-  // Endnote documents refuse a first page without content.
-  virtual bool AllowsEmptyFirstPage() const { return true; }
   // Content offset of the pages after the first.
   virtual int32_t NextPageStartAt() const { return 0; }
   // Height reserved for a footnote document and for the separator above the notes.

@@ -39,7 +39,7 @@ class TCustomMainPtblQKData : public TCustomMultiPagePtblQKData {
   // StartY2 takes StartY's place.
   int32_t GetPageOriginY(int pageNo) const override;
   int32_t GetPageOriginY2(int pageNo) const override;
-  int32_t GetPageOriginX(int pageNo) const override { return GetTmpMForPage(pageNo).Left; }
+  int32_t GetPrintableAreaLeft(int pageNo) const override { return GetTmpMForPage(pageNo).Left; }
 };
 
 class TReportQKData : public TCustomMainPtblQKData {

@@ -1,0 +1,89 @@
+#include "suite/print/QKPrintable.h"
+
+#include "suite/model/QKFieldItems.h"
+#include "suite/print/QKMultiDrawItem.h"
+#include "suite/print/QKPageCut.h"
+
+void TCustomPrintableQKData::GetDrawItemsRange(int pageNo, int& startNo, int& part, int& endNo) const {
+  const TQKPageCollection* pages = GetPages();
+  if (!pages || pages->Empty()) {
+    startNo = 0;
+    part = -1;
+    endNo = DrawItems.Count() - 1;
+    return;
+  }
+  if (pageNo < 1 || pageNo > pages->Count()) {
+    startNo = endNo = part = -1;
+    return;
+  }
+  const TQKPageInfo& page = pages->Items(pageNo - 1);
+  startNo = page.StartDrawItemNo;
+  part = page.StartPart - 1;
+  if (pageNo == pages->Count()) {
+    endNo = DrawItems.Count() - 1;
+  } else {
+    const TQKPageInfo& next = pages->Items(pageNo);
+    endNo = next.StartDrawItemNo - 1 + (next.StartPart >= 2 ? 1 : 0);
+  }
+}
+
+int32_t TCustomPrintableQKData::GetPageOriginY(int pageNo) const {
+  const TQKPageCollection* pages = GetPages();
+  if (!pages || pageNo < 1 || pageNo > pages->Count()) return 0;
+  return pages->Items(pageNo - 1).StartY - (pageNo == 1 ? GetFirstPageOffset() : 0);
+}
+
+int32_t TCustomPrintableQKData::GetPageOriginY2(int pageNo) const {
+  const TQKPageCollection* pages = GetPages();
+  if (!pages || pageNo < 1 || pageNo > pages->Count()) return 0;
+  return pages->Items(pageNo - 1).StartY2 - (pageNo == 1 ? GetFirstPageOffset() : 0);
+}
+
+bool TCustomMultiPagePtblQKData::PagesFinished(const TQKPageCutState& state) const {
+  return GetItemCount() == 0 || DrawItems.Empty() || (state.DrawItemNo >= DrawItems.Count() && !state.Splitting);
+}
+
+bool TCustomMultiPagePtblQKData::FormatNextPage(TQKPageCutState& state, int32_t& maxHeight,
+                                                bool footnotesChangeHeight) {
+  if (PagesFinished(state)) return false;
+  if (Pages.Empty() || FIndex.Count() != DrawItems.Count()) RebuildIndex();
+  TQKPageCutter(*this, state, maxHeight, footnotesChangeHeight).Run();
+  return true;
+}
+
+void TCustomMultiPagePtblQKData::ResetPages(TQKPageCutState& state) {
+  for (int i = 0; i < DrawItems.Count(); ++i) {
+    if (auto* m = dynamic_cast<TQKMultiDrawItemInfo*>(&DrawItems.Get(i))) {
+      int32_t released = 0;
+      m->ResetPages(nullptr, released, false);
+    }
+  }
+  Pages.Clear();
+  state = TQKPageCutState{};
+  EndAt = 0;
+  FIndex.Clear();
+}
+
+void TCustomMultiPagePtblQKData::RebuildIndex() { FIndex.Build(*this); }
+
+bool TCustomMultiPagePtblQKData::HasPrintFields() {
+  const std::vector<TCustomQKItemInfo*>* fields = QKGetPrintFieldList(*this);
+  return fields && !fields->empty();
+}
+
+void TCustomMultiPagePtblQKData::PostFormat(int globalPageNo, int32_t pageCount,
+                                            const std::function<int32_t(int32_t)>& dispPageNo) {
+  if (!Params.GI || !Params.Canvas) return;
+  for (int n = 1; n <= Pages.Count(); ++n) {
+    int startNo = 0, part = 0, endNo = 0;
+    GetDrawItemsRange(n, startNo, part, endNo);
+    const int32_t shown = dispPageNo ? dispPageNo(globalPageNo + n - 1) : globalPageNo + n - 1;
+    for (int d = startNo; d >= 0 && d <= endNo && d < DrawItems.Count(); ++d) {
+      TCustomQKItemInfo& item = GetItem(DrawItems.Get(d).ItemNo);
+      if (item.IsText() || !item.GetBoolValue(qkbpIsPrintField)) continue;
+      auto* label = dynamic_cast<TQKLabelItemInfo*>(&item);
+      if (!label) continue;
+      ChangeDItemWidth(d, label->GetFinalPrintingWidth(*Params.GI, *Params.Canvas, pageCount, shown));
+    }
+  }
+}

@@ -1,0 +1,38 @@
+// Every corpus RTF document that loads paginates at the A4 text area with real fonts,
+// every cut advances, and every call that reports a page cut one.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+#include "PrintTestUtil.h"
+#include "suite/rtf/QKRTFBuilder.h"
+
+TEST(CorpusPagination, EveryDocumentPaginatesAndEveryCutAdvances) {
+  std::vector<std::filesystem::path> files;
+  std::error_code ec;
+  const std::filesystem::path root = std::filesystem::path(QK_CORPUS_DIR) / "rtf";
+  for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+    if (it->is_regular_file() && it->path().extension() == ".rtf") files.push_back(it->path());
+  if (files.empty()) GTEST_SKIP() << "no corpus";
+  std::sort(files.begin(), files.end());
+  plat::TCanvas canvas;  // 96 ppi
+  int paginated = 0;
+  for (const auto& file : files) {
+    TQKReportHelper helper;
+    helper.AssignNewStyle();
+    std::string error;
+    if (!LoadRTF(*helper.Quillet().RVData(), file, &error)) continue;
+    helper.Init(canvas, 642);  // 170 mm
+    int calls = 0;
+    while (helper.FormatNextPage(971) && calls < 100000) ++calls;  // 257 mm
+    const TReportQKData& doc = *helper.Quillet().RVData();
+    ExpectCutsAdvance(doc, file.string());
+    EXPECT_EQ(calls, helper.GetPagesCount()) << file;
+    EXPECT_TRUE(helper.Finished()) << file;
+    ++paginated;
+  }
+  EXPECT_GT(paginated, 0);
+}
