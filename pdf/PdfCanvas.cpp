@@ -42,6 +42,9 @@ void TPdfCanvas::SetPage(TPdfPage* page) {
   FPage = page;
   FContents = page ? page->Contents : nullptr;
   FFontRes = nullptr;
+  FSaved.clear();
+  FInText = false;
+  GCache = TPdfGraphicsCache{};
   if (page)
     if (auto* res = page->PdfDictionaryByName("Resources")) FFontRes = res->PdfDictionaryByName("Font");
   Factor = 72.0 / (FDoc.ScreenLogPixels > 0 ? FDoc.ScreenLogPixels : 96);
@@ -64,8 +67,20 @@ TPdfFont& TPdfCanvas::RequireFont() const {
 #define QK_NEED_CONTENTS \
   if (!FContents) return
 
-void TPdfCanvas::GSave() { QK_NEED_CONTENTS; W().Add("q\n"); }
-void TPdfCanvas::GRestore() { QK_NEED_CONTENTS; W().Add("Q\n"); }
+void TPdfCanvas::GSave() {
+  QK_NEED_CONTENTS;
+  W().Add("q\n");
+  FSaved.push_back(TSavedState{FPage->TextState(), GCache});
+}
+
+void TPdfCanvas::GRestore() {
+  QK_NEED_CONTENTS;
+  if (FSaved.empty()) return;
+  W().Add("Q\n");
+  FPage->RestoreTextState(FSaved.back().Text);
+  GCache = FSaved.back().Graphics;
+  FSaved.pop_back();
+}
 
 void TPdfCanvas::ConcatToCTM(double a, double b, double c, double d, double e, double f, int decimals) {
   QK_NEED_CONTENTS;
@@ -211,8 +226,16 @@ void TPdfCanvas::SetTextRenderingMode(TTextRenderingMode mode) {
 }
 
 void TPdfCanvas::SetTextRise(uint16_t rise) { QK_NEED_CONTENTS; W().Add(static_cast<int32_t>(rise)).Add(" Ts\n"); }
-void TPdfCanvas::BeginText() { QK_NEED_CONTENTS; W().Add("BT\n"); }
-void TPdfCanvas::EndText() { QK_NEED_CONTENTS; W().Add("ET\n"); }
+void TPdfCanvas::BeginText() {
+  QK_NEED_CONTENTS;
+  W().Add("BT\n");
+  FInText = true;
+}
+void TPdfCanvas::EndText() {
+  QK_NEED_CONTENTS;
+  W().Add("ET\n");
+  FInText = false;
+}
 void TPdfCanvas::MoveTextPoint(double tx, double ty) {
   QK_NEED_CONTENTS;
   W().AddWithSpace(tx).AddWithSpace(ty).Add("Td\n");
@@ -356,17 +379,19 @@ void TPdfCanvas::ShowText(std::u16string_view text, bool nextLine) {
 void TPdfCanvas::TextOut(double x, double y, std::string_view bytes) {
   if (!FContents) return;
   RequireFont();
-  W().Add("BT\n").AddWithSpace(x).AddWithSpace(y).Add("Td\n");
+  BeginText();
+  MoveTextPoint(x, y);
   ShowText(bytes, false);
-  W().Add("ET\n");
+  EndText();
 }
 
 void TPdfCanvas::TextOutW(double x, double y, std::u16string_view text) {
   if (!FContents) return;
   RequireFont();
-  W().Add("BT\n").AddWithSpace(x).AddWithSpace(y).Add("Td\n");
+  BeginText();
+  MoveTextPoint(x, y);
   ShowText(text, false);
-  W().Add("ET\n");
+  EndText();
 }
 
 void TPdfCanvas::TextRect(const TPdfRect& r, std::string_view bytes, TPdfAlignment alignment, bool clipping) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "pdf/PdfFont.h"
+#include "pdf/PdfPage.h"
 #include "platform/Color.h"
 
 class TPdfDocument;
@@ -30,6 +31,17 @@ enum TTextRenderingMode {
 };
 enum TPdfAlignment { paLeftJustify, paRightJustify, paCenter };
 
+// Graphics-state values that writers keep to avoid repeating operators (colours, dash
+// style, line width; -1 = not known, the next use writes it). Like the page's text
+// state, they are saved by GSave ("q") and restored by GRestore ("Q"), so a value
+// written inside a q/Q pair is forgotten when the pair closes.
+struct TPdfGraphicsCache {
+  int64_t FillColor = -1;
+  int64_t StrokeColor = -1;
+  int64_t PenStyle = -1;
+  double PenWidth = -1;
+};
+
 class TPdfCanvas {
  public:
   explicit TPdfCanvas(TPdfDocument& doc);
@@ -46,9 +58,14 @@ class TPdfCanvas {
   double Factor = 0.75;
   double DeviceScale = 1;
 
-  // Graphics state and paths.
+  // Graphics state and paths. GSave pushes the page's text state and GCache, GRestore
+  // pops them; a GRestore without an open GSave writes nothing.
   void GSave();
   void GRestore();
+  int SaveDepth() const { return static_cast<int>(FSaved.size()); }
+  TPdfGraphicsCache GCache;
+  // True between BeginText and EndText.
+  bool InTextObject() const { return FInText; }
   void ConcatToCTM(double a, double b, double c, double d, double e, double f, int decimals = 6);
   void SetFlat(uint8_t flatness);
   void SetLineCap(TLineCapStyle cap);
@@ -145,4 +162,10 @@ class TPdfCanvas {
   TPdfDictionary* FFontRes = nullptr;
   std::string FLastUnresolvedName;
   int FLastUnresolvedIndex = -1;
+  struct TSavedState {
+    TPdfTextState Text;
+    TPdfGraphicsCache Graphics;
+  };
+  std::vector<TSavedState> FSaved;
+  bool FInText = false;
 };

@@ -278,6 +278,16 @@ TPdfPage& TPdfDocument::AddPage() {
   return page;
 }
 
+void TPdfDocument::SetCurrentPage(TPdfPage& page) {
+  FCurrentPage = &page;
+  FCanvas->SetPage(&page);
+}
+
+void TPdfDocument::AbortDirectSave() {
+  FWriter.reset();
+  FSink.reset();
+}
+
 TPdfDictionary& TPdfDocument::CreatePages(TPdfDictionary* parent) {
   TPdfDictionary& node = CreateIndirectDictionary();
   node.SaveAtTheEnd = true;

@@ -191,6 +191,12 @@ class TPdfDocument {
  protected:
   // The page class: overridden by documents that record pages differently.
   virtual std::unique_ptr<TPdfPage> NewPageObject();
+  // Makes an existing page current (bookmarks and links then go to it) and selects it
+  // on the canvas.
+  void SetCurrentPage(TPdfPage& page);
+  // Drops the writer of a save that failed between SaveToStreamDirectBegin and
+  // SaveToStreamDirectEnd, so nothing is written to the stream any more.
+  void AbortDirectSave();
 
  private:
   void CheckPdfA1Allows(bool forbidden, const char* what) const;

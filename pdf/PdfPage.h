@@ -9,6 +9,13 @@ class TPdfDocument;
 class TPdfFont;
 class TPdfStream;
 
+// The text state a page's content stream is in (font, size and spacing), as the canvas
+// last wrote it; saved with "q" and restored with "Q".
+struct TPdfTextState {
+  TPdfFont* Font = nullptr;
+  double FontSize = 0, WordSpace = 0, CharSpace = 0, HorizontalScaling = 0, Leading = 0;
+};
+
 class TPdfPage : public TPdfDictionary {
  public:
   // A page with the document's default media box, written at the end of the file
@@ -37,6 +44,18 @@ class TPdfPage : public TPdfDictionary {
   double FontSize() const { return FFontSize; }
   void SetFontSize(double v);
   TPdfFont* Font = nullptr;
+  TPdfTextState TextState() const {
+    return TPdfTextState{Font, FFontSize, FWordSpace, FCharSpace, FHorizontalScaling, FLeading};
+  }
+  // Puts back a state taken by TextState() (values already checked when they were set).
+  void RestoreTextState(const TPdfTextState& s) {
+    Font = s.Font;
+    FFontSize = s.FontSize;
+    FWordSpace = s.WordSpace;
+    FCharSpace = s.CharSpace;
+    FHorizontalScaling = s.HorizontalScaling;
+    FLeading = s.Leading;
+  }
 
   // The content stream the canvas draws into (set by the document).
   TPdfStream* Contents = nullptr;

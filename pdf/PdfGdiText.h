@@ -1,0 +1,36 @@
+// Fonts and text records of a metafile as PDF text objects.
+//
+// A text record is placed at its reference point by the text alignment, sized from its
+// logical font, and fitted to the width its advances record: by word spacing over its
+// spaces (justification), by horizontal scaling (stretching) when the difference lies
+// outside the kerning limits, or character by character (exact positioning). It may be
+// clipped to its rectangle and painted on an opaque background; underline and
+// strike-out are drawn as lines.
+//
+// 8-bit text records are converted from the code page of their font's character set
+// (the document's code page for the default set).
+#pragma once
+
+#include "pdf/PdfGdiContext.h"
+#include "platform/EmfRecords.h"
+
+class TPdfGdiText {
+ public:
+  explicit TPdfGdiText(TPdfGdiContext& ctx) : C(ctx) {}
+
+  // The table entry of an EXTCREATEFONTINDIRECTW record: angle and metrics from the
+  // font realised by the font service.
+  TPdfGdiObject CreateFont(const TLogFont& lf);
+  // One EXTTEXTOUTA or EXTTEXTOUTW record.
+  void TextOut(uint32_t type, plat::TEmfText text);
+
+ private:
+  void Lines(const TPoint& ref, double ox, double oy, double d, double size);
+  void ShowGlyphs(std::u16string_view glyphs, double size);
+
+  TPdfGdiContext& C;
+};
+
+// The Unicode text of an 8-bit text record's bytes (widened one per character) in
+// `codePage`, with the advances of a double-byte character's two bytes added together.
+void PdfWidenAnsiText(plat::TEmfText& text, int codePage);
