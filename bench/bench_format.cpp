@@ -1,15 +1,16 @@
-// Line formatting speed: characters per second for a plain office document at the A4
-// text width (170 mm at 96 ppi). Until documents can be loaded from RTF here, the
-// document is built in code to match ../shared/corpus/bench/plain.rtf: about 9400
-// paragraphs of licence prose (one line of up to 70 characters each, blank paragraphs
-// between sections) in 12-point Liberation Serif, headings in 14-point Liberation Sans.
+// Line formatting speed: characters per second at the A4 text width (170 mm at 96 ppi)
+// with real fonts. The plain office document (licence prose, one short paragraph after
+// another) is loaded once from the corpus; only formatting is timed.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/Canvas.h"
 #include "suite/layout/CQKFData.h"
+#include "suite/layout/QKUniscribeGrIn.h"
 #include "suite/layout/QKWinGrIn.h"
+#include "suite/rtf/QKRTFBuilder.h"
 
 namespace {
 
@@ -24,42 +25,29 @@ const char16_t* const kProse[] = {
     u"can do so.  This is fundamentally incompatible with the aim of",
 };
 
-size_t BuildDocument(TCustomQKFormattedData& doc, TQKStyle& style) {
-  style.TextStyles.GetItem(0).FontName = u"Liberation Serif";
-  style.TextStyles.GetItem(0).SizeDouble = 24;
-  style.TextStyles.GetItem(0).Unicode = true;
-  TFontInfo& heading = style.TextStyles.Add();
-  heading.FontName = u"Liberation Sans";
-  heading.SizeDouble = 28;
-  heading.Unicode = true;
-  TParaInfo& body = style.ParaStyles.Add();
-  body.SetSpaceAfter(9);
-  int bodyNo = style.ParaStyles.Count() - 1;
+constexpr int32_t kA4TextWidth = 642;  // 170 mm at 96 ppi
+
+size_t TextLength(const TCustomQKData& doc) {
   size_t chars = 0;
-  for (int i = 0; i < 9400; ++i) {
-    if (i % 40 == 0) {
-      doc.AddNL(u"TERMS AND CONDITIONS", 1, bodyNo);
-      chars += 20;
-    } else if (i % 5 == 4) {
-      doc.AddNL(u"", 0, bodyNo);
-    } else {
-      const char16_t* s = kProse[i % std::size(kProse)];
-      doc.AddNL(s, 0, bodyNo);
-      chars += std::char_traits<char16_t>::length(s);
-    }
-  }
+  for (int i = 0; i < doc.GetItemCount(); ++i)
+    if (doc.GetItem(i).IsText()) chars += static_cast<size_t>(doc.ItemLength(i));
   return chars;
 }
 
-void FormatPlain(benchmark::State& state) {
+void FormatPlainRtf(benchmark::State& state) {
   TQKStyle style;
   TCustomQKFormattedData doc(style);
-  size_t chars = BuildDocument(doc, style);
+  std::string error;
+  if (!LoadRTF(doc, std::filesystem::path(QK_CORPUS_DIR) / "bench" / "plain.rtf", &error)) {
+    state.SkipWithError(("cannot load plain.rtf: " + error).c_str());
+    return;
+  }
+  const size_t chars = TextLength(doc);
   plat::TCanvas canvas;
-  TQKWinGraphicInterface gi;
+  TQKUniscribeGraphicInterface gi;
   doc.Params.Canvas = &canvas;
   doc.Params.GI = &gi;
-  doc.Params.AreaWidth = 642;  // 170 mm at 96 ppi
+  doc.Params.AreaWidth = kA4TextWidth;
   doc.Params.ClientTextWidth = true;
   for (auto _ : state) {
     doc.Format();
@@ -67,9 +55,10 @@ void FormatPlain(benchmark::State& state) {
   }
   state.counters["chars/s"] =
       benchmark::Counter(static_cast<double>(chars), benchmark::Counter::kIsIterationInvariantRate);
-  state.counters["lines"] = doc.DrawItems.Count();
+  state.counters["chars"] = static_cast<double>(chars);
+  state.counters["drawitems"] = doc.DrawItems.Count();
 }
-BENCHMARK(FormatPlain)->Unit(benchmark::kMillisecond);
+BENCHMARK(FormatPlainRtf)->Unit(benchmark::kMillisecond);
 
 // The same text in paragraphs of eight lines, justified: wrapping and justification.
 void FormatJustified(benchmark::State& state) {

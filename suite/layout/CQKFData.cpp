@@ -11,7 +11,7 @@
 #include "suite/model/QKLabelItem.h"
 #include "suite/model/QKNonTextItems.h"
 #include "suite/model/QKRectItems.h"
-#include "suite/model/QKSidenote.h"
+#include "suite/model/QKTextBox.h"
 
 namespace {
 
@@ -29,7 +29,8 @@ bool TCustomQKFormattedData::Format_(bool onlyResized, bool forceFormat, int dep
     return false;
   }
   if (!Params.Canvas || !Params.GI) return false;
-  if (onlyTail && LastItemFormatted >= GetItemCount() - 1) return false;
+  if (onlyTail && FResumeValid && LastItemFormatted >= GetItemCount() - 1) return false;
+  const TQKFormatResumePoint* resume = onlyTail ? FindResumePoint() : nullptr;
   const TQKScreenAndDevice& sad = Params.Sad;
   const int64_t lm = XScreenToDevice(Params.LeftMargin, sad), rm = XScreenToDevice(Params.RightMargin, sad);
   const int32_t minText = XScreenToDevice(std::max(Params.MinTextWidth, 0), sad);
@@ -39,15 +40,23 @@ bool TCustomQKFormattedData::Format_(bool onlyResized, bool forceFormat, int dep
   if (Params.ClientTextWidth) {
     DocumentWidth = std::max(available, minText);
     TextWidth = DocumentWidth;
+    FMinDocWidth = -1;
   } else {
     TextWidth = available;  // the minimum widths measure against the plain width
-    DocumentWidth = std::max({available, std::min(CalculateMinDocWidthPlus(), INT32_MAX / 4), minText});
+    // Appending can only widen the minimum: the new paragraphs are measured alone.
+    FMinDocWidth = resume && FMinDocWidth >= 0 ? std::max(FMinDocWidth, CalculateMinDocWidthFrom(resume->ItemNo))
+                                               : CalculateMinDocWidthPlus();
+    DocumentWidth = std::max({available, std::min(FMinDocWidth, INT32_MAX / 4), minText});
     int32_t maxText = XScreenToDevice(Params.MaxTextWidth, sad);
     TextWidth = maxText >= 1 && maxText < DocumentWidth ? maxText : DocumentWidth;
   }
-  if (onlyResized && !forceFormat && oldText == TextWidth && oldDoc == DocumentWidth) return false;
+  const bool sameWidths = oldText == TextWidth && oldDoc == DocumentWidth;
+  if (onlyResized && !forceFormat && sameWidths) return false;
+  if (!sameWidths) resume = nullptr;  // every line changes
+  TQKFormatResumePoint from;
+  if (resume) from = *resume;  // the pass overwrites the stored points
   TQKLineBuilder builder(*this);
-  builder.Run();
+  builder.Run(resume ? &from : nullptr);
   int64_t h = static_cast<int64_t>(builder.BottomY()) + builder.LastSpaceAfter() +
               YScreenToDevice(Params.BottomMargin, sad);
   h = std::max<int64_t>(h, static_cast<int64_t>(builder.FloatBottom()) + YScreenToDevice(Params.BottomMargin, sad));
@@ -55,9 +64,45 @@ bool TCustomQKFormattedData::Format_(bool onlyResized, bool forceFormat, int dep
   return true;
 }
 
+const TQKFormatResumePoint* TCustomQKFormattedData::FindResumePoint() const {
+  const int next = LastItemFormatted + 1;
+  if (!FResumeValid || next <= 0 || next >= GetItemCount()) return nullptr;
+  // A new paragraph goes on after the last line; an item that continues the last
+  // paragraph makes that paragraph be laid out again.
+  const TQKFormatResumePoint& p = GetItem(next).IsParaStart() ? FTailStart : FLastParaStart;
+  if (p.ItemNo < 0 || p.ItemNo > next || p.DrawItemCount > DrawItems.Count()) return nullptr;
+  if (p.ItemNo < next && GetFirstParaItem(next) != p.ItemNo) return nullptr;
+  return &p;
+}
+
 void TCustomQKFormattedData::ClearTemporal() {
   DrawItems.Clear();
   TabStops.clear();
+  LastItemFormatted = -1;
+  FResumeValid = false;
+  FMinDocWidth = -1;
+  FLastParaStart = {};
+  FTailStart = {};
+}
+
+void TCustomQKFormattedData::Clear() {
+  TCustomQKData::Clear();
+  ClearTemporal();
+}
+
+bool TCustomQKFormattedData::IsItemHiddenForFormatting(int itemNo) const {
+  if (Params.ShowHiddenText) return false;
+  const TCustomQKItemInfo& item = GetItem(itemNo);
+  if (item.IsText()) return GetQKStyle().TextStyles.GetItem(GetItemStyle(itemNo)).Options.Has(qkteoHidden);
+  if (auto* nt = dynamic_cast<const TQKNonTextItemInfo*>(&item); nt && nt->Hidden) return true;
+  if (item.StyleNo != qksListMarker) return false;
+  // A marker whose line holds only hidden items is hidden with them.
+  bool any = false;
+  for (int i = itemNo + 1; i < GetItemCount() && !GetItem(i).IsFromNewLine(); ++i) {
+    if (!IsItemHiddenForFormatting(i)) return false;
+    any = true;
+  }
+  return any;
 }
 
 TQKDrawLineClass TCustomQKFormattedData::GetStandardDrawLineInfoClass(const TCustomQKItemInfo& item,
@@ -146,10 +191,16 @@ TQKItemSize TCustomQKFormattedData::MeasureItem(int itemNo, int32_t availableWid
   const TQKScreenAndDevice* sad = &Params.Sad;
   auto dx = [&](TQKStyleLength v) { return style.GetAsDevicePixelsX(v, sad); };
   auto dy = [&](TQKStyleLength v) { return style.GetAsDevicePixelsY(v, sad); };
+  if (item.GetBoolValue(qkbpPlaceholder)) {
+    // A text box keeps only a small place in its line; its box belongs to the page.
+    size.Height = YScreenToDevice(TQKTextBoxItemInfo::kPlaceHeight, *sad);
+    return size;
+  }
   if (auto* marker = dynamic_cast<TQKMarkerItemInfo*>(&item)) {
     if (Params.GI && Params.Canvas) {
-      TQKMarkerGeometry g = marker->Measure(*Params.GI, *Params.Canvas, style, sad, false);
-      size = {g.Width, g.Height, g.Descent};
+      const bool rtl = style.ParaStyles.GetItem(item.ParaNo).BiDiMode == qkbdRightToLeft;
+      TQKMarkerGeometry g = marker->Measure(*Params.GI, *Params.Canvas, style, sad, rtl);
+      size = {g.Width, g.Height, g.Descent, g.MarkerOffset};
     }
     return size;
   }
@@ -159,16 +210,6 @@ TQKItemSize TCustomQKFormattedData::MeasureItem(int itemNo, int32_t availableWid
       label->MeasureText(*Params.GI, *Params.Canvas, label->GetMeasuringText(), w, h, d, y);
       size = {std::max(w, style.GetAsDevicePixelsX(label->MinWidth(), sad)), h, d};
     }
-    return size;
-  }
-  if (auto* note = dynamic_cast<TQKSidenoteItemInfo*>(&item)) {
-    const TQKBoxProperties& box = note->BoxProperties;
-    size.Width = box.WidthType == qkbwtAbsolute
-                     ? dx(box.Width)
-                     : static_cast<int32_t>(static_cast<int64_t>(availableWidth) * std::clamp(box.Width, 0, 1000) / 100);
-    size.Height = box.HeightType == qkbhtAbsolute ? dy(box.Height) : dy(box.GetMinHeight(style));
-    size.Width = std::max(size.Width, 0);
-    size.Height = std::max(size.Height, 0);
     return size;
   }
   if (auto* brk = dynamic_cast<TQKBreakItemInfo*>(&item)) {
@@ -254,9 +295,11 @@ int32_t TCustomQKFormattedData::CalculateParaSectionMinWidth(int firstItemNo, in
   return static_cast<int32_t>(std::min<int64_t>(widest + indents, INT32_MAX / 4));
 }
 
-int32_t TCustomQKFormattedData::CalculateMinDocWidthPlus() {
+int32_t TCustomQKFormattedData::CalculateMinDocWidthPlus() { return CalculateMinDocWidthFrom(0); }
+
+int32_t TCustomQKFormattedData::CalculateMinDocWidthFrom(int firstItemNo) {
   int32_t widest = 0;
-  for (int i = 0; i < GetItemCount();) {
+  for (int i = std::max(firstItemNo, 0); i < GetItemCount();) {
     int next = i + 1;
     widest = std::max(widest, CalculateParaSectionMinWidth(i, next));
     i = std::max(next, i + 1);

@@ -41,6 +41,23 @@ struct TQKFormatParams {
 struct TQKItemSize {
   int32_t Width = 0, Height = 0;
   int32_t Descent = 0;  // part of Height below the baseline
+  int32_t MarkerOffset = 0;  // list markers: where the marker's content starts in its box
+};
+
+// The state of a formatting pass between two paragraphs, from which a later pass can
+// go on when items have been appended (formatting only the tail).
+struct TQKFormatResumePoint {
+  int ItemNo = -1;  // the item that starts the next paragraph
+  int DrawItemCount = 0;
+  size_t TabStopCount = 0;
+  int nJmps = 0;
+  int32_t Y = 0;  // below the last line
+  int32_t PrevSpaceAfter = 0;
+  int32_t FloatBottom = 0;
+  bool FirstPara = true;
+  std::vector<TQKFloatingDrawLineInfo*> Floats;  // borrowed from the draw items before
+  std::vector<bool> FloatsMarked;
+  std::vector<TQKFloatingDrawLineInfo*> Cleared;
 };
 
 // The tab stop a tab draw item was placed at.
@@ -76,10 +93,15 @@ class TCustomQKFormattedData : public TCustomQKData {
   // Lays out the whole document with Params. False when nothing was done (no canvas
   // or interface, or AlreadyFormatted, which is cleared instead).
   bool Format();
-  // The full formatting pass; depth counts the repeats a change of size causes.
+  // The full formatting pass; depth counts the repeats a change of size causes. With
+  // onlyTail, items appended since the last pass are laid out: formatting goes on from
+  // the start of the paragraph that holds the first new item, and the result is the
+  // one a whole pass would give. False when there was nothing to do.
   bool Format_(bool onlyResized, bool forceFormat, int depth, bool onlyTail);
-  // Drops all draw items.
+  // Drops all draw items (the next tail formatting starts from the beginning).
   void ClearTemporal();
+  // Drops the items and the formatting.
+  void Clear() override;
 
   static TQKDrawLineClass GetStandardDrawLineInfoClass(const TCustomQKItemInfo& item, const TParaInfo& para);
   static std::unique_ptr<TQKDrawLineInfo> CreateDrawLineInfo(TQKDrawLineClass cls);
@@ -107,4 +129,18 @@ class TCustomQKFormattedData : public TCustomQKData {
   // The text of an item as formatted: display case changes applied, one code unit
   // for one code unit.
   std::u16string GetFormattedItemText(int itemNo) const;
+  // True when formatting shows no draw item for the item: hidden text (unless hidden
+  // text is shown), hidden objects, and list markers whose line holds only hidden items.
+  bool IsItemHiddenForFormatting(int itemNo) const;
+
+ private:
+  friend class TQKLineBuilder;
+  // Where the last pass can go on from: before the last paragraph it laid out, and
+  // after its last item. Valid only while FResumeValid.
+  TQKFormatResumePoint FLastParaStart, FTailStart;
+  bool FResumeValid = false;
+  int32_t FMinDocWidth = -1;  // of the items laid out; -1: not measured by the last pass
+
+  const TQKFormatResumePoint* FindResumePoint() const;
+  int32_t CalculateMinDocWidthFrom(int firstItemNo);
 };

@@ -185,3 +185,30 @@ bool QKCanBreakBeforeRun(char16_t prev, bool prevSpace, char16_t first, bool uni
   if (!unicode) return prevSpace || prev == kSoftHyphen;
   return QKCanBreakBetween(prev, first, prevSpace);
 }
+
+void TQKBreakScanner::Feed(std::u16string_view str) {
+  for (char16_t c : str) {
+    if (c == kSpace) {
+      Spaces = true;
+      continue;
+    }
+    Prev = c;
+    HasPrev = true;
+    Spaces = false;
+  }
+}
+
+size_t TQKBreakScanner::FirstBreak(std::u16string_view str, bool unicode) {
+  for (size_t i = 0; i < str.size(); ++i) {
+    const char16_t c = str[i];
+    if (c == kSpace) {
+      Spaces = true;
+      continue;
+    }
+    if (HasPrev && QKCanBreakBeforeRun(Prev, Spaces, c, unicode)) return i;
+    Prev = c;
+    HasPrev = true;
+    Spaces = false;
+  }
+  return str.size();
+}

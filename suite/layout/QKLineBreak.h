@@ -24,3 +24,19 @@ size_t QKFindLineBreak(std::u16string_view str, size_t fit, bool unicode);
 // True when a break is allowed between the end of the content before a run (last
 // character `prev`, `prevSpace` when spaces end it) and the run's first character.
 bool QKCanBreakBeforeRun(char16_t prev, bool prevSpace, char16_t first, bool unicode);
+
+// Scans text forward for the first break opportunity, across the runs of a line: the
+// context (last character that is not a space, and whether spaces followed it) carries
+// over from one run to the next.
+struct TQKBreakScanner {
+  char16_t Prev = 0;
+  bool HasPrev = false;
+  bool Spaces = false;
+
+  // Takes a run as context without looking for opportunities inside it.
+  void Feed(std::u16string_view str);
+  // The index of the first character of `str` before which a line may break (spaces
+  // before it stay on the line), or str.size() when there is none; the context then
+  // covers the part scanned.
+  size_t FirstBreak(std::u16string_view str, bool unicode);
+};

@@ -33,31 +33,43 @@ const TParaInfo& TQKLineBuilder::Para(int32_t paraNo) const { return FStyle.Para
 bool TQKLineBuilder::NoWrap() const { return !FData.Params.WordWrap || Para(FParaNo).Options.Has(qkpaoNoWrap); }
 
 // The pass:
-//   for each visible item:
-//     if it starts a line (or none is open): finish the open line, start one
+//   for each item:
+//     a paragraph start finishes the open line (a point to go on from later is kept)
+//     hidden items are skipped, but their line and paragraph starts carry over
+//     if the item starts a line (or none is open): finish the open line, start one
 //     text:     place runs, wrapping at break opportunities, until the text is used up
 //     non-text: size it; tabs, floating boxes and full-line items have their own rules;
 //               an object that does not fit the rest of a non-empty line starts a line
 //   finish the last line
-void TQKLineBuilder::Run() {
-  FData.DrawItems.Clear();
-  FData.TabStops.clear();
-  FData.nJmps = 0;
+void TQKLineBuilder::Run(const TQKFormatResumePoint* from) {
   FLeftMargin = XScreenToDevice(FData.Params.LeftMargin, FSad);
-  FY = YScreenToDevice(FData.Params.TopMargin, FSad);
+  int first = 0;
+  if (from) {
+    LoadResumePoint(*from);
+    first = from->ItemNo;
+  } else {
+    FData.DrawItems.Clear();
+    FData.TabStops.clear();
+    FData.nJmps = 0;
+    FY = YScreenToDevice(FData.Params.TopMargin, FSad);
+  }
+  SaveResumePoint(FData.FLastParaStart, first);
   const int count = FData.GetItemCount();
-  for (int i = 0; i < count; ++i) {
+  for (int i = first; i < count; ++i) {
     TCustomQKItemInfo& item = FData.GetItem(i);
     item.DrawItemNo = -1;
     item.JumpID = -1;
-    bool hidden = false;
-    if (item.IsText()) {
-      hidden = FStyle.TextStyles.GetItem(FData.GetItemStyle(i)).Options.Has(qkteoHidden);
-    } else if (auto* nt = dynamic_cast<TQKNonTextItemInfo*>(&item)) {
-      hidden = nt->Hidden;
+    if (item.IsParaStart()) {
+      if (FLineOpen) FinishLine(true, false);
+      if (i != first) SaveResumePoint(FData.FLastParaStart, i);
+      FPendingPara = FPendingLine = true;
+    } else if (item.IsFromNewLine()) {
+      FPendingLine = true;
     }
-    if (hidden && !FData.Params.ShowHiddenText) continue;
-    if (!FLineOpen || item.IsFromNewLine()) StartLine(i, item.IsParaStart() || FFirstPara, 0);
+    FData.LastItemFormatted = i;
+    if (FData.IsItemHiddenForFormatting(i)) continue;
+    if (!FLineOpen || FPendingLine) StartLine(i, FPendingPara || FFirstPara, 0, false);
+    FPendingLine = FPendingPara = false;
     if (item.IsText())
       FormatText(i);
     else
@@ -65,13 +77,45 @@ void TQKLineBuilder::Run() {
     bool jump = item.IsText() ? FStyle.TextStyles.GetItem(FData.GetItemStyle(i)).Jump
                               : item.GetBoolValueEx(qkbpJump, FStyle);
     if (jump && item.DrawItemNo >= 0) item.JumpID = FData.nJmps++;
-    FData.LastItemFormatted = i;
   }
-  FinishLine(true);
+  FinishLine(true, false);
+  SaveResumePoint(FData.FTailStart, count);
+  FData.FResumeValid = true;
 }
 
-void TQKLineBuilder::StartLine(int itemNo, bool newPara, int32_t minWidth) {
-  if (FLineOpen) FinishLine(newPara);
+void TQKLineBuilder::SaveResumePoint(TQKFormatResumePoint& p, int itemNo) const {
+  p.ItemNo = itemNo;
+  p.DrawItemCount = FData.DrawItems.Count();
+  p.TabStopCount = FData.TabStops.size();
+  p.nJmps = FData.nJmps;
+  p.Y = FY;
+  p.PrevSpaceAfter = FPrevSpaceAfter;
+  p.FloatBottom = FFloatBottom;
+  p.FirstPara = FFirstPara;
+  p.Floats = FFloats.Items;
+  p.FloatsMarked = FFloats.Marked;
+  p.Cleared = FCleared;
+}
+
+void TQKLineBuilder::LoadResumePoint(const TQKFormatResumePoint& p) {
+  TQKDrawLines& lines = FData.DrawItems;
+  if (p.DrawItemCount < lines.Count()) {
+    lines.MarkForDelete(p.DrawItemCount, lines.Count() - 1);
+    lines.DeleteMarked();
+  }
+  FData.TabStops.resize(std::min(p.TabStopCount, FData.TabStops.size()));
+  FData.nJmps = p.nJmps;
+  FY = p.Y;
+  FPrevSpaceAfter = p.PrevSpaceAfter;
+  FFloatBottom = p.FloatBottom;
+  FFirstPara = p.FirstPara;
+  FFloats.Items = p.Floats;
+  FFloats.Marked = p.FloatsMarked;
+  FCleared = p.Cleared;
+}
+
+void TQKLineBuilder::StartLine(int itemNo, bool newPara, int32_t minWidth, bool wrapped) {
+  if (FLineOpen) FinishLine(newPara, wrapped && !newPara);
   TCustomQKItemInfo& item = FData.GetItem(itemNo);
   const bool ignorePara = !item.IsText() && item.GetBoolValue(qkbpIgnorePara);
   const bool fullWidth = !item.IsText() && item.IsFullWidth();
@@ -84,7 +128,12 @@ void TQKLineBuilder::StartLine(int itemNo, bool newPara, int32_t minWidth) {
   if (!ignorePara && firstItem >= 0 && FData.GetItem(firstItem).StyleNo == qksListMarker) {
     const auto& marker = static_cast<const TQKMarkerItemInfo&>(FData.GetItem(firstItem));
     if (const TQKListLevel* level = marker.GetLevelInfo(FStyle)) {
-      left = newPara ? DevX(level->MarkerIndent) : DevX(level->LeftIndent);
+      const int64_t indent = newPara ? DevX(level->MarkerIndent) : DevX(level->LeftIndent);
+      // Right-to-left: the level's indents are measured from the right.
+      if (p.BiDiMode == qkbdRightToLeft)
+        right = indent;
+      else
+        left = indent;
       first = 0;
     }
   }
@@ -163,29 +212,50 @@ TQKDrawLineInfo& TQKLineBuilder::NewDrawItem(int itemNo, int32_t width, int32_t 
 
 size_t TQKLineBuilder::Fit(std::u16string_view str, int32_t avail, bool unicode, int32_t avgWidth) {
   const size_t n = str.size();
-  // Estimate by doubling from about twice the characters of average width that fill
-  // the line; never more than the text that remains, never a zero divisor.
+  FMeasured = 0;
+  if (n == 0) return 0;
+  // Estimate from about twice the characters of average width that fill the line;
+  // never more than the text that remains, never a zero divisor. When the interface
+  // prefers it, the rest is measured at once.
   size_t est = n;
   if (avail != INT32_MAX) {
     int64_t guess = 2 * static_cast<int64_t>(std::max(avail, 0)) / std::max(avgWidth, 1);
     est = static_cast<size_t>(std::clamp<int64_t>(std::max<int64_t>(guess, 10), 1, static_cast<int64_t>(n)));
+    if (est < n && FGI.PreferMaxFit(FCanvas, false, true, n, static_cast<int32_t>(std::min<size_t>(est, INT32_MAX))))
+      est = n;
   }
+  // Characters are measured once: while everything measured fits, the estimate doubles
+  // and only the next piece is measured, against the room that is left.
+  size_t done = 0;
+  int64_t base = 0;
   for (;;) {
+    while (est < n && !TQKGraphicInterface::IsCharStart(str, est, unicode)) ++est;
     if (FCoords.size() < est) FCoords.resize(std::max(est, FCoords.size() * 2));
+    const std::u16string_view piece = str.substr(done, est - done);
+    const int32_t room = avail == INT32_MAX ? INT32_MAX : Sat(std::max<int64_t>(0, avail - base));
     int32_t fit = 0;
     TSize size;
     try {
-      FGI.GetTextExtentExPoint(FCanvas, str.substr(0, est), avail, unicode, false, false, FCoords.data(), fit, size);
-      FMeasured = est;
+      FGI.GetTextExtentExPoint(FCanvas, piece, room, unicode, false, false, FCoords.data() + done, fit, size);
     } catch (const std::exception&) {
       // An interface that cannot give character positions for this text (complex
-      // scripts) still gives the fit; widths are then measured per piece.
+      // scripts) still gives the fit of the whole text; widths are then measured per
+      // piece.
+      FMeasured = 0;
       fit = 0;
       FGI.GetTextExtentExPoint(FCanvas, str.substr(0, est), avail, unicode, false, false, nullptr, fit, size);
-      FMeasured = 0;
+      size_t f = static_cast<size_t>(std::clamp<int32_t>(fit, 0, static_cast<int32_t>(est)));
+      if (f < est || est == n) return f;
+      est = std::min(n, est * 2);
+      continue;
     }
-    size_t f = static_cast<size_t>(std::clamp<int32_t>(fit, 0, static_cast<int32_t>(est)));
+    if (base != 0)
+      for (size_t k = done; k < est; ++k) FCoords[k] = Sat(FCoords[k] + base);
+    FMeasured = est;
+    const size_t f = done + static_cast<size_t>(std::clamp<int32_t>(fit, 0, static_cast<int32_t>(est - done)));
     if (f < est || est == n) return f;
+    done = est;
+    base = FCoords[est - 1];
     est = std::min(n, est * 2);
   }
 }
@@ -196,19 +266,71 @@ int32_t TQKLineBuilder::WidthOf(std::u16string_view str, size_t count) {
   return FGI.TextSize(FCanvas, str.substr(0, count), true, false, false).cx;
 }
 
+size_t TQKLineBuilder::FitSoftHyphen(std::u16string_view rest, size_t b, int32_t avail, int32_t hyphenWidth,
+                                     bool unicode, bool anywhere) {
+  if (anywhere)
+    while (b > 0 && b < rest.size() && rest[b] == kSoftHyphen) --b;
+  // A line ending at a soft hyphen shows a hyphen, which must fit too.
+  while (b > 0 && rest[b - 1] == kSoftHyphen && static_cast<int64_t>(WidthOf(rest, b)) + hyphenWidth > avail) {
+    if (anywhere) {
+      --b;
+      while (b > 0 && rest[b] == kSoftHyphen) --b;
+    } else {
+      b = QKFindLineBreak(rest, b - 1, unicode);
+    }
+  }
+  return b;
+}
+
+int64_t TQKLineBuilder::GluedWidthAfter(int itemNo, std::u16string_view run, int64_t limit) {
+  TQKBreakScanner scan;
+  scan.Feed(run);
+  if (!scan.HasPrev) return 0;  // only spaces: the line may break after them
+  int64_t total = 0;
+  const int count = FData.GetItemCount();
+  for (int j = itemNo + 1; j < count && total <= limit; ++j) {
+    const TCustomQKItemInfo& next = FData.GetItem(j);
+    if (next.IsFromNewLine() || !next.IsText()) break;
+    if (FData.IsItemHiddenForFormatting(j)) continue;
+    if (FPeekItem != j) {
+      FPeekText = FData.GetFormattedItemText(j);
+      FPeekItem = j;
+    }
+    const std::u16string_view t = FPeekText;
+    const bool unicode = next.ItemOptions.Has(qkioUnicode);
+    const size_t b = scan.FirstBreak(t, unicode);
+    size_t visible = b;
+    while (visible > 0 && t[visible - 1] == kSpace) --visible;
+    if (visible > 0) {
+      FFonts.Apply(FData.GetItemStyle(j));
+      total += FGI.TextSize(FCanvas, t.substr(0, visible), unicode, false, false).cx;
+    }
+    if (b < t.size()) break;
+  }
+  return total;
+}
+
 void TQKLineBuilder::FormatText(int itemNo) {
   TCustomQKItemInfo& item = FData.GetItem(itemNo);
   const int32_t styleNo = FData.GetItemStyle(itemNo);
-  const TQKFontInfoCacheItem& fi = FFonts.Apply(styleNo);
+  // Copies: measuring the items that follow may add styles to the cache.
+  const TQKFontInfoCacheItem& fiRef = FFonts.Apply(styleNo);
+  const int32_t height = fiRef.Height, ascent = fiRef.Ascent + fiRef.Shift;
+  const int32_t hyphenWidth = fiRef.HyphenWidth, avgWidth = fiRef.AvgCharWidth;
   const bool unicode = item.ItemOptions.Has(qkioUnicode);
   const bool anywhere = FStyle.LineWrapMode == qkWrapAnywhere;
-  FText = FData.GetFormattedItemText(itemNo);
+  if (FPeekItem == itemNo) {
+    FText.swap(FPeekText);
+    FPeekItem = -1;
+  } else {
+    FText = FData.GetFormattedItemText(itemNo);
+  }
   const std::u16string_view text = FText;
-  const int32_t ascent = fi.Ascent + fi.Shift;
   if (text.empty()) {  // an empty paragraph still has the height of its style
-    TQKDrawLineInfo& d = NewDrawItem(itemNo, 0, fi.Height, ascent, qkvaBaseline, true);
+    TQKDrawLineInfo& d = NewDrawItem(itemNo, 0, height, ascent, qkvaBaseline, true);
     d.Offs = 1;
     d.Length = 0;
+    FLineItems.back().EndWidth = 0;
     FAfterMarker = false;
     return;
   }
@@ -221,21 +343,12 @@ void TQKLineBuilder::FormatText(int itemNo) {
     const bool hasContent = FData.DrawItems.Count() > FLineStart && !FAfterMarker;
     const bool noWrap = NoWrap();
     const int32_t avail = noWrap ? INT32_MAX : std::max(0, Sat(static_cast<int64_t>(FRightLimit) - FX));
-    size_t fit = Fit(rest, avail, unicode, fi.AvgCharWidth);
+    FFonts.Apply(styleNo);
+    size_t fit = Fit(rest, avail, unicode, avgWidth);
     size_t b = rest.size();
     if (fit < rest.size()) {
-      b = anywhere ? fit : QKFindLineBreak(rest, fit, unicode);
-      if (anywhere)
-        while (b > 0 && rest[b] == kSoftHyphen) --b;
-      // A line ending at a soft hyphen shows a hyphen, which must fit too.
-      while (b > 0 && rest[b - 1] == kSoftHyphen && static_cast<int64_t>(WidthOf(rest, b)) + fi.HyphenWidth > avail) {
-        if (anywhere) {
-          --b;
-          while (b > 0 && rest[b] == kSoftHyphen) --b;
-        } else {
-          b = QKFindLineBreak(rest, b - 1, unicode);
-        }
-      }
+      b = FitSoftHyphen(rest, anywhere ? fit : QKFindLineBreak(rest, fit, unicode), avail, hyphenWidth, unicode,
+                        anywhere);
       if (b == 0) {
         if (hasContent) {
           StartLine(itemNo, false, 0);
@@ -246,21 +359,38 @@ void TQKLineBuilder::FormatText(int itemNo) {
         b = std::max<size_t>(fit, 1);
         while (b > 1 && (rest[b] == kSoftHyphen ||
                          (rest[b - 1] == kSoftHyphen &&
-                          static_cast<int64_t>(WidthOf(rest, b)) + fi.HyphenWidth > avail)))
+                          static_cast<int64_t>(WidthOf(rest, b)) + hyphenWidth > avail)))
           --b;
         while (b < rest.size() && rest[b] == kSoftHyphen) ++b;
         while (b < rest.size() && !TQKGraphicInterface::IsCharStart(rest, b, unicode)) ++b;
       }
+    } else if (!noWrap && FStyle.LineWrapMode == qkWrapNormal) {
+      // The rest fits, but a word may go on in the next item: the two parts stay
+      // together, on the next line when they do not fit here.
+      const int64_t room = static_cast<int64_t>(avail) - WidthOf(rest, rest.size());
+      if (GluedWidthAfter(itemNo, rest, room) > room) {
+        FFonts.Apply(styleNo);
+        size_t nb = rest.size() > 1 ? QKFindLineBreak(rest, rest.size() - 1, unicode) : 0;
+        if (nb > 0 && nb < rest.size()) nb = FitSoftHyphen(rest, nb, avail, hyphenWidth, unicode, false);
+        if (nb > 0 && nb < rest.size()) {
+          b = nb;
+        } else if (hasContent) {
+          StartLine(itemNo, false, 0);
+          continue;
+        }
+      }
+      FFonts.Apply(styleNo);
     }
     const bool wraps = pos + b < text.size();
     size_t visible = b;
-    if (wraps)
-      while (visible > 0 && rest[visible - 1] == kSpace) --visible;
-    int32_t w = WidthOf(rest, visible);
-    if (wraps && visible > 0 && rest[visible - 1] == kSoftHyphen) w += fi.HyphenWidth;
-    TQKDrawLineInfo& d = NewDrawItem(itemNo, w, fi.Height, ascent, qkvaBaseline, true);
+    while (visible > 0 && rest[visible - 1] == kSpace) --visible;
+    int32_t endWidth = WidthOf(rest, visible);
+    if (visible > 0 && rest[visible - 1] == kSoftHyphen) endWidth += hyphenWidth;
+    const int32_t w = wraps ? endWidth : WidthOf(rest, b);
+    TQKDrawLineInfo& d = NewDrawItem(itemNo, w, height, ascent, qkvaBaseline, true);
     d.Offs = static_cast<int32_t>(pos) + 1;
     d.Length = static_cast<int32_t>(FData.Params.Trim && wraps ? visible : b);
+    FLineItems.back().EndWidth = endWidth;
     FAfterMarker = false;
     pos += b;
     if (pos < text.size()) StartLine(itemNo, false, 0);
@@ -285,9 +415,12 @@ void TQKLineBuilder::FormatObject(int itemNo) {
     FormatFullLine(itemNo, size);
     return;
   }
-  TQKVAlign valign = FData.GetItemVAlign(itemNo);
+  const bool placeholder = item.GetBoolValue(qkbpPlaceholder);
+  TQKVAlign valign = placeholder ? qkvaBaseline : FData.GetItemVAlign(itemNo);
   int64_t shift = 0;
-  if (int32_t assoc = item.GetAssociatedTextStyleNo(); assoc >= 0) {
+  if (placeholder) {
+    size.Descent = 0;  // stands on the baseline, unshifted
+  } else if (int32_t assoc = item.GetAssociatedTextStyleNo(); assoc >= 0) {
     shift = FFonts.Get(QKResolveTextStyle(FStyle, assoc, item.ParaNo)).Shift;
   } else if (auto* rect = dynamic_cast<TQKRectItemInfo*>(&item)) {
     shift = rect->VShiftAbs ? DevY(rect->VShift) : static_cast<int64_t>(size.Height) * rect->VShift / 100;
@@ -299,8 +432,11 @@ void TQKLineBuilder::FormatObject(int itemNo) {
   // An object wider than an empty line stays on that line.
   if (!fits) StartLine(itemNo, false, size.Width);
   int32_t ascent = Sat(static_cast<int64_t>(size.Height) - size.Descent + shift);
-  NewDrawItem(itemNo, size.Width, size.Height, ascent, valign, false);
+  TQKDrawLineInfo& d = NewDrawItem(itemNo, size.Width, size.Height, ascent, valign, false);
+  FLineItems.back().SpansLine = placeholder;
   FAfterMarker = item.StyleNo == qksListMarker;
+  if (FAfterMarker)
+    if (auto* j = dynamic_cast<TQKJustifyDrawLineInfo*>(&d)) j->SetMarkerOffset(size.MarkerOffset);
 }
 
 void TQKLineBuilder::FormatTab(int itemNo) {
@@ -350,6 +486,7 @@ void TQKLineBuilder::FinishTab() {
 void TQKLineBuilder::FormatFloating(int itemNo, const TQKItemSize& size) {
   const bool startsLine = FData.DrawItems.Count() == FLineStart;
   TQKDrawLineInfo& d = NewDrawItem(itemNo, 0, 0, 0, qkvaBaseline, false);
+  FLineItems.back().SpansLine = true;
   auto* f = dynamic_cast<TQKFloatingDrawLineInfo*>(&d);
   if (!f) return;
   f->FloatWidth = std::max(size.Width, 0);
@@ -415,27 +552,21 @@ void TQKLineBuilder::ShiftLine(int from, int32_t dx) {
 
 bool TQKLineBuilder::LineIsRtl() const { return Para(FParaNo).BiDiMode == qkbdRightToLeft; }
 
-void TQKLineBuilder::FinishLine(bool paraEnd) {
+void TQKLineBuilder::FinishLine(bool paraEnd, bool wrapped) {
   if (!FLineOpen) return;
   FLineOpen = false;
   FinishTab();
   const int n = FData.DrawItems.Count();
   if (n == FLineStart) return;  // nothing visible was placed
-  if (!paraEnd) {
-    // A wrapped line does not show the spaces that end it.
-    TQKDrawLineInfo& last = FData.DrawItems.Get(n - 1);
-    if (FData.GetItem(last.ItemNo).IsText() && last.Length > 0) {
-      std::u16string s = FData.DrawItems.GetString(n - 1, FData);
-      size_t visible = s.size();
-      while (visible > 0 && s[visible - 1] == kSpace) --visible;
-      if (visible < s.size()) {
-        FFonts.Apply(FData.GetItemStyle(last.ItemNo));
-        last.Width = FGI.TextSize(FCanvas, std::u16string_view(s).substr(0, visible), true, false, false).cx;
-      }
-    }
+  if (wrapped && FLineItems.back().IsText && FLineItems.back().EndWidth >= 0) {
+    // A wrapped line does not show the spaces that end it; a soft hyphen there shows
+    // as a hyphen.
+    FData.DrawItems.Get(n - 1).Width = FLineItems.back().EndWidth;
   }
   if (!FNoAlign) AlignLine(paraEnd);
   if (Para(FParaNo).BiDiMode != qkbdUnspecified) ReorderLine();
+  // Right-to-left: the first-line indent belongs at the right end of the line.
+  if (LineIsRtl() && !FNoAlign) ShiftLine(FLineStart, -FFirstIndent);
 
   // Vertical placement and line spacing.
   const TParaInfo& p = Para(FParaNo);
@@ -474,7 +605,8 @@ void TQKLineBuilder::FinishLine(bool paraEnd) {
       }
       break;
   }
-  // A line is at least 5 pixels high.
+  // A line is at least 5 pixels high (the room is added below; floating markers and
+  // placeholders span it).
   if (asc + desc + above + below < 5) below += 5 - (asc + desc + above + below);
   const int64_t baseline = static_cast<int64_t>(FY) + asc + above;
   const int64_t lineTop = static_cast<int64_t>(FY) + above;
@@ -487,9 +619,9 @@ void TQKLineBuilder::FinishLine(bool paraEnd) {
       case qkvaAbsMiddle: d.Top = Sat(lineTop + (lineHeight - d.Height) / 2); break;
       default: d.Top = Sat(baseline - FLineItems[k].Ascent); break;
     }
-    if (d.IsFloating()) {
+    if (FLineItems[k].SpansLine) {
       d.Top = Sat(lineTop);
-      d.Height = Sat(lineHeight);
+      d.Height = Sat(lineHeight + std::max<int64_t>(0, 5 - lineHeight));
     }
     d.SetExtraSpaceAbove(Sat(above));
     d.SetExtraSpaceBelow(Sat(below));

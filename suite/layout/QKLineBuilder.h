@@ -13,8 +13,9 @@
 class TQKLineBuilder {
  public:
   explicit TQKLineBuilder(TCustomQKFormattedData& data);
-  // Lays out every item into data.DrawItems; returns the running Y after the last line.
-  void Run();
+  // Lays out every item into data.DrawItems, or, given a point where an earlier pass
+  // can go on, the items from there on (the draw items after the point are dropped).
+  void Run(const TQKFormatResumePoint* from = nullptr);
   int32_t BottomY() const { return FY; }
   int32_t LastSpaceAfter() const { return FPrevSpaceAfter; }
   int32_t FloatBottom() const { return FFloatBottom; }
@@ -24,6 +25,10 @@ class TQKLineBuilder {
     int32_t Ascent = 0;  // above the baseline (shift included)
     TQKVAlign VAlign = qkvaBaseline;
     bool IsText = false;
+    bool SpansLine = false;  // floating markers and placeholders take the line's height
+    // Text: the width when the line breaks after this run (trailing spaces hidden, a
+    // soft hyphen at the end shown as a hyphen); -1 when it is to be measured.
+    int32_t EndWidth = -1;
   };
   struct TPendingTab {
     int DItemNo = -1;
@@ -36,8 +41,11 @@ class TQKLineBuilder {
   const TParaInfo& Para(int32_t paraNo) const;
   bool NoWrap() const;
 
-  void StartLine(int itemNo, bool newPara, int32_t minWidth);
-  void FinishLine(bool paraEnd);
+  void SaveResumePoint(TQKFormatResumePoint& p, int itemNo) const;
+  void LoadResumePoint(const TQKFormatResumePoint& p);
+  // wrapped: the open line ends because it is full (not at a line or paragraph start).
+  void StartLine(int itemNo, bool newPara, int32_t minWidth, bool wrapped = true);
+  void FinishLine(bool paraEnd, bool wrapped);
   void FinishTab();
   void AddHeight(int32_t ascent, int32_t descent, TQKVAlign valign);
   TQKDrawLineInfo& NewDrawItem(int itemNo, int32_t width, int32_t height, int32_t ascent, TQKVAlign valign,
@@ -54,6 +62,14 @@ class TQKLineBuilder {
   // Width of the first `count` characters of the string last given to Fit (measured
   // again only when Fit did not reach that far).
   int32_t WidthOf(std::u16string_view str, size_t count);
+  // Moves a break candidate back until a soft hyphen that ends the line leaves room for
+  // its hyphen; never below 0.
+  size_t FitSoftHyphen(std::u16string_view rest, size_t b, int32_t avail, int32_t hyphenWidth, bool unicode,
+                       bool anywhere);
+  // The width of what must follow `run` (of item itemNo) on the same line because no
+  // break is allowed between them: the start of the next text items up to their first
+  // break opportunity. Stops counting once past `limit`.
+  int64_t GluedWidthAfter(int itemNo, std::u16string_view run, int64_t limit);
 
   void AlignLine(bool paraEnd);
   // False when the line has nothing to expand (the caller falls back).
@@ -72,12 +88,17 @@ class TQKLineBuilder {
   std::vector<int32_t> FCoords;  // reused measuring buffer
   size_t FMeasured = 0;          // entries of FCoords that are valid
   std::u16string FText;          // reused text buffer
+  std::u16string FPeekText;      // the text of item FPeekItem, read ahead
+  int FPeekItem = -1;
 
   // Document geometry (device pixels).
   int32_t FLeftMargin = 0;
   int32_t FY = 0;  // top of the open line
   int32_t FPrevSpaceAfter = 0;
   bool FFirstPara = true;
+  // Set by an item that starts a line or paragraph (even a hidden one) for the next
+  // visible item.
+  bool FPendingLine = false, FPendingPara = false;
 
   // The open line.
   bool FLineOpen = false;

@@ -10,7 +10,10 @@
 #include "suite/layout/QKFakeGrIn.h"
 #include "suite/layout/QKLineBreak.h"
 #include "suite/model/QKNonTextItems.h"
+#include "suite/model/QKMarker.h"
+#include "suite/model/QKMarkerList.h"
 #include "suite/model/QKRectItems.h"
+#include "suite/model/QKTextBox.h"
 
 namespace {
 
@@ -413,4 +416,209 @@ TEST_F(LineFormat, MeasuresWithoutCharacterPositions) {
   Format(75);
   EXPECT_EQ(Lines(), (LineTexts{u"aaa bbb ", u"ccc"}));
   EXPECT_EQ(doc.DrawItems[0].Width, 70);
+}
+
+TEST_F(LineFormat, AWordSpanningTwoItemsStaysTogether) {
+  auto addStyle = [&](bool unicode) {
+    style.TextStyles.Add().Unicode = unicode;
+    return style.TextStyles.Count() - 1;
+  };
+  const int32_t bold = addStyle(true), ansi = addStyle(false), hidden = addStyle(true);
+  style.TextStyles.GetItem(bold).Style.Include(fsBold);
+  style.TextStyles.GetItem(hidden).Options.Include(qkteoHidden);
+  struct Case {
+    const char* name;
+    std::vector<std::pair<const char16_t*, int32_t>> items;  // text, style; one paragraph
+    int32_t width;
+    TQKLineWrapMode mode;
+    LineTexts lines;
+  } const cases[] = {
+      {"two items", {{u"aaa bb", 0}, {u"cc dd", bold}}, 70, qkWrapNormal, {u"aaa ", u"bbcc dd"}},
+      {"fits on the line", {{u"aaa bb", 0}, {u"cc dd", bold}}, 80, qkWrapNormal, {u"aaa bbcc ", u"dd"}},
+      {"three items", {{u"x ab", 0}, {u"cd", bold}, {u"ef gh", 0}}, 60, qkWrapNormal, {u"x ", u"abcdef ", u"gh"}},
+      {"break allowed at the border", {{u"aaa ", 0}, {u"bbb", bold}}, 50, qkWrapNormal, {u"aaa ", u"bbb"}},
+      {"punctuation of the next item", {{u"aaa bb", 0}, {u", cc", bold}}, 65, qkWrapNormal, {u"aaa ", u"bb, cc"}},
+      {"hidden item between", {{u"aaa bb", 0}, {u"zz", hidden}, {u"cc dd", bold}}, 70, qkWrapNormal, {u"aaa ", u"bbcc dd"}},
+      {"8-bit text", {{u"aaa bb", ansi}, {u"cc dd", ansi}}, 70, qkWrapNormal, {u"aaa ", u"bbcc dd"}},
+      {"longer than the line", {{u"abcd", 0}, {u"efgh", bold}}, 50, qkWrapNormal, {u"abcd", u"efgh"}},
+      {"simple wrapping splits it", {{u"aaa bb", 0}, {u"cc dd", bold}}, 70, qkWrapSimple, {u"aaa bb", u"cc dd"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    doc.Clear();
+    style.LineWrapMode = c.mode;
+    bool first = true;
+    for (const auto& [text, st] : c.items) {
+      doc.AddNL(text, st, first ? 0 : -1);
+      first = false;
+    }
+    Format(c.width);
+    EXPECT_EQ(Lines(), c.lines);
+    for (int i = 0; i < doc.DrawItems.Count(); ++i) {
+      bool alone = doc.DrawItems[i].FromNewLine && (i + 1 == doc.DrawItems.Count() || doc.DrawItems[i + 1].FromNewLine);
+      if (!alone) {
+        EXPECT_LE(doc.DrawItems[i].Left + doc.DrawItems[i].Width, c.width) << i;
+      }
+    }
+  }
+}
+
+TEST_F(LineFormat, SoftHyphenEndingAnItemShowsAHyphenWhenTheLineBreaksThere) {
+  doc.AddNL(u"aa bb\u00AD", 0, 0);
+  doc.AddNL(u"cc", 0, -1);
+  doc.AddNL(u" dd", 0, -1);
+  Format(65);
+  EXPECT_EQ(Lines(), (LineTexts{u"aa bb\u00AD", u"cc dd"}));
+  EXPECT_EQ(doc.DrawItems[0].Width, 50 + 10);  // the hyphen's width is added
+}
+
+TEST_F(LineFormat, TextBoxTakesASmallPlaceInItsLine) {
+  for (TQKBoxHeightType type : {qkbhtAuto, qkbhtAbsolute, qkbhtRelPage}) {
+    SCOPED_TRACE(type);
+    doc.Clear();
+    auto box = [&] {
+      auto tb = std::make_unique<TQKTextBoxItemInfo>(&doc);
+      tb->BoxProperties.HeightType = type;
+      tb->BoxProperties.Height = 300;
+      tb->BoxProperties.Width = 200;
+      return tb;
+    };
+    doc.AddNL(u"ab", 0, 0);
+    doc.AddItem(u"", box());
+    doc.GetItem(1).SetSameAsPrev(true);
+    doc.AddNL(u"cd", 0, -1);
+    doc.AddItem(u"", box());  // a paragraph of its own: a line 5 pixels high
+    doc.AddNL(u"ef", 0, 0);
+    Format(100);
+    ASSERT_EQ(doc.DrawItems.Count(), 5);
+    const TQKDrawLineInfo& inLine = doc.DrawItems[1];
+    EXPECT_EQ(inLine.Width, 0);
+    EXPECT_EQ(inLine.Top, 0);      // it spans the text line
+    EXPECT_EQ(inLine.Height, 20);
+    EXPECT_EQ(doc.DrawItems[2].Left, 20);
+    EXPECT_EQ(doc.DrawItems[2].Top, 0);
+    EXPECT_EQ(doc.DrawItems[3].Top, 20);
+    EXPECT_EQ(doc.DrawItems[3].Height, 5);
+    EXPECT_EQ(doc.DrawItems[4].Top, 25);
+    EXPECT_EQ(doc.DocumentHeight, 45);
+  }
+}
+
+TEST_F(LineFormat, RightToLeftTabStopsAreMeasuredFromTheRight) {
+  struct Case {
+    TQKBiDiMode bidi;
+    TQKAlignment align;
+    int32_t rightIndent, firstIndent;
+    int32_t abLeft, tabLeft, tabWidth, cdLeft;
+  } const cases[] = {
+      {qkbdUnspecified, qkaLeft, 0, 0, 0, 20, 80, 100},
+      {qkbdRightToLeft, qkaRight, 0, 0, 280, 200, 80, 180},
+      // The first-line indent and the right indent are at the right end; the stop is
+      // still 100 pixels from the right margin.
+      {qkbdRightToLeft, qkaRight, 30, 20, 230, 200, 30, 180},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rightIndent);
+    doc.Clear();
+    TParaInfo& p = AddPara();
+    p.BiDiMode = c.bidi;
+    p.Alignment = c.align;
+    p.RightIndent = c.rightIndent;
+    p.FirstIndent = c.firstIndent;
+    p.Tabs.Add(100);
+    doc.AddNL(u"ab", 0, style.ParaStyles.Count() - 1);
+    doc.AddTab(0, -1);
+    doc.AddNL(u"cd", 0, -1);
+    Format(300);
+    ASSERT_EQ(doc.DrawItems.Count(), 3);
+    EXPECT_EQ(doc.DrawItems[0].Left, c.abLeft);
+    EXPECT_EQ(doc.DrawItems[1].Left, c.tabLeft);
+    EXPECT_EQ(doc.DrawItems[1].Width, c.tabWidth);
+    EXPECT_EQ(doc.DrawItems[2].Left, c.cdLeft);
+  }
+}
+
+TEST_F(LineFormat, RightToLeftListParagraphsTakeTheLevelIndentsOnTheRight) {
+  TQKListInfo& list = style.ListStyles.Add();
+  TQKListLevel level;
+  level.ListType = qklstDecimal;
+  level.FormatString = u"%0:s.";
+  level.MarkerIndent = 20;
+  level.LeftIndent = 60;
+  level.FirstIndent = 0;
+  list.Levels = {level};
+  for (TQKBiDiMode bidi : {qkbdUnspecified, qkbdRightToLeft}) {
+    SCOPED_TRACE(bidi);
+    doc.Clear();
+    TParaInfo& p = AddPara();
+    p.BiDiMode = bidi;
+    p.Alignment = bidi == qkbdRightToLeft ? qkaRight : qkaLeft;
+    const int32_t para = style.ParaStyles.Count() - 1;
+    ASSERT_EQ(SetListMarkerInfo(doc, -1, 0, false, para, 1, 0), 0);
+    doc.AddNL(u"aaaa bbbb cccc", 0, -1);
+    Format(180);
+    // First line: the marker at 20 from the start edge, 40 wide (up to the text
+    // position 60), "aaaa bbbb " after it; second line "cccc" at 60.
+    ASSERT_EQ(Lines(), (LineTexts{u"aaaa bbbb ", u"cccc"}));
+    const auto& marker = dynamic_cast<const TQKJustifyDrawLineInfo&>(doc.DrawItems[0]);
+    const TQKDrawLineInfo& first = doc.DrawItems[1];
+    const TQKDrawLineInfo& second = doc.DrawItems[2];
+    EXPECT_EQ(marker.Width, 40);
+    if (bidi == qkbdRightToLeft) {
+      EXPECT_EQ(marker.Left + marker.Width, 160);
+      EXPECT_EQ(marker.MarkerOffset(), 20);  // the marker's text sits at its right end
+      EXPECT_EQ(first.Left + first.Width, 120);
+      EXPECT_EQ(second.Left + second.Width, 120);
+    } else {
+      EXPECT_EQ(marker.Left, 20);
+      EXPECT_EQ(marker.MarkerOffset(), 0);
+      EXPECT_EQ(first.Left, 60);
+      EXPECT_EQ(second.Left, 60);
+    }
+  }
+}
+
+TEST_F(LineFormat, AHiddenItemStartingAParagraphStillStartsIt) {
+  TFontInfo& hidden = style.TextStyles.Add();
+  hidden.Unicode = true;
+  hidden.Options.Include(qkteoHidden);
+  doc.AddNL(u"aaa", 0, 0);
+  doc.AddNL(u"xx", style.TextStyles.Count() - 1, 0);
+  doc.AddNL(u"bbb", 0, -1);
+  Format(300);
+  EXPECT_EQ(Lines(), (LineTexts{u"aaa", u"bbb"}));
+  EXPECT_TRUE(doc.DrawItems[1].FromNewPara);
+  EXPECT_EQ(doc.GetItem(1).DrawItemNo, -1);
+  doc.Params.ShowHiddenText = true;
+  Format(300);
+  EXPECT_EQ(Lines(), (LineTexts{u"aaa", u"xxbbb"}));
+}
+
+TEST_F(LineFormat, TheRightIndentCountsOnce) {
+  TParaInfo& p = AddPara();
+  p.RightIndent = 30;
+  p.Alignment = qkaRight;
+  doc.AddNL(u"aaa bbb ccc", 0, style.ParaStyles.Count() - 1);
+  Format(100);
+  EXPECT_EQ(Lines(), (LineTexts{u"aaa bbb ", u"ccc"}));
+  EXPECT_EQ(doc.DrawItems[0].Left + doc.DrawItems[0].Width, 70);
+  EXPECT_EQ(doc.DrawItems[1].Left + doc.DrawItems[1].Width, 70);
+}
+
+TEST_F(LineFormat, SurrogatePairsAreNeverSplit) {
+  std::u16string text;
+  for (int i = 0; i < 60; ++i) text += i % 7 == 6 ? u" " : u"\U0001F600";
+  doc.AddNL(text, 0, 0);
+  for (int32_t width : {0, 10, 15, 25, 55, 95, 130, 1000}) {
+    Format(width);
+    int32_t total = 0;
+    for (int i = 0; i < doc.DrawItems.Count(); ++i) {
+      const TQKDrawLineInfo& d = doc.DrawItems[i];
+      ASSERT_GE(d.Length, 1) << width;
+      EXPECT_FALSE(text[static_cast<size_t>(d.Offs - 1)] >= 0xDC00 && text[static_cast<size_t>(d.Offs - 1)] <= 0xDFFF)
+          << width << " item " << i;
+      total += d.Length;
+    }
+    EXPECT_EQ(total, static_cast<int32_t>(text.size())) << width;
+  }
 }
