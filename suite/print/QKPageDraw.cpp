@@ -99,6 +99,8 @@ class TQKPageDrawer {
 
 int32_t TQKPageDrawer::ContentHeight() const {
   if (FCtx.ContentHeight > 0) return FCtx.ContentHeight;
+  if (auto* report = dynamic_cast<const TReportQKData*>(&FData); report && report->CurHeight > 0)
+    return report->CurHeight;
   if (FMain && FMain->GetContentHeightForPage(FPageNo) > 0) return FMain->GetContentHeightForPage(FPageNo);
   return FData.DocumentHeight;
 }
