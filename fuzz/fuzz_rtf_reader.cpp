@@ -37,6 +37,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   reader.OnEndParsing = [](TQKRTFReader&) {};
   reader.OnBookmarkStart = [](TQKRTFReader&, const std::u16string&) {};
   reader.OnStyleSheet = [](TQKRTFReader&) {};
+  reader.OnIncludePicture = [&](TQKRTFReader&, const std::u16string& name, TQKRTFPosition,
+                                std::unique_ptr<TQKAbstractGraphic>&) {
+    bytes += name.size();
+    return (flags & 0x40) != 0;
+  };
+  reader.OnFieldPlaceholder = [&](TQKRTFReader&, std::unique_ptr<TQKAbstractGraphic>&, TQKRTFPosition,
+                                  bool& ins) { ins = flags & 0x40; };
   TQKRTFErrorCode ec = reader.ReadFromBuffer(input);
   (void)ec;
   return 0;

@@ -48,6 +48,19 @@ TQKDocParameters* TCustomQKData::GetDocParameters(bool allowCreate) {
   return root.FDocParameters.get();
 }
 
+void TCustomQKData::ReadHyperlink(std::u16string_view target, std::u16string_view extras, TQKReadFormat format,
+                                  int32_t& styleNo, std::u16string& tag) {
+  if (styleNo == qksPicture)
+    styleNo = qksHotPicture;
+  else if (styleNo == qksBullet)
+    styleNo = qksHotspot;
+  TCustomQKData& root = GetRootData();
+  if (root.OnReadHyperlink)
+    root.OnReadHyperlink(*this, target, extras, format, styleNo, tag);
+  else
+    tag = std::u16string(target);
+}
+
 int TCustomQKData::GetOrAddTextStyle(const TCustomQKFontInfo& style) {
   int before = FStyle.TextStyles.Count();
   int index = FStyle.FindTextStyle(style);

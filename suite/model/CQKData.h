@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +18,21 @@ class TQKStyle;
 class TCustomQKInfo;
 class TQKSeqList;
 class TQKMarkerList;
+class TCustomQKData;
+
+// The format a reader loads from; the reading hooks below are told which.
+enum TQKReadFormat : uint8_t { qkrfRTF, qkrfQKF };
+
+// How a load treats the named style templates of its source when the document uses
+// templates: map them by name to the document's own (adding the missing ones), or
+// ignore them (the loaded text keeps its formatting without templates).
+enum TQKStyleTemplateInsertMode : uint8_t { qkstimUseTargetStyleTemplates, qkstimIgnoreSourceStyleTemplates };
+
+// A host's answer to a hyperlink a reader found: it sets the item's tag and may change
+// the item's style.
+using TQKReadHyperlinkEvent = std::function<void(TCustomQKData& sender, std::u16string_view target,
+                                                 std::u16string_view extras, TQKReadFormat format,
+                                                 int32_t& styleNo, std::u16string& tag)>;
 
 class TCustomQKData {
  public:
@@ -47,6 +63,20 @@ class TCustomQKData {
   void DeleteUnusedStyles(bool textStyles, bool paraStyles, bool listStyles);
 
   std::vector<std::u16string> DocProperties;
+
+  // ---- reading hooks (RTF and QKF readers) ----
+  // Named style templates: used by the loaders only when on (the converter leaves it off).
+  bool UseStyleTemplates = false;
+  TQKStyleTemplateInsertMode StyleTemplateInsertMode = qkstimUseTargetStyleTemplates;
+  // Answers ReadHyperlink on the root document when assigned.
+  TQKReadHyperlinkEvent OnReadHyperlink;
+  // A hyperlink read into an item of style `styleNo` (a text style or an item kind):
+  // a picture becomes a hot picture and an image-list bullet a hotspot; then the root's
+  // OnReadHyperlink sets the tag (and may change the style), or the tag is the target.
+  virtual void ReadHyperlink(std::u16string_view target, std::u16string_view extras, TQKReadFormat format,
+                             int32_t& styleNo, std::u16string& tag);
+  // Called by the readers after a note item was placed at `itemNo` of this document.
+  virtual void AfterReadNote(int itemNo) { (void)itemNo; }
   int32_t FirstParaListNo = -1;
   int32_t FirstParaLevel = -1;
 

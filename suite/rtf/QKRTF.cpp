@@ -73,6 +73,7 @@ void TQKRTFReader::Clear() {
   FPicture.reset();
   FObject.reset();
   FMarkerProps.reset();
+  FInvalidFieldPicture.reset();
   FCodePage = DefCodePage;
   SkipNext = 0;
   CurrentNestingLevel = 0;
@@ -599,6 +600,7 @@ TQKRTFErrorCode TQKRTFReader::SetDestination(int32_t code, int32_t value) {
         FFieldBytes.clear();
         st.FFieldInserted = false;
         st.FFieldPictureIncluded = false;
+        FInvalidFieldPicture.reset();
         st.rds = rdsFldInst;
       }
       break;
@@ -782,12 +784,23 @@ TQKRTFErrorCode TQKRTFReader::CloseDestination(TRTFrds rds, TQKRTFReaderState& s
     case rdsDocComm:
       FDocProps.FComments += TakeTmpString();
       break;
-    case rdsField:
+    case rdsField: {
+      // A stand-in still held: the field result had no picture, so it shows instead.
+      bool aborted = false;
+      if (FInvalidFieldPicture) {
+        TQKRTFErrorCode ec = AppendChar(0, false, true);
+        if (ec != rtf_ec_OK) return ec;
+        bool inserted = false;
+        aborted = !DeliverFieldPlaceholder(inserted);
+      }
+      FInvalidFieldPicture.reset();
       FRTFState.FFieldCode.clear();
       FFieldBytes.clear();
       FRTFState.FFieldPictureIncluded = false;
       AfterTableRow = false;
+      if (aborted) return rtf_ec_Aborted;
       break;
+    }
     case rdsFldInst:
       return InterpretFieldInstruction();
     case rdsListLevelText:
@@ -825,13 +838,35 @@ TQKRTFErrorCode TQKRTFReader::CompletePicture() {
     try {
       OnNewPicture(*this, pic.get(), Position, std::u16string(), inserted);
     } catch (...) {
+      FInvalidFieldPicture.reset();
       return rtf_ec_Aborted;
     }
     if (pic->FShpPict) ShpPictInserted = inserted;
     if (inserted) Position = rtf_ts_ContinuePara;
+    // The field's stand-in replaces a first picture of its result that was not inserted.
+    if (!inserted && FInvalidFieldPicture && !DeliverFieldPlaceholder(inserted)) {
+      FInvalidFieldPicture.reset();
+      return rtf_ec_Aborted;
+    }
   }
+  FInvalidFieldPicture.reset();
   AfterTableRow = false;
   return ec;
+}
+
+bool TQKRTFReader::DeliverFieldPlaceholder(bool& inserted) {
+  inserted = false;
+  std::unique_ptr<TQKAbstractGraphic> g = std::move(FInvalidFieldPicture);
+  if (!OnFieldPlaceholder || !g) return true;
+  FRTFState.FParaProps.Finalize();
+  SyncTableNesting(true);
+  try {
+    OnFieldPlaceholder(*this, g, Position, inserted);
+  } catch (...) {
+    return false;
+  }
+  if (inserted) Position = rtf_ts_ContinuePara;
+  return true;
 }
 
 TQKRTFErrorCode TQKRTFReader::DeliverObject() {
@@ -1425,14 +1460,17 @@ TQKRTFErrorCode TQKRTFReader::InterpretIncludePicture(std::u16string_view instr)
   st.FParaProps.Finalize();
   SyncTableNesting(true);
   bool inserted = false;
+  std::unique_ptr<TQKAbstractGraphic> placeholder;
   try {
-    inserted = OnIncludePicture(*this, name, Position);
+    inserted = OnIncludePicture(*this, name, Position, placeholder);
   } catch (...) {
     return rtf_ec_Aborted;
   }
   if (inserted) {
     Position = rtf_ts_ContinuePara;
     st.FFieldPictureIncluded = true;
+  } else if (placeholder) {
+    FInvalidFieldPicture = std::move(placeholder);
   }
   return rtf_ec_OK;
 }

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "suite/model/QKAbstractGraphic.h"
 #include "suite/rtf/QKRTFKeywords.h"
 #include "suite/rtf/QKRTFState.h"
 #include "suite/rtf/QKRTFTables.h"
@@ -47,9 +48,18 @@ using TQKRTFBookmarkEvent = std::function<void(TQKRTFReader& Sender, const std::
 using TQKRTFNewSeqEvent = std::function<void(TQKRTFReader& Sender, TQKRTFPosition Position, const std::u16string& SeqName,
                                              TQKRTFSeqType NumberingType, bool Reset, int32_t StartFrom)>;
 // A picture file named by an INCLUDEPICTURE or IMPORT field; the receiver resolves and
-// loads it and answers whether it inserted a picture.
+// loads it and answers whether it inserted a picture. When it did not, it may hand back
+// a stand-in picture (Placeholder): the reader holds it for the field and delivers it
+// through OnFieldPlaceholder in place of the field result's first picture if that one
+// is not inserted, drops it if it is, and delivers it when the field ends if the result
+// had no picture.
 using TQKRTFIncludePictureEvent =
-    std::function<bool(TQKRTFReader& Sender, const std::u16string& FileName, TQKRTFPosition Position)>;
+    std::function<bool(TQKRTFReader& Sender, const std::u16string& FileName, TQKRTFPosition Position,
+                       std::unique_ptr<TQKAbstractGraphic>& Placeholder)>;
+// Delivers a held field stand-in picture; the receiver takes it (moves it out) and sets
+// Inserted when it inserted it.
+using TQKRTFFieldPlaceholderEvent = std::function<void(
+    TQKRTFReader& Sender, std::unique_ptr<TQKAbstractGraphic>& Graphic, TQKRTFPosition Position, bool& Inserted)>;
 using TQKRTFNewPageNumberEvent =
     std::function<void(TQKRTFReader& Sender, TQKRTFPosition Position, TQKRTFPageNumberType NumberingType)>;
 
@@ -82,6 +92,7 @@ class TQKRTFReader {
   TQKRTFNewPageNumberEvent OnNewPageNumber, OnNewPageCount;
   TQKRTFNotifyEvent OnStyleSheet;              // unassigned: the style sheet is skipped
   TQKRTFIncludePictureEvent OnIncludePicture;  // unassigned: the field result is read
+  TQKRTFFieldPlaceholderEvent OnFieldPlaceholder;  // unassigned: stand-ins are dropped
 
   // Settings, kept across reads.
   uint32_t DefCodePage = 0;
@@ -188,6 +199,8 @@ class TQKRTFReader {
   TQKRTFErrorCode InterpretFieldInstruction();
   TQKRTFErrorCode InterpretSymbol(std::u16string_view args);
   TQKRTFErrorCode InterpretIncludePicture(std::u16string_view instr);
+  // Offers the held field stand-in to the receiver; false when the receiver threw.
+  bool DeliverFieldPlaceholder(bool& inserted);
   void FlushDecodeBuffers();
   void FinishFontName();
   std::u16string TakeTmpString();
@@ -226,6 +239,7 @@ class TQKRTFReader {
   std::unique_ptr<TQKRTFPicture> FPicture;
   std::unique_ptr<TQKRTFObject> FObject;
   std::unique_ptr<TQKRTFMarkerProperties> FMarkerProps;
+  std::unique_ptr<TQKAbstractGraphic> FInvalidFieldPicture;  // stand-in held for the open field
   uint32_t FCodePage = 0;
   bool FWidowOrphanControl = false;
   int32_t SkipNext = 0;

@@ -323,7 +323,16 @@ TQKRTFErrorCode TQKRTFReader::ApplyBodyProperty(int32_t code, int32_t value) {
     case 72: pp.FKeepWithNext = true; break;
     case 73: if (InRange(value, 0, 2)) pp.FWidowOrphanControl = static_cast<TQKRTFParaWidowOrphanControl>(value); break;
     case 83: pp.FStyleSheetIndex = FStyleSheet.GetParaEntry(value); break;
-    case 84: st.FCharProps.FStyleSheetIndex = FStyleSheet.GetCharEntry(value); break;
+    case 84: {
+      // The run before a character style keeps its own style: it is delivered first.
+      int index = FStyleSheet.GetCharEntry(value);
+      if (index != st.FCharProps.FStyleSheetIndex && st.rds == rdsNorm) {
+        TQKRTFErrorCode ec = AppendChar(0, false, true);
+        if (ec != rtf_ec_OK) return ec;
+      }
+      st.FCharProps.FStyleSheetIndex = index;
+      break;
+    }
     case 145:
       pp.FInTable = true;
       if (pp.FNestingLevel == 0) pp.FNestingLevel = 1;

@@ -1,5 +1,6 @@
 #include "suite/rtf/QKRTFBuilder.h"
 
+#include <array>
 #include <fstream>
 #include <stdexcept>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "platform/Numbers.h"
 #include "suite/model/CQKData.h"
 #include "suite/model/QKDocDump.h"
+#include "suite/model/QKErrors.h"
 #include "suite/model/QKFieldItems.h"
 #include "suite/model/QKNonTextItems.h"
 #include "suite/model/QKNote.h"
@@ -18,6 +20,7 @@
 #include "suite/rtf/QKRTFHyperlink.h"
 #include "suite/rtf/QKRTFLists.h"
 #include "suite/rtf/QKRTFPictures.h"
+#include "suite/rtf/QKRTFStyleTemplates.h"
 
 namespace {
 
@@ -81,8 +84,13 @@ class TQKRTFReaderProperties::TLoad {
     Styles.UseHypertextStyles = O.UseHypertextStyles;
     Styles.UseCharsetForUnicode = O.UseCharsetForUnicode;
     Styles.CharsetForUnicode = O.CharsetForUnicode;
-    Styles.Reset(&data.GetQKStyle(), &data.GetRootData());
-    Lists.Reset(&data.GetQKStyle(), &data.GetRootData(), O.ParaStyleMode == qkrsAddIfNeeded);
+    Styles.Comparer = O.StyleComparer;
+    Styles.AllowUseStyle = O.OnAllowUseStyle;
+    TCustomQKData& root = data.GetRootData();
+    if (root.UseStyleTemplates) Styles.Templates = &Templates;
+    Styles.Reset(&data.GetQKStyle(), &root);
+    Lists.Reset(&data.GetQKStyle(), &root, O.ParaStyleMode == qkrsAddIfNeeded);
+    AllowNewPara = O.AllowNewPara;
     Prepare();
   }
 
@@ -121,10 +129,14 @@ class TQKRTFReaderProperties::TLoad {
     if (!O.IgnorePictures)
       Reader.OnNewPicture = [this](TQKRTFReader&, TQKRTFPicture* pic, TQKRTFPosition pos, const std::u16string& name,
                                    bool& inserted) { NewPicture(pic, pos, name, inserted); };
-    if (!O.IgnorePictures)
-      Reader.OnIncludePicture = [this](TQKRTFReader&, const std::u16string& name, TQKRTFPosition pos) {
-        return IncludePicture(name, pos);
+    if (!O.IgnorePictures) {
+      Reader.OnIncludePicture = [this](TQKRTFReader&, const std::u16string& name, TQKRTFPosition pos,
+                                       std::unique_ptr<TQKAbstractGraphic>& placeholder) {
+        return IncludePicture(name, pos, placeholder);
       };
+      Reader.OnFieldPlaceholder = [this](TQKRTFReader&, std::unique_ptr<TQKAbstractGraphic>& g, TQKRTFPosition pos,
+                                         bool& inserted) { FieldPlaceholder(g, pos, inserted); };
+    }
     if (!O.IgnoreSequences)
       Reader.OnNewSeq = [this](TQKRTFReader&, TQKRTFPosition pos, const std::u16string& name, TQKRTFSeqType type,
                                bool reset, int32_t startFrom) { NewSeq(pos, name, type, reset, startFrom); };
@@ -145,6 +157,51 @@ class TQKRTFReaderProperties::TLoad {
       PageBreakData = Current;
     };
     Reader.OnEndParsing = [this](TQKRTFReader&) { EndParsing(); };
+    if (O.HasHeaderOrFooterQKData()) {
+      for (TCustomQKData* hf : HFTargets())
+        if (hf && hf != &Data) hf->Clear();
+      Reader.OnHeaderFooter = [this](TQKRTFReader&, TQKRTFHeaderFooterType kind, bool starting, bool& supported) {
+        HeaderFooter(kind, starting, supported);
+      };
+    }
+    TCustomQKData& root = Data.GetRootData();
+    if (root.UseStyleTemplates && O.TextStyleMode == qkrsAddIfNeeded && O.ParaStyleMode == qkrsAddIfNeeded &&
+        root.StyleTemplateInsertMode != qkstimIgnoreSourceStyleTemplates)
+      Reader.OnStyleSheet = [this](TQKRTFReader&) { Templates.Build(Reader, Data.GetQKStyle(), Styles); };
+  }
+
+  std::array<TCustomQKData*, 6> HFTargets() const {
+    return {O.HeaderQKData, O.FooterQKData, O.EvenPagesHeaderQKData, O.EvenPagesFooterQKData,
+            O.FirstPageHeaderQKData, O.FirstPageFooterQKData};
+  }
+
+  // ---- headers and footers ----
+
+  void HeaderFooter(TQKRTFHeaderFooterType kind, bool starting, bool& supported) {
+    if (starting) {
+      TCustomQKData* target = O.GetHFQKData(kind);
+      if (!target || target == &Data || HFType != rtf_hf_MainText || !InMain()) return;
+      // The main text's pending marker is finished before its document is left.
+      Lists.CompleteMarker(Reader, *Current);
+      Lists.PushContext();
+      target->Clear();
+      Current = target;
+      HFType = kind;
+      supported = true;
+      const TQKRTFSectionProperties& sp = Reader.RTFState().FSectProps;
+      if (kind == rtf_hf_Header) O.HeaderYMM = plat::Round(static_cast<double>(sp.FHeaderYTw) * 127 / 7200);
+      if (kind == rtf_hf_Footer) O.FooterYMM = plat::Round(static_cast<double>(sp.FFooterYTw) * 127 / 7200);
+    } else if (HFType != rtf_hf_MainText && kind == HFType) {
+      // (A group of another kind nested in this one was skipped; its end changes nothing.)
+      Lists.CompleteMarker(Reader, *Current);
+      Current->MassSimpleConcateAll();
+      Current = &Data;
+      HFType = rtf_hf_MainText;
+      Lists.PopContext();
+    }
+    TCustomQKData& doc = *Current;
+    Styles.SetSheet(&doc.GetQKStyle(), &doc.GetRootData());
+    Lists.SetKind(HFType, &doc.GetQKStyle(), &doc.GetRootData());
   }
 
   // ---- hyperlinks ----
@@ -174,9 +231,24 @@ class TQKRTFReaderProperties::TLoad {
     return &Link;
   }
 
+  // The tag of an item of style `styleNo` inside `link`, and the style it takes, as the
+  // document's ReadHyperlink gives them.
+  int32_t ReadLink(const TQKRTFHyperlink& link, int32_t styleNo, std::u16string& tag) {
+    Current->ReadHyperlink(link.Target, link.Switches, qkrfRTF, styleNo, tag);
+    return styleNo;
+  }
+
+  // Tag and hint of an item inside `link`; returns the style ReadHyperlink chose.
+  int32_t ApplyLink(TCustomQKItemInfo& item, const TQKRTFHyperlink& link, int32_t styleNo) {
+    styleNo = ReadLink(link, styleNo, item.Tag);
+    item.Hint = link.Tooltip;
+    return styleNo;
+  }
+
   // ---- insertion ----
 
-  bool InMain() const { return SubData.empty(); }
+  // Items go into the loaded document itself (not a note's, a header's or a footer's).
+  bool InMain() const { return Current == &Data; }
 
   TQKRTFPosition AdjustPosition(TQKRTFPosition pos) const {
     if (O.LineBreaksAsParagraphs && pos == rtf_ts_NewLine) return rtf_ts_NewPara;
@@ -270,10 +342,7 @@ class TQKRTFReaderProperties::TLoad {
       auto tab = std::make_unique<TQKTabItemInfo>();
       tab->SetAssociatedTextStyleNo(styleNo);
       tab->ParaNo = paraNo;
-      if (link) {
-        tab->Tag = link->Target;
-        tab->Hint = link->Tooltip;
-      }
+      if (link) ApplyLink(*tab, *link, qksTab);
       Insert(std::move(tab), {}, pos);
       return;
     }
@@ -291,8 +360,10 @@ class TQKRTFReaderProperties::TLoad {
     item->ParaNo = paraNo;
     if (kind.Unicode) item->ItemOptions.Include(qkioUnicode);
     if (link) {
-      item->Tag = link->Target;
-      item->Hint = link->Tooltip;
+      // The host may pick another text style of the same kind for the link.
+      int32_t chosen = ApplyLink(*item, *link, styleNo);
+      if (chosen >= 0 && chosen < sheet.TextStyles.Count() && sheet.TextStyles[chosen].Unicode == kind.Unicode)
+        item->StyleNo = chosen;
     }
     Insert(std::move(item), std::move(raw), pos);
   }
@@ -306,39 +377,92 @@ class TQKRTFReaderProperties::TLoad {
     InsertPicture(pic, std::move(graphic), pos, fileName, inserted);
   }
 
-  // A picture file named by an INCLUDEPICTURE field; false (the field result is read)
-  // when it cannot be opened safely or decoded.
-  bool IncludePicture(const std::u16string& name, TQKRTFPosition pos) {
-    if (HiddenSkipped()) return false;
-    std::filesystem::path path;
+  // One attempt to load an included picture: the host first, then the document's folder.
+  std::unique_ptr<TQKGraphic> LoadIncluded(const std::u16string& name, bool& invalid, std::u16string& path) {
     std::unique_ptr<TQKGraphic> graphic;
-    std::u16string decoded = QKRTFPercentDecode(name);
-    const std::u16string* names[] = {&name, &decoded};
-    for (const std::u16string* n : names) {
-      if (n == &decoded && decoded == name) break;
-      if (!QKRTFIncludedPicturePath(*n, O.BasePath, path)) continue;
-      graphic = QKGraphicHandler().LoadFromFile(path.string());
-      if (graphic && !graphic->IsEmpty()) break;
+    invalid = false;
+    try {
+      if (O.OnImportPicture) O.OnImportPicture(name, graphic, invalid);
+    } catch (...) {
       graphic.reset();
+      invalid = false;
+    }
+    if (graphic && graphic->IsEmpty()) graphic.reset();
+    if (graphic) {
+      path = name;
+      return graphic;
+    }
+    invalid = false;
+    std::filesystem::path file;
+    if (!QKRTFIncludedPicturePath(name, O.BasePath, file)) return nullptr;
+    graphic = QKGraphicHandler().LoadFromFile(file.string());
+    if (graphic && graphic->IsEmpty()) graphic.reset();
+    if (graphic) path = plat::Utf8ToUtf16(file.string());
+    return graphic;
+  }
+
+  // A picture file named by an INCLUDEPICTURE field; false (the field result is read)
+  // when it cannot be opened safely or decoded. A stand-in the host marks invalid goes
+  // back to the reader, which shows it only if the result brings no picture.
+  bool IncludePicture(const std::u16string& name, TQKRTFPosition pos, std::unique_ptr<TQKAbstractGraphic>& placeholder) {
+    if (HiddenSkipped()) return false;
+    std::u16string path;
+    bool invalid = false;
+    std::unique_ptr<TQKGraphic> graphic = LoadIncluded(name, invalid, path);
+    if (!graphic || invalid) {
+      std::u16string decoded = QKRTFPercentDecode(name);
+      if (decoded != name) {
+        bool invalid2 = false;
+        std::u16string path2;
+        if (auto second = LoadIncluded(decoded, invalid2, path2)) {
+          graphic = std::move(second);
+          invalid = invalid2;
+          path = std::move(path2);
+        }
+      }
     }
     if (!graphic) return false;
+    if (invalid) {
+      placeholder = std::move(graphic);
+      return false;
+    }
     QKGraphicHandler().AfterImportGraphic(*graphic);
     bool inserted = false;
-    InsertPicture(nullptr, std::move(graphic), pos, plat::Utf8ToUtf16(path.string()), inserted);
+    InsertPicture(nullptr, std::move(graphic), pos, path, inserted);
     return inserted;
+  }
+
+  void FieldPlaceholder(std::unique_ptr<TQKAbstractGraphic>& g, TQKRTFPosition pos, bool& inserted) {
+    if (HiddenSkipped()) return;
+    auto* graphic = dynamic_cast<TQKGraphic*>(g.get());
+    if (!graphic) return;
+    g.release();
+    InsertPicture(nullptr, std::unique_ptr<TQKGraphic>(graphic), pos, {}, inserted);
   }
 
   void InsertPicture(TQKRTFPicture* pic, std::unique_ptr<TQKGraphic> graphic, TQKRTFPosition pos,
                      const std::u16string& fileName, bool& inserted) {
     pos = AdjustPosition(pos);
     TQKStyle& sheet = Current->GetQKStyle();
+    const TQKRTFHyperlink* link = CurrentHyperlink();
+    if (O.OnCustomImageItem) {
+      std::unique_ptr<TCustomQKItemInfo> custom;
+      O.OnCustomImageItem(*Current, graphic, link != nullptr, custom, pic, fileName);
+      if (!custom) return;
+      if (link) ApplyLink(*custom, *link, custom->StyleNo);
+      custom->ParaNo = ParaFor(pos);
+      Insert(std::move(custom), {}, pos);
+      inserted = true;
+      return;
+    }
     if (!graphic) {
       if (pic && pic->FShpPict) return;  // the \nonshppict copy is used instead
       graphic = QKRTFPlaceholderPicture();
     }
-    const TQKRTFHyperlink* link = CurrentHyperlink();
-    std::unique_ptr<TQKGraphicItemInfo> item = link ? std::make_unique<TQKHotGraphicItemInfo>()
-                                                    : std::make_unique<TQKGraphicItemInfo>();
+    std::u16string tag;
+    int32_t kind = link ? ReadLink(*link, qksPicture, tag) : qksPicture;
+    std::unique_ptr<TQKGraphicItemInfo> item = kind == qksPicture ? std::make_unique<TQKGraphicItemInfo>()
+                                                                  : std::make_unique<TQKHotGraphicItemInfo>();
     item->VAlign = qkvaBaseline;
     const int32_t gw = graphic->Width(), gh = graphic->Height();
     bool scaled = pic && (QKGraphicHandler().GetGraphicType(*graphic) == qkgtMetafile || pic->FPicScaleX != 100 ||
@@ -356,7 +480,7 @@ class TQKRTFReaderProperties::TLoad {
     item->Image = std::move(graphic);
     item->ParaNo = ParaFor(pos);
     if (link) {
-      item->Tag = link->Target;
+      item->Tag = std::move(tag);
       item->Hint = link->Tooltip;
     }
     if (O.StoreImagesFileNames) item->ImageFileName = fileName;
@@ -368,10 +492,7 @@ class TQKRTFReaderProperties::TLoad {
 
   template <class Item>
   void InsertField(std::unique_ptr<Item> item, TQKRTFPosition pos) {
-    if (const TQKRTFHyperlink* link = CurrentHyperlink()) {
-      item->Tag = link->Target;
-      item->Hint = link->Tooltip;
-    }
+    if (const TQKRTFHyperlink* link = CurrentHyperlink()) ApplyLink(*item, *link, item->StyleNo);
     Insert(std::move(item), {}, pos);
   }
 
@@ -563,6 +684,10 @@ class TQKRTFReaderProperties::TLoad {
         LastNoteRefData = nullptr;
         NoteOwnerData = nullptr;
         NoteOwnerIndex = -1;
+        {
+          int noteIndex = InMain() ? InsertPoint - 1 : Current->GetItemCount() - 1;
+          if (noteIndex >= 0 && noteIndex < Current->GetItemCount()) Current->AfterReadNote(noteIndex);
+        }
         break;
       }
     }
@@ -606,6 +731,8 @@ class TQKRTFReaderProperties::TLoad {
   TCustomQKData* Current;
   TQKRTFStyleMaker Styles;
   TQKRTFLists Lists;
+  TQKRTFStyleTemplateMap Templates;
+  TQKRTFHeaderFooterType HFType = rtf_hf_MainText;
   std::vector<TSubDataInfo> SubData;
   bool InsertFlag = false;
   bool FirstTime = true;
@@ -638,18 +765,105 @@ void TQKRTFReaderProperties::SetParaStyleNo(int32_t v) {
   FParaStyleNo = v;
 }
 
+void TQKRTFReaderProperties::SetHeader(TCustomQKData* data, TQKRTFHeaderFooterType kind) {
+  switch (kind) {
+    case rtf_hf_HeaderL:
+    case rtf_hf_FooterL: EvenPagesHeaderQKData = data; break;
+    case rtf_hf_HeaderF:
+    case rtf_hf_FooterF: FirstPageHeaderQKData = data; break;
+    default: HeaderQKData = data; break;
+  }
+}
+
+void TQKRTFReaderProperties::SetFooter(TCustomQKData* data, TQKRTFHeaderFooterType kind) {
+  switch (kind) {
+    case rtf_hf_HeaderL:
+    case rtf_hf_FooterL: EvenPagesFooterQKData = data; break;
+    case rtf_hf_HeaderF:
+    case rtf_hf_FooterF: FirstPageFooterQKData = data; break;
+    default: FooterQKData = data; break;
+  }
+}
+
+bool TQKRTFReaderProperties::HasHeaderOrFooterQKData() const {
+  return HeaderQKData || FooterQKData || FirstPageHeaderQKData || FirstPageFooterQKData || EvenPagesHeaderQKData ||
+         EvenPagesFooterQKData;
+}
+
+TCustomQKData* TQKRTFReaderProperties::GetHFQKData(TQKRTFHeaderFooterType kind) const {
+  switch (kind) {
+    case rtf_hf_Header: return HeaderQKData;
+    case rtf_hf_Footer: return FooterQKData;
+    case rtf_hf_HeaderL: return EvenPagesHeaderQKData;
+    case rtf_hf_FooterL: return EvenPagesFooterQKData;
+    case rtf_hf_HeaderF: return FirstPageHeaderQKData;
+    case rtf_hf_FooterF: return FirstPageFooterQKData;
+    default: return nullptr;
+  }
+}
+
+namespace {
+
+bool SameTemplates(const TQKStyleTemplateCollection& a, const TQKStyleTemplateCollection& b) {
+  if (&a == &b) return true;
+  if (a.Count() != b.Count()) return false;
+  for (int i = 0; i < a.Count(); ++i)
+    if (a[i].Name != b[i].Name || a[i].PeekId() != b[i].PeekId() || a[i].Kind != b[i].Kind) return false;
+  return true;
+}
+
+}  // namespace
+
+void TQKRTFReaderProperties::CheckHeaderFooterTargets(TCustomQKData& data) const {
+  TCustomQKData& root = data.GetRootData();
+  for (TCustomQKData* hf : {HeaderQKData, FooterQKData, FirstPageHeaderQKData, FirstPageFooterQKData,
+                            EvenPagesHeaderQKData, EvenPagesFooterQKData}) {
+    if (!hf || hf == &data) continue;
+    TCustomQKData& hfRoot = hf->GetRootData();
+    if (hfRoot.UseStyleTemplates != root.UseStyleTemplates ||
+        (root.UseStyleTemplates && hfRoot.StyleTemplateInsertMode != root.StyleTemplateInsertMode))
+      throw EQuilletError(
+          "Headers/footers and main document have mismatched values of UseStyleTemplates and/or "
+          "StyleTemplateInsertMode");
+    if (root.UseStyleTemplates && !SameTemplates(hf->GetQKStyle().StyleTemplates, data.GetQKStyle().StyleTemplates))
+      throw EQuilletError("Headers/footers must use StyleTemplates of the main document");
+  }
+}
+
+void TQKRTFReaderProperties::Assign(const TQKRTFReaderProperties& source) {
+  UnicodeMode = source.UnicodeMode;
+  TextStyleMode = source.TextStyleMode;
+  ParaStyleMode = source.ParaStyleMode;
+  IgnorePictures = source.IgnorePictures;
+  IgnoreNotes = source.IgnoreNotes;
+  IgnoreFields = source.IgnoreFields;
+  IgnoreSequences = source.IgnoreSequences;
+  IgnoreTables = source.IgnoreTables;
+  IgnoreBookmarks = source.IgnoreBookmarks;
+  SkipHiddenText = source.SkipHiddenText;
+  FParaStyleNo = source.FParaStyleNo;
+  FTextStyleNo = source.FTextStyleNo;
+  UseHypertextStyles = source.UseHypertextStyles;
+  LineBreaksAsParagraphs = source.LineBreaksAsParagraphs;
+  ExtractMetafileBitmaps = source.ExtractMetafileBitmaps;
+  ConvertHighlight = source.ConvertHighlight;
+}
+
 template <class Run>
 TQKRTFErrorCode TQKRTFReaderProperties::Load(TCustomQKData& data, bool insertMode, Run run) {
   ErrorCode = rtf_ec_Exception;
   FailedBecauseOfProtect = false;
   HeaderYMM = FooterYMM = -1;
   try {
+    CheckHeaderFooterTargets(data);
     TLoad load(*this, data, insertMode);
+    FReader = &load.Reader;
     ErrorCode = run(load.Reader);
     load.Finish();
   } catch (...) {
     ErrorCode = rtf_ec_Exception;
   }
+  FReader = nullptr;
   return ErrorCode;
 }
 

@@ -1,10 +1,11 @@
 // TQKRTFReaderProperties: loads RTF into a document. It runs a TQKRTFReader and turns
 // its notifications into items — text with text and paragraph styles found in or added
 // to the style sheet, tabs, pictures, notes, sequence and page fields, checkpoints for
-// bookmarks, hyperlink tags, page breaks — and finally the document parameters.
+// bookmarks, hyperlink tags, page breaks — headers and footers into the documents set
+// for them, and finally the document parameters.
 //
 // Tables are not built yet: the table event stays unassigned, so the reader delivers
-// the text of tables as paragraphs. Headers and footers are skipped (no target).
+// the text of tables as paragraphs.
 //
 // A load never throws; the result is the reader's error code. Items inserted before a
 // failure stay in the document.
@@ -12,6 +13,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <istream>
 #include <memory>
 #include <string>
@@ -21,9 +23,28 @@
 #include "suite/rtf/QKRTFStyleMaker.h"
 
 class TCustomQKData;
+class TCustomQKItemInfo;
+class TQKGraphic;
 class TQKStyle;
 
 enum TQKReaderUnicode : uint8_t { qkruMixed, qkruNoUnicode, qkruOnlyUnicode };
+
+// Host hooks of a load (all optional).
+//
+// A picture about to become an item: the handler may make the item itself (Item) and
+// take the graphic (move it out of Graphic; what is left is freed). Graphic is empty for
+// a picture that could not be decoded. Once assigned, pictures become only what it makes.
+using TQKRTFCustomImageItemEvent =
+    std::function<void(TCustomQKData& QKData, std::unique_ptr<TQKGraphic>& Graphic, bool Hypertext,
+                       std::unique_ptr<TCustomQKItemInfo>& Item, const TQKRTFPicture* RTFPicture,
+                       const std::u16string& FileName)>;
+// OnAllowUseStyle and the style comparer: see QKRTFStyleMaker.h.
+// A picture file named by an INCLUDEPICTURE field, offered to the host before the
+// document's folder is searched. FileName is the name as the field writes it (the host
+// must not trust it). The host may give the graphic, or a stand-in with Invalid set:
+// the stand-in shows only when the field result brings no picture of its own.
+using TQKRTFImportPictureEvent =
+    std::function<void(const std::u16string& FileName, std::unique_ptr<TQKGraphic>& Graphic, bool& Invalid)>;
 
 class TQKRTFReaderProperties {
  public:
@@ -56,10 +77,46 @@ class TQKRTFReaderProperties {
   void SetTextStyleNo(int32_t v);
   void SetParaStyleNo(int32_t v);
 
+  // Items that would start a paragraph start a line instead when false.
+  bool AllowNewPara = true;
+
+  // Hooks (see above) and the optional style comparer (borrowed; must outlive loads).
+  TQKRTFCustomImageItemEvent OnCustomImageItem;
+  TQKRTFAllowUseStyleEvent OnAllowUseStyle;
+  TQKRTFImportPictureEvent OnImportPicture;
+  TQKRTFStyleComparer* StyleComparer = nullptr;
+
+  // Documents that receive headers and footers (borrowed; none by default, and then the
+  // reader skips those groups). Each is cleared when a load starts. A target must not be
+  // the loaded document itself (it is then ignored).
+  TCustomQKData* HeaderQKData = nullptr;
+  TCustomQKData* FooterQKData = nullptr;
+  TCustomQKData* FirstPageHeaderQKData = nullptr;
+  TCustomQKData* FirstPageFooterQKData = nullptr;
+  TCustomQKData* EvenPagesHeaderQKData = nullptr;
+  TCustomQKData* EvenPagesFooterQKData = nullptr;
+  // The header (footer) of all pages for rtf_hf_MainText, rtf_hf_Header or
+  // rtf_hf_Footer; of even pages for rtf_hf_HeaderL / rtf_hf_FooterL; of the first page
+  // for rtf_hf_HeaderF / rtf_hf_FooterF.
+  void SetHeader(TCustomQKData* data, TQKRTFHeaderFooterType kind);
+  void SetFooter(TCustomQKData* data, TQKRTFHeaderFooterType kind);
+  bool HasHeaderOrFooterQKData() const;
+  TCustomQKData* GetHFQKData(TQKRTFHeaderFooterType kind) const;
+  // Raises EQuilletError when the targets cannot take content loaded into `data`: with
+  // style templates in use, a target must have the same templates (its own sheet's must
+  // equal the document's) and the same UseStyleTemplates and insert mode. Loads make
+  // this check first and fail with rtf_ec_Exception.
+  void CheckHeaderFooterTargets(TCustomQKData& data) const;
+
+  // Copies the reading options (not the hooks, targets or results) of `source`.
+  void Assign(const TQKRTFReaderProperties& source);
+
   // Results of the last load.
   TQKRTFErrorCode ErrorCode = rtf_ec_OK;
   bool FailedBecauseOfProtect = false;
   int32_t HeaderYMM = -1, FooterYMM = -1;
+  // The reader while a load runs (for hooks); nullptr otherwise.
+  TQKRTFReader* RTFReader() const { return FReader; }
 
   // Loads into `data` at its end. Without `insertMode`, an empty root document is
   // loaded as a whole (document parameters may be read); otherwise the content is
@@ -73,6 +130,7 @@ class TQKRTFReaderProperties {
   template <class Run>
   TQKRTFErrorCode Load(TCustomQKData& data, bool insertMode, Run run);
   int32_t FTextStyleNo = 0, FParaStyleNo = 0;
+  TQKRTFReader* FReader = nullptr;
 };
 
 // The settings the converter loads with (both style modes qkrsAddIfNeeded, document

@@ -68,6 +68,22 @@ void TQKRTFLists::Reset(TQKStyle* sheet, TCustomQKData* root, bool enabled) {
   FMapped = false;
   FLevelToListNo.clear();
   FCountBefore = 0;
+  FKindMaps = {};
+  FKind = 0;
+}
+
+void TQKRTFLists::SetKind(int kind, TQKStyle* sheet, TCustomQKData* root) {
+  if (kind < 0 || kind >= static_cast<int>(FKindMaps.size())) return;
+  FSheet = sheet;
+  FRoot = root;
+  if (kind == FKind) return;
+  FKindMaps[static_cast<size_t>(FKind)] = {std::move(FListMap), FMapped, FCountBefore};
+  TKindMap& next = FKindMaps[static_cast<size_t>(kind)];
+  FListMap = std::move(next.ListMap);
+  FMapped = next.Mapped;
+  FCountBefore = next.CountBefore;
+  next = {};
+  FKind = kind;
 }
 
 TQKListLevel TQKRTFLists::ConvertLevel(const TQKRTFReader& reader, const TQKRTFListLevel97& lv) const {

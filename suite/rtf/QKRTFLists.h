@@ -2,6 +2,7 @@
 // (\pn) become list styles of the style sheet and marker items at paragraph starts.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -34,6 +35,9 @@ class TQKRTFLists {
   // A note's document starts without a pending marker; the outer one is restored after.
   void PushContext();
   void PopContext();
+  // Headers and footers map the list table on their own (once per kind), into the sheet
+  // of their document; `kind` is a TQKRTFHeaderFooterType.
+  void SetKind(int kind, TQKStyle* sheet, TCustomQKData* root);
 
  private:
   TQKListLevel ConvertLevel(const TQKRTFReader& reader, const TQKRTFListLevel97& lv) const;
@@ -58,5 +62,13 @@ class TQKRTFLists {
   std::vector<int32_t> FListMap;  // list table index -> list style
   bool FMapped = false;
   int FCountBefore = 0;
+  // The maps of the other header/footer kinds while one kind is in use.
+  struct TKindMap {
+    std::vector<int32_t> ListMap;
+    bool Mapped = false;
+    int CountBefore = 0;
+  };
+  std::array<TKindMap, 7> FKindMaps;
+  int FKind = 0;
   std::vector<int32_t> FLevelToListNo;  // old-style levels 1..11 -> list style
 };

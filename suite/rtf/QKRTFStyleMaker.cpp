@@ -7,6 +7,8 @@
 #include "platform/Numbers.h"
 #include "suite/model/CQKData.h"
 #include "suite/model/QKStyle.h"
+#include "suite/model/QKStyleSimilarity.h"
+#include "suite/rtf/QKRTFStyleTemplates.h"
 
 namespace {
 
@@ -107,6 +109,14 @@ int32_t QKRTFNumberSimilarity(int64_t a, int64_t b, int32_t w) {
   return plat::Round(static_cast<double>(v));
 }
 
+void TQKRTFStyleMaker::SetSheet(TQKStyle* sheet, TCustomQKData* root) {
+  if (sheet == FSheet) {
+    FRoot = root;
+    return;
+  }
+  Reset(sheet, root);
+}
+
 void TQKRTFStyleMaker::Reset(TQKStyle* sheet, TCustomQKData* root) {
   FSheet = sheet;
   FRoot = root;
@@ -149,6 +159,11 @@ TFontInfo TQKRTFStyleMaker::WantedTextStyle(const TQKRTFReader& reader, const TQ
   f.UnderlineColor = cp.FUnderlineColor;
   f.Options.Set(qkteoHidden, cp.FHidden);
   if (kind.NoteReference) f.Protection.Include(qkprDoNotAutoSwitch);
+  if (Templates) {
+    f.StyleTemplateId = kind.Jump ? Templates->HyperlinkTemplateId() : Templates->TemplateId(cp.FStyleSheetIndex);
+    f.ParaStyleTemplateId = Templates->TemplateId(reader.RTFState().FParaProps.FStyleSheetIndex);
+  }
+  if (Comparer) Comparer->AssignFromRTF(f, cp);
   return f;
 }
 
@@ -174,17 +189,35 @@ std::string TQKRTFStyleMaker::TextKey(const TQKRTFCharProperties& cp, TQKRTFRunK
   return key;
 }
 
+std::string TQKRTFStyleMaker::TextKeyWithTemplates(const TQKRTFReader& reader, const TQKRTFCharProperties& cp,
+                                                   TQKRTFRunKind kind) const {
+  std::string key = TextKey(cp, kind);
+  if (Templates) {
+    Put(key, cp.FStyleSheetIndex);
+    Put(key, reader.RTFState().FParaProps.FStyleSheetIndex);
+  }
+  return key;
+}
+
 int32_t TQKRTFStyleMaker::TextStyle(const TQKRTFReader& reader, const TQKRTFCharProperties& cp, TQKRTFRunKind kind) {
   if (TextStyleMode == qkrsUseSpecified) return TextStyleNo;
-  FKey = TextKey(cp, kind);
-  auto it = FTextCache.find(FKey);
-  if (it != FTextCache.end()) return it->second;
+  const bool remember = Remembers();
+  if (remember) {
+    FKey = TextKeyWithTemplates(reader, cp, kind);
+    auto it = FTextCache.find(FKey);
+    if (it != FTextCache.end()) return it->second;
+  }
   TFontInfo wanted = WantedTextStyle(reader, cp, kind);
   int32_t no;
   if (TextStyleMode == qkrsUseClosest) {
-    no = ClosestText(wanted);
+    no = ClosestText(wanted, cp);
+  } else if (Templates) {
+    // With templates every property counts, the template ids too.
+    int before = FSheet->TextStyles.Count();
+    no = FSheet->FindTextStyle(wanted);
+    if (no == before && FRoot) FRoot->AfterAddStyle(FSheet->TextStyles.ItemAt(no));
   } else {
-    no = FSheet->TextStyles.FindSuchStyle(0, wanted, TextMask(kind.Jump || !UseHypertextStyles));
+    no = FindEqualText(wanted, cp, TextMask(kind.Jump || !UseHypertextStyles));
     if (no < 0) {
       TFontInfo& added = FSheet->TextStyles.Append(std::make_unique<TFontInfo>());
       added.Assign(wanted);
@@ -193,11 +226,23 @@ int32_t TQKRTFStyleMaker::TextStyle(const TQKRTFReader& reader, const TQKRTFChar
       if (FRoot) FRoot->AfterAddStyle(added);
     }
   }
-  FTextCache.emplace(FKey, no);
+  if (remember) FTextCache.emplace(FKey, no);
   return no;
 }
 
-int32_t TQKRTFStyleMaker::ClosestText(const TFontInfo& w) const {
+int32_t TQKRTFStyleMaker::FindEqualText(const TFontInfo& wanted, const TQKRTFCharProperties& cp,
+                                        const TQKFontInfoProperties& mask) const {
+  const TFontInfos& styles = FSheet->TextStyles;
+  for (int base = 0; base < styles.Count();) {
+    int no = styles.FindSuchStyle(base, wanted, mask);
+    if (no < 0) return -1;
+    if (!Comparer || Comparer->AreMatched(styles.ItemAt(no), cp)) return no;
+    base = no + 1;
+  }
+  return -1;
+}
+
+int32_t TQKRTFStyleMaker::ClosestText(const TFontInfo& w, const TQKRTFCharProperties& cp) const {
   int32_t best = 0;
   int64_t bestScore = std::numeric_limits<int64_t>::min();
   const TFontInfos& styles = FSheet->TextStyles;
@@ -205,6 +250,11 @@ int32_t TQKRTFStyleMaker::ClosestText(const TFontInfo& w) const {
     const TFontInfo& s = styles.ItemAt(i);
     if (s.Unicode != w.Unicode) continue;
     if (w.Jump ? !s.Jump : (s.Jump && !UseHypertextStyles)) continue;
+    if (AllowUseStyle) {
+      bool allow = true;
+      AllowUseStyle(i, w, allow);
+      if (!allow) continue;
+    }
     int64_t score = 0;
     if (SameFaceName(s.FontName, w.FontName)) score += 10000;
     if (s.Charset == w.Charset)
@@ -212,14 +262,25 @@ int32_t TQKRTFStyleMaker::ClosestText(const TFontInfo& w) const {
     else if (s.Charset == 1 || w.Charset == 1)
       score += 12500;
     score += QKRTFNumberSimilarity(s.SizeDouble, w.SizeDouble, 5000);
-    if (s.Color == w.Color) score += 3333;
-    if (s.BackColor == w.BackColor) score += 10000;
-    if (s.StyleEx == w.StyleEx) score += 50000;
+    score += ColorNear(s.Color, w.Color, 3333, 3000);
+    score += ColorNear(s.BackColor, w.BackColor, 10000, 50000);
+    score += ColorNear(s.UnderlineColor, w.UnderlineColor, 10000, 50000);
+    if (s.StyleEx.Has(qkfsAllCaps) == w.StyleEx.Has(qkfsAllCaps)) score += 50000;
     for (TFontStyle f : {fsBold, fsItalic, fsUnderline, fsStrikeOut})
       if (s.Style.Has(f) == w.Style.Has(f)) score += 50000;
+    if (s.Style.Has(fsUnderline) && w.Style.Has(fsUnderline) && s.UnderlineType != w.UnderlineType) score -= 25000;
+    score += plat::Round((1.0 - std::fabs(static_cast<double>(s.CharScale) - w.CharScale) / 100.0) * 300);
+    if (s.Style.Empty() == w.Style.Empty()) score += 50000;
+    score += QKRTFNumberSimilarity(s.CharSpacing, w.CharSpacing, 10000);
     if (s.Options.Has(qkteoHidden) == w.Options.Has(qkteoHidden)) score += 5000;
     if (s.SubSuperScriptType == w.SubSuperScriptType) score += 50000;
+    if ((s.VShift > 0) == (w.VShift > 0) && (s.VShift < 0) == (w.VShift < 0))
+      score += QKRTFNumberSimilarity(s.VShift, w.VShift, 50000);
+    else
+      score -= 50000;
+    if (!s.StyleEx.Empty()) score /= 4;
     if (s.Protection == w.Protection) score += 100000;
+    if (Comparer) score += Comparer->SimilarityValue(s, cp);
     if (score > bestScore) {
       bestScore = score;
       best = i;
@@ -316,6 +377,7 @@ TParaInfo TQKRTFStyleMaker::WantedParaStyle(const TQKRTFReader& reader, const TQ
       p.Tabs.Add(sh.TwipsToUnits(t.FPositionTW), kAlign[t.FAlign], kLeader[t.FLeader]);
     }
   }
+  if (Templates) p.StyleTemplateId = Templates->TemplateId(pp.FStyleSheetIndex);
   return p;
 }
 
@@ -366,12 +428,17 @@ int32_t TQKRTFStyleMaker::ParaStyle(const TQKRTFReader& reader, const TQKRTFPara
                                     const int32_t* firstIndentTw) {
   if (ParaStyleMode == qkrsUseSpecified) return ParaStyleNo;
   FKey = ParaKey(pp, firstIndentTw);
+  if (Templates) Put(FKey, pp.FStyleSheetIndex);
   auto it = FParaCache.find(FKey);
   if (it != FParaCache.end()) return it->second;
   TParaInfo wanted = WantedParaStyle(reader, pp, firstIndentTw);
   int32_t no;
   if (ParaStyleMode == qkrsUseClosest) {
     no = ClosestPara(wanted);
+  } else if (Templates) {
+    int before = FSheet->ParaStyles.Count();
+    no = FSheet->FindParaStyle(wanted);
+    if (no == before && FRoot) FRoot->AfterAddStyle(FSheet->ParaStyles.ItemAt(no));
   } else {
     TQKParaInfoProperties mask = TQKParaInfoProperties::All();
     for (TQKParaInfoProperty x : {qkpiNextParaNo, qkpiDefStyleNo, qkpiBackground_Opacity, qkpiCustom, qkpiCustom2,

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 
@@ -18,6 +19,25 @@
 
 class TQKStyle;
 class TCustomQKData;
+class TQKRTFStyleTemplateMap;
+
+// Takes part in text style matching, scoring and filling when a host assigns one to a
+// load (for properties of its own that the built-in comparison does not know).
+class TQKRTFStyleComparer {
+ public:
+  virtual ~TQKRTFStyleComparer() = default;
+  // Whether an existing style, equal to the wanted one in the compared properties, also
+  // fits the run's properties.
+  virtual bool AreMatched(const TFontInfo& TextStyle, const TQKRTFCharProperties& RTFCharProps) = 0;
+  // Added to a style's score when the closest style is looked for.
+  virtual int32_t SimilarityValue(const TFontInfo& TextStyle, const TQKRTFCharProperties& RTFCharProps) = 0;
+  // Fills the comparer's own properties into the wanted style.
+  virtual void AssignFromRTF(TFontInfo& TextStyle, const TQKRTFCharProperties& RTFCharProps) = 0;
+};
+
+// Whether the text style StyleNo may stand for the wanted style TextStyle when the
+// closest style is looked for (qkrsUseClosest).
+using TQKRTFAllowUseStyleEvent = std::function<void(int32_t StyleNo, const TFontInfo& TextStyle, bool& Allow)>;
 
 enum TQKReaderStyleMode : uint8_t { qkrsUseSpecified, qkrsUseClosest, qkrsAddIfNeeded };
 
@@ -36,6 +56,18 @@ class TQKRTFStyleMaker {
   bool UseHypertextStyles = false;
   bool UseCharsetForUnicode = false;
   uint8_t CharsetForUnicode = 1;
+  // Optional: a comparer (borrowed), a filter of the closest-style search, and the map
+  // of the source's style templates when the document uses templates (borrowed). With a
+  // comparer, or a filter in closest mode, answers depend on more than the RTF values,
+  // so text styles are not remembered.
+  TQKRTFStyleComparer* Comparer = nullptr;
+  TQKRTFAllowUseStyleEvent AllowUseStyle;
+  const TQKRTFStyleTemplateMap* Templates = nullptr;
+
+  // The sheet styles are found in and added to now; keeps what was remembered when it
+  // is the same sheet.
+  void SetSheet(TQKStyle* sheet, TCustomQKData* root);
+  TQKStyle* Sheet() const { return FSheet; }
 
   // Forgets every remembered answer (a new load, or another style sheet).
   void Reset(TQKStyle* sheet, TCustomQKData* root);
@@ -54,9 +86,15 @@ class TQKRTFStyleMaker {
                             const int32_t* firstIndentTw) const;
 
  private:
-  int32_t ClosestText(const TFontInfo& wanted) const;
+  int32_t ClosestText(const TFontInfo& wanted, const TQKRTFCharProperties& cp) const;
+  bool Remembers() const { return !Comparer && !(AllowUseStyle && TextStyleMode == qkrsUseClosest); }
   int32_t ClosestPara(const TParaInfo& wanted) const;
   static std::string TextKey(const TQKRTFCharProperties& cp, TQKRTFRunKind kind);
+  std::string TextKeyWithTemplates(const TQKRTFReader& reader, const TQKRTFCharProperties& cp,
+                                   TQKRTFRunKind kind) const;
+  // The first style equal to `wanted` in `mask` that the comparer (if any) accepts.
+  int32_t FindEqualText(const TFontInfo& wanted, const TQKRTFCharProperties& cp,
+                        const TQKFontInfoProperties& mask) const;
   static std::string ParaKey(const TQKRTFParaProperties& pp, const int32_t* firstIndentTw);
 
   TQKStyle* FSheet = nullptr;
