@@ -1,0 +1,70 @@
+// The PDF engine behind the converter workflow: qkapp::IPdfDocumentGDI over a
+// TPdfDocumentGDI, whose pages record their drawing and are translated at save time.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/ConverterInterfaces.h"
+
+class TPdfDocumentGDI;
+struct TPdfSettings;
+namespace plat {
+class TCanvas;
+class TEmfRecordingCanvas;
+class TFontService;
+}  // namespace plat
+
+namespace qkapp {
+
+// The recording canvas of the current PDF page, as the report helper receives it. The
+// helper's implementation draws on Canvas().
+class TPdfPageCanvas : public ICanvas {
+ public:
+  explicit TPdfPageCanvas(plat::TEmfRecordingCanvas& canvas) : FCanvas(canvas) {}
+  plat::TCanvas& Canvas() const;
+  plat::TEmfRecordingCanvas& Recording() const { return FCanvas; }
+
+ private:
+  plat::TEmfRecordingCanvas& FCanvas;
+};
+
+class TPdfDocumentAdapter : public IPdfDocumentGDI {
+ public:
+  explicit TPdfDocumentAdapter(std::unique_ptr<TPdfDocumentGDI> doc);
+  ~TPdfDocumentAdapter() override;
+
+  void SetScreenLogPixels(int32_t ppi) override;
+  void SetDefaultPageWidth(uint32_t points) override;
+  void SetDefaultPageHeight(uint32_t points) override;
+  void SetDefaultPaperSize(TPDFPaperSize size) override;
+  void SetDefaultPageLandscape(bool landscape) override;
+  void AddPage() override;
+  // The canvas of the current page (a TPdfPageCanvas); valid until the next AddPage.
+  ICanvas& VCLCanvas() override;
+  void CreateBookMark(float top, const std::string& utf8Name) override;
+  void CreateLink(const TPdfRect& rect, const std::string& utf8Name, TPdfAnnotationBorder border,
+                  int32_t borderWidth) override;
+  // False on any error; LastError() then says why.
+  bool SaveToFile(const std::string& fileName) override;
+
+  const std::string& LastError() const;
+  TPdfDocumentGDI& Document() { return *FDoc; }
+
+ private:
+  std::unique_ptr<TPdfDocumentGDI> FDoc;
+  std::unique_ptr<TPdfPageCanvas> FCanvas;
+  std::string FError;
+};
+
+// A new PDF document for the converter: PDF 1.3, fonts not embedded (except under
+// PDF/A-1), no encryption.
+std::unique_ptr<IPdfDocumentGDI> CreatePdfDocumentGDI(const TPdfDocumentOptions& options);
+// The same with the command line's PDF settings (version, PDF/A-1, font embedding,
+// encryption); PDF/A-1 is on when either asks for it. EPdfInvalidValue when the settings
+// do not validate.
+std::unique_ptr<IPdfDocumentGDI> CreatePdfDocumentGDI(const TPdfDocumentOptions& options,
+                                                      const TPdfSettings& settings,
+                                                      plat::TFontService* fonts = nullptr);
+
+}  // namespace qkapp
