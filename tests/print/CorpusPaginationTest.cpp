@@ -19,7 +19,7 @@ TEST(CorpusPagination, EveryDocumentPaginatesAndEveryCutAdvances) {
   if (files.empty()) GTEST_SKIP() << "no corpus";
   std::sort(files.begin(), files.end());
   plat::TCanvas canvas;  // 96 ppi
-  int paginated = 0;
+  int paginated = 0, pages = 0;
   for (const auto& file : files) {
     TQKReportHelper helper;
     helper.AssignNewStyle();
@@ -33,6 +33,9 @@ TEST(CorpusPagination, EveryDocumentPaginatesAndEveryCutAdvances) {
     EXPECT_EQ(calls, helper.GetPagesCount()) << file;
     EXPECT_TRUE(helper.Finished()) << file;
     ++paginated;
+    pages += helper.GetPagesCount();
   }
   EXPECT_GT(paginated, 0);
+  RecordProperty("documents", paginated);
+  RecordProperty("pages", pages);
 }

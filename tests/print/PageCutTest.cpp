@@ -97,18 +97,25 @@ TEST(PageCut, ForcedProgressKeepsTheFirstLine) {
 // A chain of keep-with-next paragraphs goes to the next page with the paragraph that
 // does not fit; when the chain reaches the page's first line, the page ends before the
 // first paragraph of the chain instead.
+// Also with a first-page offset, the walk stops at the page's first line.
 TEST(PageCut, KeepWithNextChains) {
-  for (bool filler : {true, false}) {
+  struct Case {
+    bool filler;
+    int32_t offset;
+  } cases[] = {{true, 0}, {false, 0}, {false, 30}};
+  for (const Case& k : cases) {
     FakeReport r;
-    if (filler) r.AddPara(2, 0);
+    r.helper.StartAt = k.offset;
+    if (k.filler) r.AddPara(2, 0);
     const int kwn = r.ParaStyle({qkpaoKeepWithNext});
     int a = r.AddPara(1, kwn);
     r.AddPara(1, kwn);
     int c = r.AddPara(3, r.ParaStyle({qkpaoKeepLinesTogether}));
-    r.Paginate(20 * ((filler ? 2 : 0) + 2 + 1) + 10);
+    r.Paginate(20 * ((k.filler ? 2 : 0) + 2 + 1) + 10 + k.offset);
     ExpectCutsAdvance(r.doc);
     ASSERT_GE(r.doc.Pages.Count(), 2);
-    EXPECT_EQ(r.Page(2).StartDrawItemNo, filler ? r.FirstDrawItem(a) : r.FirstDrawItem(c)) << filler;
+    EXPECT_EQ(r.Page(2).StartDrawItemNo, k.filler ? r.FirstDrawItem(a) : r.FirstDrawItem(c))
+        << k.filler << " " << k.offset;
   }
 }
 
