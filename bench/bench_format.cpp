@@ -34,6 +34,8 @@ size_t TextLength(const TCustomQKData& doc) {
   return chars;
 }
 
+// The report helper's setting: the text width is fixed (minimum = maximum), and the
+// document width follows the widest unbreakable part.
 void FormatPlainRtf(benchmark::State& state) {
   TQKStyle style;
   TCustomQKFormattedData doc(style);
@@ -48,7 +50,8 @@ void FormatPlainRtf(benchmark::State& state) {
   doc.Params.Canvas = &canvas;
   doc.Params.GI = &gi;
   doc.Params.AreaWidth = kA4TextWidth;
-  doc.Params.ClientTextWidth = true;
+  doc.Params.MinTextWidth = doc.Params.MaxTextWidth = kA4TextWidth;
+  doc.Params.ClientTextWidth = false;
   for (auto _ : state) {
     doc.Format();
     benchmark::DoNotOptimize(doc.DrawItems.Count());

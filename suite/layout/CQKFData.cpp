@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <exception>
+#include <optional>
 
 #include "suite/layout/QKLineBreak.h"
 #include "suite/layout/QKLineBuilder.h"
@@ -34,32 +35,43 @@ bool TCustomQKFormattedData::Format_(bool onlyResized, bool forceFormat, int dep
   const TQKScreenAndDevice& sad = Params.Sad;
   const int64_t lm = XScreenToDevice(Params.LeftMargin, sad), rm = XScreenToDevice(Params.RightMargin, sad);
   const int32_t minText = XScreenToDevice(std::max(Params.MinTextWidth, 0), sad);
+  const int32_t maxText = XScreenToDevice(Params.MaxTextWidth, sad);
   const int32_t available =
       static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(Params.AreaWidth) - lm - rm, 0, INT32_MAX / 4));
+  // The widths for a minimum document width (the widest unbreakable part).
+  auto widthsFor = [&](int32_t minDoc, int32_t& doc, int32_t& text) {
+    if (Params.ClientTextWidth) {
+      doc = text = std::max(available, minText);
+      return;
+    }
+    doc = std::max({available, std::min(minDoc, INT32_MAX / 4), minText});
+    text = maxText >= 1 && maxText < doc ? maxText : doc;
+  };
+  // The minimum width is found while the lines are laid out: the pass starts with the
+  // last one known (the same document usually gives the same), and runs once more in
+  // the rare case that the text width turns out different.
   const int32_t oldText = TextWidth, oldDoc = DocumentWidth;
-  if (Params.ClientTextWidth) {
-    DocumentWidth = std::max(available, minText);
-    TextWidth = DocumentWidth;
-    FMinDocWidth = -1;
-  } else {
-    TextWidth = available;  // the minimum widths measure against the plain width
-    // Appending can only widen the minimum: the new paragraphs are measured alone.
-    FMinDocWidth = resume && FMinDocWidth >= 0 ? std::max(FMinDocWidth, CalculateMinDocWidthFrom(resume->ItemNo))
-                                               : CalculateMinDocWidthPlus();
-    DocumentWidth = std::max({available, std::min(FMinDocWidth, INT32_MAX / 4), minText});
-    int32_t maxText = XScreenToDevice(Params.MaxTextWidth, sad);
-    TextWidth = maxText >= 1 && maxText < DocumentWidth ? maxText : DocumentWidth;
-  }
+  widthsFor(std::max(FMinDocWidth, 0), DocumentWidth, TextWidth);
   const bool sameWidths = oldText == TextWidth && oldDoc == DocumentWidth;
   if (onlyResized && !forceFormat && sameWidths) return false;
   if (!sameWidths) resume = nullptr;  // every line changes
   TQKFormatResumePoint from;
   if (resume) from = *resume;  // the pass overwrites the stored points
-  TQKLineBuilder builder(*this);
-  builder.Run(resume ? &from : nullptr);
-  int64_t h = static_cast<int64_t>(builder.BottomY()) + builder.LastSpaceAfter() +
+  std::optional<TQKLineBuilder> builder;
+  builder.emplace(*this);
+  builder->Run(resume ? &from : nullptr);
+  int32_t doc = 0, text = 0;
+  widthsFor(builder->MinDocWidth(), doc, text);
+  if (text != TextWidth || doc != DocumentWidth) {
+    TextWidth = text;
+    DocumentWidth = doc;
+    builder.emplace(*this);
+    builder->Run(nullptr);
+  }
+  FMinDocWidth = builder->MinDocWidth();
+  int64_t h = static_cast<int64_t>(builder->BottomY()) + builder->LastSpaceAfter() +
               YScreenToDevice(Params.BottomMargin, sad);
-  h = std::max<int64_t>(h, static_cast<int64_t>(builder.FloatBottom()) + YScreenToDevice(Params.BottomMargin, sad));
+  h = std::max<int64_t>(h, static_cast<int64_t>(builder->FloatBottom()) + YScreenToDevice(Params.BottomMargin, sad));
   DocumentHeight = static_cast<int32_t>(std::clamp<int64_t>(h, 0, INT32_MAX));
   return true;
 }
@@ -234,6 +246,7 @@ TQKItemSize TCustomQKFormattedData::MeasureItem(int itemNo, int32_t availableWid
 
 int32_t TCustomQKFormattedData::CalculateMinItemWidthWrap(int itemNo) {
   TCustomQKItemInfo& item = GetItem(itemNo);
+  if (IsItemHiddenForFormatting(itemNo)) return 0;  // shows nothing
   if (!item.IsText()) {
     if (item.StyleNo == qksTab || item.IsFullWidth() || item.GetBoolValue(qkbpFloating)) return 0;
     return MeasureItem(itemNo, 0).Width;
@@ -253,33 +266,10 @@ int32_t TCustomQKFormattedData::CalculateMinItemWidthWrap(int itemNo) {
     // No character positions for this text (complex scripts): the whole run counts.
     return Params.GI->TextSize(*Params.Canvas, text, unicode, false, false).cx;
   }
-  // The widest piece between break opportunities (spaces at a piece's end hang).
-  int32_t widest = 0;
-  size_t start = 0;
-  auto piece = [&](size_t from, size_t to) {
-    while (to > from && text[to - 1] == u' ') --to;
-    if (to <= from) return;
-    int32_t w = coords[to - 1] - (from ? coords[from - 1] : 0);
-    widest = std::max(widest, w);
-  };
-  for (size_t i = 1; i < text.size(); ++i) {
-    if (text[i] == u' ') continue;
-    size_t a = i;
-    while (a > start && text[a - 1] == u' ') --a;
-    if (a == start) continue;
-    bool can = unicode ? QKCanBreakBetween(text[a - 1], text[i], a < i)
-                       : (a < i || text[i - 1] == 0x00AD);
-    if (can) {
-      piece(start, i);
-      start = i;
-    }
-  }
-  piece(start, text.size());
-  return widest;
+  return QKWidestUnbreakablePiece(text, coords.data(), unicode);
 }
 
 int32_t TCustomQKFormattedData::CalculateParaSectionMinWidth(int firstItemNo, int& nextItemNo) {
-  const TQKStyle& style = GetQKStyle();
   const int count = GetItemCount();
   int i = firstItemNo;
   int64_t widest = 0;
@@ -288,11 +278,15 @@ int32_t TCustomQKFormattedData::CalculateParaSectionMinWidth(int firstItemNo, in
     ++i;
   } while (i < count && !GetItem(i).IsParaStart());
   nextItemNo = i;
+  return static_cast<int32_t>(std::min<int64_t>(widest + ParaSectionIndents(firstItemNo), INT32_MAX / 4));
+}
+
+int64_t TCustomQKFormattedData::ParaSectionIndents(int firstItemNo) const {
+  const TQKStyle& style = GetQKStyle();
   const TParaInfo& p = style.ParaStyles.GetItem(GetItem(firstItemNo).ParaNo);
-  int64_t indents = static_cast<int64_t>(std::max(0, style.GetAsDevicePixelsX(p.LeftIndent, &Params.Sad))) +
-                    std::max(0, style.GetAsDevicePixelsX(p.RightIndent, &Params.Sad)) +
-                    std::max(0, style.GetAsDevicePixelsX(p.FirstIndent, &Params.Sad));
-  return static_cast<int32_t>(std::min<int64_t>(widest + indents, INT32_MAX / 4));
+  return static_cast<int64_t>(std::max(0, style.GetAsDevicePixelsX(p.LeftIndent, &Params.Sad))) +
+         std::max(0, style.GetAsDevicePixelsX(p.RightIndent, &Params.Sad)) +
+         std::max(0, style.GetAsDevicePixelsX(p.FirstIndent, &Params.Sad));
 }
 
 int32_t TCustomQKFormattedData::CalculateMinDocWidthPlus() { return CalculateMinDocWidthFrom(0); }

@@ -58,6 +58,7 @@ struct TQKFormatResumePoint {
   std::vector<TQKFloatingDrawLineInfo*> Floats;  // borrowed from the draw items before
   std::vector<bool> FloatsMarked;
   std::vector<TQKFloatingDrawLineInfo*> Cleared;
+  int32_t MinDocWidth = 0;  // of the paragraph sections before ItemNo
 };
 
 // The tab stop a tab draw item was placed at.
@@ -139,8 +140,10 @@ class TCustomQKFormattedData : public TCustomQKData {
   // after its last item. Valid only while FResumeValid.
   TQKFormatResumePoint FLastParaStart, FTailStart;
   bool FResumeValid = false;
-  int32_t FMinDocWidth = -1;  // of the items laid out; -1: not measured by the last pass
+  int32_t FMinDocWidth = -1;  // found by the last pass; -1: none yet
 
   const TQKFormatResumePoint* FindResumePoint() const;
+  // The indents a paragraph section adds to its widest piece (negative ones count 0).
+  int64_t ParaSectionIndents(int firstItemNo) const;
   int32_t CalculateMinDocWidthFrom(int firstItemNo);
 };

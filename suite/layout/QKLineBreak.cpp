@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <cstdint>
 
 namespace {
 
@@ -187,15 +189,15 @@ bool QKCanBreakBeforeRun(char16_t prev, bool prevSpace, char16_t first, bool uni
 }
 
 void TQKBreakScanner::Feed(std::u16string_view str) {
-  for (char16_t c : str) {
-    if (c == kSpace) {
-      Spaces = true;
-      continue;
-    }
-    Prev = c;
-    HasPrev = true;
-    Spaces = false;
+  size_t e = str.size();
+  while (e > 0 && str[e - 1] == kSpace) --e;
+  if (e == 0) {
+    Spaces = Spaces || !str.empty();
+    return;
   }
+  Prev = str[e - 1];
+  HasPrev = true;
+  Spaces = e < str.size();
 }
 
 size_t TQKBreakScanner::FirstBreak(std::u16string_view str, bool unicode) {
@@ -211,4 +213,33 @@ size_t TQKBreakScanner::FirstBreak(std::u16string_view str, bool unicode) {
     Spaces = false;
   }
   return str.size();
+}
+
+int32_t QKWidestUnbreakablePiece(std::u16string_view str, const int32_t* coords, bool unicode) {
+  const auto& t = ClassTable();
+  int64_t widest = 0;
+  size_t start = 0;             // first character of the open piece
+  size_t last = SIZE_MAX;       // its last character that is not a space
+  uint8_t lastClass = 0;
+  auto close = [&] {            // spaces at the piece's end hang
+    if (last == SIZE_MAX) return;
+    widest = std::max<int64_t>(widest, static_cast<int64_t>(coords[last]) - (start ? coords[start - 1] : 0));
+  };
+  for (size_t i = 0; i < str.size(); ++i) {
+    const char16_t c = str[i];
+    if (c == kSpace) continue;
+    const uint8_t cls = t[c];
+    if (last != SIZE_MAX) {
+      const bool spaces = last + 1 < i;
+      const uint8_t v = kPairTable[lastClass][cls];
+      if (unicode ? v == 0 || (v == 1 && spaces) : spaces || str[i - 1] == kSoftHyphen) {
+        close();
+        start = i;
+      }
+    }
+    last = i;
+    lastClass = cls;
+  }
+  close();
+  return static_cast<int32_t>(std::clamp<int64_t>(widest, 0, INT32_MAX));
 }

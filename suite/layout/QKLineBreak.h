@@ -25,6 +25,11 @@ size_t QKFindLineBreak(std::u16string_view str, size_t fit, bool unicode);
 // character `prev`, `prevSpace` when spaces end it) and the run's first character.
 bool QKCanBreakBeforeRun(char16_t prev, bool prevSpace, char16_t first, bool unicode);
 
+// The width of the widest piece of `str` between break opportunities (spaces at a
+// piece's end hang and do not count); `coords` holds the cumulative widths of the
+// characters (coords[i] = width of str[0 ... i]).
+int32_t QKWidestUnbreakablePiece(std::u16string_view str, const int32_t* coords, bool unicode);
+
 // Scans text forward for the first break opportunity, across the runs of a line: the
 // context (last character that is not a space, and whether spaces followed it) carries
 // over from one run to the next.

@@ -53,6 +53,9 @@ void TQKLineBuilder::Run(const TQKFormatResumePoint* from) {
     FData.nJmps = 0;
     FY = YScreenToDevice(FData.Params.TopMargin, FSad);
   }
+  FMinDocWidth = from ? from->MinDocWidth : 0;
+  FParaFirstItem = first;
+  FParaMinWidth = 0;
   SaveResumePoint(FData.FLastParaStart, first);
   const int count = FData.GetItemCount();
   for (int i = first; i < count; ++i) {
@@ -61,7 +64,11 @@ void TQKLineBuilder::Run(const TQKFormatResumePoint* from) {
     item.JumpID = -1;
     if (item.IsParaStart()) {
       if (FLineOpen) FinishLine(true, false);
-      if (i != first) SaveResumePoint(FData.FLastParaStart, i);
+      if (i != first) {
+        CloseParaSection();
+        FParaFirstItem = i;
+        SaveResumePoint(FData.FLastParaStart, i);
+      }
       FPendingPara = FPendingLine = true;
     } else if (item.IsFromNewLine()) {
       FPendingLine = true;
@@ -79,6 +86,7 @@ void TQKLineBuilder::Run(const TQKFormatResumePoint* from) {
     if (jump && item.DrawItemNo >= 0) item.JumpID = FData.nJmps++;
   }
   FinishLine(true, false);
+  if (count > first) CloseParaSection();
   SaveResumePoint(FData.FTailStart, count);
   FData.FResumeValid = true;
 }
@@ -95,6 +103,13 @@ void TQKLineBuilder::SaveResumePoint(TQKFormatResumePoint& p, int itemNo) const 
   p.Floats = FFloats.Items;
   p.FloatsMarked = FFloats.Marked;
   p.Cleared = FCleared;
+  p.MinDocWidth = FMinDocWidth;
+}
+
+void TQKLineBuilder::CloseParaSection() {
+  const int64_t w = static_cast<int64_t>(FParaMinWidth) + FData.ParaSectionIndents(FParaFirstItem);
+  FMinDocWidth = std::max(FMinDocWidth, static_cast<int32_t>(std::min<int64_t>(w, INT32_MAX / 4)));
+  FParaMinWidth = 0;
 }
 
 void TQKLineBuilder::LoadResumePoint(const TQKFormatResumePoint& p) {
@@ -210,68 +225,98 @@ TQKDrawLineInfo& TQKLineBuilder::NewDrawItem(int itemNo, int32_t width, int32_t 
   return ref;
 }
 
-size_t TQKLineBuilder::Fit(std::u16string_view str, int32_t avail, bool unicode, int32_t avgWidth) {
-  const size_t n = str.size();
-  FMeasured = 0;
-  if (n == 0) return 0;
-  // Estimate from about twice the characters of average width that fill the line;
-  // never more than the text that remains, never a zero divisor. When the interface
-  // prefers it, the rest is measured at once.
-  size_t est = n;
-  if (avail != INT32_MAX) {
-    int64_t guess = 2 * static_cast<int64_t>(std::max(avail, 0)) / std::max(avgWidth, 1);
-    est = static_cast<size_t>(std::clamp<int64_t>(std::max<int64_t>(guess, 10), 1, static_cast<int64_t>(n)));
-    if (est < n && FGI.PreferMaxFit(FCanvas, false, true, n, static_cast<int32_t>(std::min<size_t>(est, INT32_MAX))))
-      est = n;
-  }
-  // Characters are measured once: while everything measured fits, the estimate doubles
-  // and only the next piece is measured, against the room that is left.
-  size_t done = 0;
-  int64_t base = 0;
-  for (;;) {
-    while (est < n && !TQKGraphicInterface::IsCharStart(str, est, unicode)) ++est;
-    if (FCoords.size() < est) FCoords.resize(std::max(est, FCoords.size() * 2));
-    const std::u16string_view piece = str.substr(done, est - done);
-    const int32_t room = avail == INT32_MAX ? INT32_MAX : Sat(std::max<int64_t>(0, avail - base));
+bool TQKLineBuilder::MeasureTo(std::u16string_view text, size_t end, bool unicode) {
+  if (FNoCoords) return false;
+  end = std::min(end, text.size());
+  if (end <= FMeasured) return true;
+  while (end < text.size() && !TQKGraphicInterface::IsCharStart(text, end, unicode)) ++end;
+  if (FCoords.size() < end) FCoords.resize(std::max(end, FCoords.size() * 2));
+  const std::u16string_view piece = text.substr(FMeasured, end - FMeasured);
+  int32_t* out = FCoords.data() + FMeasured;
+  bool measured = false;
+  if (FGIGivesCoords) {
     int32_t fit = 0;
     TSize size;
     try {
-      FGI.GetTextExtentExPoint(FCanvas, piece, room, unicode, false, false, FCoords.data() + done, fit, size);
+      FGI.GetTextExtentExPoint(FCanvas, piece, INT32_MAX, unicode, false, false, out, fit, size);
+      measured = true;
     } catch (const std::exception&) {
-      // An interface that cannot give character positions for this text (complex
-      // scripts) still gives the fit of the whole text; widths are then measured per
-      // piece.
-      FMeasured = 0;
-      fit = 0;
-      FGI.GetTextExtentExPoint(FCanvas, str.substr(0, est), avail, unicode, false, false, nullptr, fit, size);
-      size_t f = static_cast<size_t>(std::clamp<int32_t>(fit, 0, static_cast<int32_t>(est)));
-      if (f < est || est == n) return f;
-      est = std::min(n, est * 2);
-      continue;
+      FGIGivesCoords = false;  // not asked again in this pass
     }
-    if (base != 0)
-      for (size_t k = done; k < est; ++k) FCoords[k] = Sat(FCoords[k] + base);
-    FMeasured = est;
-    const size_t f = done + static_cast<size_t>(std::clamp<int32_t>(fit, 0, static_cast<int32_t>(est - done)));
+  }
+  if (!measured) {
+    // An interface that gives no character positions (complex-script measuring) gives
+    // the advances it draws with.
+    auto dx = FGI.GetGlyphDX(FCanvas, piece, 0, 0, unicode, false, false, true, false, 0, 0);
+    if (!dx || dx->PDX.size() != piece.size()) {
+      FNoCoords = true;
+      return false;
+    }
+    int64_t x = 0;
+    for (size_t k = 0; k < piece.size(); ++k) out[k] = Sat(x += dx->PDX[k]);
+  }
+  const int64_t base = Cum(FMeasured);
+  if (base != 0)
+    for (size_t k = FMeasured; k < end; ++k) FCoords[k] = Sat(FCoords[k] + base);
+  FMeasured = end;
+  return true;
+}
+
+size_t TQKLineBuilder::Fit(std::u16string_view text, size_t pos, int32_t avail, bool unicode, int32_t avgWidth) {
+  const size_t n = text.size() - pos;
+  if (n == 0) return 0;
+  if (avail == INT32_MAX) {
+    MeasureTo(text, text.size(), unicode);
+    return n;
+  }
+  // Estimate from about twice the characters of average width that fill the line;
+  // never more than the text that remains, never a zero divisor. When the interface
+  // prefers it, the rest is measured at once.
+  int64_t guess = 2 * static_cast<int64_t>(std::max(avail, 0)) / std::max(avgWidth, 1);
+  size_t est = static_cast<size_t>(std::clamp<int64_t>(std::max<int64_t>(guess, 10), 1, static_cast<int64_t>(n)));
+  if (est < n && FGI.PreferMaxFit(FCanvas, false, true, n, static_cast<int32_t>(std::min<size_t>(est, INT32_MAX))))
+    est = n;
+  // The estimate doubles while everything measured fits. Positions measured for one
+  // line serve the next: every character is measured once.
+  const int64_t base = Cum(pos);
+  size_t k = pos;  // text[pos ... k) fits
+  for (;;) {
+    if (!MeasureTo(text, pos + est, unicode)) break;
+    const size_t end = std::min(FMeasured, text.size());
+    while (k < end && Cum(k + 1) - base <= avail) ++k;
+    if (k < end || end == text.size()) {
+      size_t f = k - pos;
+      while (f > 0 && f < n && !TQKGraphicInterface::IsCharStart(text, pos + f, unicode)) --f;
+      return f;
+    }
+    est = std::min(n, est * 2);
+  }
+  // Without positions: the interface fits the text itself, by doubling too.
+  const std::u16string_view rest = text.substr(pos);
+  for (;;) {
+    int32_t fit = 0;
+    TSize size;
+    FGI.GetTextExtentExPoint(FCanvas, rest.substr(0, est), avail, unicode, false, false, nullptr, fit, size);
+    size_t f = static_cast<size_t>(std::clamp<int32_t>(fit, 0, static_cast<int32_t>(est)));
     if (f < est || est == n) return f;
-    done = est;
-    base = FCoords[est - 1];
     est = std::min(n, est * 2);
   }
 }
 
-int32_t TQKLineBuilder::WidthOf(std::u16string_view str, size_t count) {
+int32_t TQKLineBuilder::WidthOf(std::u16string_view text, size_t pos, size_t count) {
   if (count == 0) return 0;
-  if (count <= FMeasured) return FCoords[count - 1];
-  return FGI.TextSize(FCanvas, str.substr(0, count), true, false, false).cx;
+  if (!FNoCoords && pos + count <= FMeasured) return Sat(Cum(pos + count) - Cum(pos));
+  return FGI.TextSize(FCanvas, text.substr(pos, count), true, false, false).cx;
 }
 
-size_t TQKLineBuilder::FitSoftHyphen(std::u16string_view rest, size_t b, int32_t avail, int32_t hyphenWidth,
-                                     bool unicode, bool anywhere) {
+size_t TQKLineBuilder::FitSoftHyphen(std::u16string_view text, size_t pos, size_t b, int32_t avail,
+                                     int32_t hyphenWidth, bool unicode, bool anywhere) {
+  const std::u16string_view rest = text.substr(pos);
   if (anywhere)
     while (b > 0 && b < rest.size() && rest[b] == kSoftHyphen) --b;
   // A line ending at a soft hyphen shows a hyphen, which must fit too.
-  while (b > 0 && rest[b - 1] == kSoftHyphen && static_cast<int64_t>(WidthOf(rest, b)) + hyphenWidth > avail) {
+  while (b > 0 && rest[b - 1] == kSoftHyphen &&
+         static_cast<int64_t>(WidthOf(text, pos, b)) + hyphenWidth > avail) {
     if (anywhere) {
       --b;
       while (b > 0 && rest[b] == kSoftHyphen) --b;
@@ -288,23 +333,40 @@ int64_t TQKLineBuilder::GluedWidthAfter(int itemNo, std::u16string_view run, int
   if (!scan.HasPrev) return 0;  // only spaces: the line may break after them
   int64_t total = 0;
   const int count = FData.GetItemCount();
+  bool first = true;
+  std::u16string other;
   for (int j = itemNo + 1; j < count && total <= limit; ++j) {
     const TCustomQKItemInfo& next = FData.GetItem(j);
     if (next.IsFromNewLine() || !next.IsText()) break;
     if (FData.IsItemHiddenForFormatting(j)) continue;
-    if (FPeekItem != j) {
+    // The first item read ahead keeps its text and measured positions for its turn.
+    if (first && FPeekItem != j) {
       FPeekText = FData.GetFormattedItemText(j);
       FPeekItem = j;
+      FPeekMeasured = 0;
     }
-    const std::u16string_view t = FPeekText;
+    if (!first) other = FData.GetFormattedItemText(j);
+    const std::u16string_view t = first ? std::u16string_view(FPeekText) : std::u16string_view(other);
     const bool unicode = next.ItemOptions.Has(qkioUnicode);
     const size_t b = scan.FirstBreak(t, unicode);
     size_t visible = b;
     while (visible > 0 && t[visible - 1] == kSpace) --visible;
     if (visible > 0) {
       FFonts.Apply(FData.GetItemStyle(j));
-      total += FGI.TextSize(FCanvas, t.substr(0, visible), unicode, false, false).cx;
+      if (first) {
+        FCoords.swap(FPeekCoords);
+        std::swap(FMeasured, FPeekMeasured);
+        std::swap(FNoCoords, FPeekNoCoords);
+        total += MeasureTo(t, visible, unicode) ? Cum(visible)
+                                               : FGI.TextSize(FCanvas, t.substr(0, visible), unicode, false, false).cx;
+        FCoords.swap(FPeekCoords);
+        std::swap(FMeasured, FPeekMeasured);
+        std::swap(FNoCoords, FPeekNoCoords);
+      } else {
+        total += FGI.TextSize(FCanvas, t.substr(0, visible), unicode, false, false).cx;
+      }
     }
+    first = false;
     if (b < t.size()) break;
   }
   return total;
@@ -321,10 +383,18 @@ void TQKLineBuilder::FormatText(int itemNo) {
   const bool anywhere = FStyle.LineWrapMode == qkWrapAnywhere;
   if (FPeekItem == itemNo) {
     FText.swap(FPeekText);
+    FCoords.swap(FPeekCoords);
+    FMeasured = FPeekMeasured;
+    FNoCoords = FPeekNoCoords;
     FPeekItem = -1;
   } else {
     FText = FData.GetFormattedItemText(itemNo);
+    FMeasured = 0;
+    FNoCoords = false;
+    FPeekItem = -1;
   }
+  FPeekMeasured = 0;
+  FPeekNoCoords = false;
   const std::u16string_view text = FText;
   if (text.empty()) {  // an empty paragraph still has the height of its style
     TQKDrawLineInfo& d = NewDrawItem(itemNo, 0, height, ascent, qkvaBaseline, true);
@@ -344,10 +414,10 @@ void TQKLineBuilder::FormatText(int itemNo) {
     const bool noWrap = NoWrap();
     const int32_t avail = noWrap ? INT32_MAX : std::max(0, Sat(static_cast<int64_t>(FRightLimit) - FX));
     FFonts.Apply(styleNo);
-    size_t fit = Fit(rest, avail, unicode, avgWidth);
+    size_t fit = Fit(text, pos, avail, unicode, avgWidth);
     size_t b = rest.size();
     if (fit < rest.size()) {
-      b = FitSoftHyphen(rest, anywhere ? fit : QKFindLineBreak(rest, fit, unicode), avail, hyphenWidth, unicode,
+      b = FitSoftHyphen(text, pos, anywhere ? fit : QKFindLineBreak(rest, fit, unicode), avail, hyphenWidth, unicode,
                         anywhere);
       if (b == 0) {
         if (hasContent) {
@@ -359,7 +429,7 @@ void TQKLineBuilder::FormatText(int itemNo) {
         b = std::max<size_t>(fit, 1);
         while (b > 1 && (rest[b] == kSoftHyphen ||
                          (rest[b - 1] == kSoftHyphen &&
-                          static_cast<int64_t>(WidthOf(rest, b)) + hyphenWidth > avail)))
+                          static_cast<int64_t>(WidthOf(text, pos, b)) + hyphenWidth > avail)))
           --b;
         while (b < rest.size() && rest[b] == kSoftHyphen) ++b;
         while (b < rest.size() && !TQKGraphicInterface::IsCharStart(rest, b, unicode)) ++b;
@@ -367,11 +437,11 @@ void TQKLineBuilder::FormatText(int itemNo) {
     } else if (!noWrap && FStyle.LineWrapMode == qkWrapNormal) {
       // The rest fits, but a word may go on in the next item: the two parts stay
       // together, on the next line when they do not fit here.
-      const int64_t room = static_cast<int64_t>(avail) - WidthOf(rest, rest.size());
+      const int64_t room = static_cast<int64_t>(avail) - WidthOf(text, pos, rest.size());
       if (GluedWidthAfter(itemNo, rest, room) > room) {
         FFonts.Apply(styleNo);
         size_t nb = rest.size() > 1 ? QKFindLineBreak(rest, rest.size() - 1, unicode) : 0;
-        if (nb > 0 && nb < rest.size()) nb = FitSoftHyphen(rest, nb, avail, hyphenWidth, unicode, false);
+        if (nb > 0 && nb < rest.size()) nb = FitSoftHyphen(text, pos, nb, avail, hyphenWidth, unicode, false);
         if (nb > 0 && nb < rest.size()) {
           b = nb;
         } else if (hasContent) {
@@ -384,9 +454,9 @@ void TQKLineBuilder::FormatText(int itemNo) {
     const bool wraps = pos + b < text.size();
     size_t visible = b;
     while (visible > 0 && rest[visible - 1] == kSpace) --visible;
-    int32_t endWidth = WidthOf(rest, visible);
+    int32_t endWidth = WidthOf(text, pos, visible);
     if (visible > 0 && rest[visible - 1] == kSoftHyphen) endWidth += hyphenWidth;
-    const int32_t w = wraps ? endWidth : WidthOf(rest, b);
+    const int32_t w = wraps ? endWidth : WidthOf(text, pos, b);
     TQKDrawLineInfo& d = NewDrawItem(itemNo, w, height, ascent, qkvaBaseline, true);
     d.Offs = static_cast<int32_t>(pos) + 1;
     d.Length = static_cast<int32_t>(FData.Params.Trim && wraps ? visible : b);
@@ -395,6 +465,12 @@ void TQKLineBuilder::FormatText(int itemNo) {
     pos += b;
     if (pos < text.size()) StartLine(itemNo, false, 0);
   }
+  // The widest unbreakable piece widens the document's minimum width.
+  FFonts.Apply(styleNo);
+  const int32_t widest = MeasureTo(text, text.size(), unicode)
+                             ? QKWidestUnbreakablePiece(text, FCoords.data(), unicode)
+                             : FGI.TextSize(FCanvas, text, unicode, false, false).cx;
+  FParaMinWidth = std::max(FParaMinWidth, widest);
 }
 
 void TQKLineBuilder::FormatObject(int itemNo) {
@@ -415,6 +491,7 @@ void TQKLineBuilder::FormatObject(int itemNo) {
     FormatFullLine(itemNo, size);
     return;
   }
+  FParaMinWidth = std::max(FParaMinWidth, size.Width);
   const bool placeholder = item.GetBoolValue(qkbpPlaceholder);
   TQKVAlign valign = placeholder ? qkvaBaseline : FData.GetItemVAlign(itemNo);
   int64_t shift = 0;

@@ -19,6 +19,9 @@ class TQKLineBuilder {
   int32_t BottomY() const { return FY; }
   int32_t LastSpaceAfter() const { return FPrevSpaceAfter; }
   int32_t FloatBottom() const { return FFloatBottom; }
+  // The widest unbreakable word or object of the items laid out, with its paragraph's
+  // indents (as CalculateMinDocWidthPlus measures it).
+  int32_t MinDocWidth() const { return FMinDocWidth; }
 
  private:
   struct TLineItem {  // per draw item of the open line
@@ -56,20 +59,25 @@ class TQKLineBuilder {
   void FormatTab(int itemNo);
   void FormatFloating(int itemNo, const TQKItemSize& size);
   void FormatFullLine(int itemNo, const TQKItemSize& size);
-  // How many characters of `str` fit in `avail`; FCoords receives the cumulative widths
-  // of the measured part (at least the fitting characters).
-  size_t Fit(std::u16string_view str, int32_t avail, bool unicode, int32_t avgWidth);
-  // Width of the first `count` characters of the string last given to Fit (measured
-  // again only when Fit did not reach that far).
-  int32_t WidthOf(std::u16string_view str, size_t count);
-  // Moves a break candidate back until a soft hyphen that ends the line leaves room for
-  // its hyphen; never below 0.
-  size_t FitSoftHyphen(std::u16string_view rest, size_t b, int32_t avail, int32_t hyphenWidth, bool unicode,
-                       bool anywhere);
+  // Measures the current item's text up to `end` (at least; a character boundary) into
+  // FCoords, continuing where the last measurement stopped. False when the interface
+  // gives no character positions for the text.
+  bool MeasureTo(std::u16string_view text, size_t end, bool unicode);
+  int64_t Cum(size_t k) const { return k == 0 ? 0 : FCoords[k - 1]; }
+  // How many characters of text[pos ...] fit in `avail` (at a character boundary).
+  size_t Fit(std::u16string_view text, size_t pos, int32_t avail, bool unicode, int32_t avgWidth);
+  // Width of text[pos ... pos + count).
+  int32_t WidthOf(std::u16string_view text, size_t pos, size_t count);
+  // Moves a break candidate (relative to pos) back until a soft hyphen that ends the
+  // line leaves room for its hyphen; never below 0.
+  size_t FitSoftHyphen(std::u16string_view text, size_t pos, size_t b, int32_t avail, int32_t hyphenWidth,
+                       bool unicode, bool anywhere);
   // The width of what must follow `run` (of item itemNo) on the same line because no
   // break is allowed between them: the start of the next text items up to their first
   // break opportunity. Stops counting once past `limit`.
   int64_t GluedWidthAfter(int itemNo, std::u16string_view run, int64_t limit);
+  // Closes the paragraph section that started at FParaFirstItem for the minimum width.
+  void CloseParaSection();
 
   void AlignLine(bool paraEnd);
   // False when the line has nothing to expand (the caller falls back).
@@ -85,11 +93,25 @@ class TQKLineBuilder {
   plat::TCanvas& FCanvas;
   const TQKScreenAndDevice& FSad;
   TQKFontInfoCache FFonts;
-  std::vector<int32_t> FCoords;  // reused measuring buffer
-  size_t FMeasured = 0;          // entries of FCoords that are valid
-  std::u16string FText;          // reused text buffer
-  std::u16string FPeekText;      // the text of item FPeekItem, read ahead
+  // The text item being laid out: its text and the cumulative widths of its characters
+  // as far as measured.
+  std::u16string FText;
+  std::vector<int32_t> FCoords;
+  size_t FMeasured = 0;
+  bool FNoCoords = false;
+  bool FGIGivesCoords = true;  // false once the interface refused character positions
+  // The same for the next item, read ahead to see whether a word goes on in it.
+  std::u16string FPeekText;
+  std::vector<int32_t> FPeekCoords;
+  size_t FPeekMeasured = 0;
+  bool FPeekNoCoords = false;
   int FPeekItem = -1;
+
+  // Minimum document width: the widest unbreakable piece of each paragraph section
+  // plus its indents.
+  int FParaFirstItem = 0;
+  int32_t FParaMinWidth = 0;
+  int32_t FMinDocWidth = 0;
 
   // Document geometry (device pixels).
   int32_t FLeftMargin = 0;

@@ -31,7 +31,8 @@ struct TStep {
 
 std::vector<TStep> RandomSteps(uint32_t seed, int count) {
   std::mt19937 rng(seed);
-  const char16_t* words[] = {u"a", u"bb", u"ccc", u"dddd", u"eeeee", u"ffffffffffff", u"g-h", u"i\u00ADjj"};
+  const char16_t* words[] = {u"a", u"bb", u"ccc", u"dddd", u"eeeee", u"ffffffffffff", u"g-h", u"i\u00ADjj",
+                            u"kkkkkkkkkkkkkkkkkkkkkkkkk"};
   std::vector<TStep> steps;
   for (int i = 0; i < count; ++i) {
     TStep s{static_cast<TOp>(i == 0 ? 0u : rng() % opCount), static_cast<int32_t>(rng() % 6), {}};
@@ -182,6 +183,10 @@ TEST(FormatTail, GivesTheDrawItemsOfAWholePass) {
         formatted = true;
         ASSERT_TRUE(whole.data.Format());
         ExpectSameFormatting(tail.data, whole.data);
+        // The minimum width found while laying out lines is the one measured apart.
+        if (!clientWidth) {
+          EXPECT_EQ(whole.data.DocumentWidth, std::max(230, whole.data.CalculateMinDocWidthPlus()));
+        }
         if (HasFailure()) return;
       }
       // Nothing new: nothing to do.

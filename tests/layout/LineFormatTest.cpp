@@ -105,6 +105,31 @@ TEST(LineBreakTable, BreakOpportunities) {
   for (const Case& c : cases) EXPECT_EQ(QKFindLineBreak(c.text, c.fit, c.unicode), c.expected) << c.fit;
 }
 
+TEST(LineBreakTable, WidestUnbreakablePiece) {
+  struct Case {
+    const char16_t* text;
+    bool unicode;
+    int32_t widest;  // every character 1 wide
+  } cases[] = {
+      {u"aa bbb c", true, 3},
+      {u"abc-defg", true, 4},         // after the hyphen
+      {u"ab (cdefg)", true, 7},       // the bracket stays with its word
+      {u"12,345 x", true, 6},         // a number is one piece
+      {u"   lead", true, 7},          // spaces before the first piece belong to it
+      {u"abc    ", true, 3},
+      {u"\u4E00\u4E01\u4E02", true, 1},
+      {u"abc\u00ADdefgh", false, 5},  // 8-bit text breaks after a soft hyphen
+      {u"ab,cd efg", false, 5},
+      {u"", true, 0},
+  };
+  for (const Case& c : cases) {
+    std::u16string_view t = c.text;
+    std::vector<int32_t> coords(t.size());
+    for (size_t i = 0; i < t.size(); ++i) coords[i] = static_cast<int32_t>(i + 1);
+    EXPECT_EQ(QKWidestUnbreakablePiece(t, coords.data(), c.unicode), c.widest) << static_cast<int>(&c - cases);
+  }
+}
+
 TEST_F(LineFormat, WordWiderThanTheLineIsCutWithAtLeastOneCharacter) {
   doc.AddNL(u"abcdefghij", 0, 0);
   Format(35);
