@@ -464,6 +464,11 @@ class TQKRTFReaderProperties::TLoad {
     std::unique_ptr<TQKGraphicItemInfo> item = kind == qksPicture ? std::make_unique<TQKGraphicItemInfo>()
                                                                   : std::make_unique<TQKHotGraphicItemInfo>();
     item->VAlign = qkvaBaseline;
+    if (sheet.Units == qkstuTwips) {
+      // A new item's own lengths (spacing) are pixels; the sheet measures in twips.
+      TQKStyleLengths pixels;
+      item->ConvertToDifferentUnits(pixels, qkstuTwips);
+    }
     const int32_t gw = graphic->Width(), gh = graphic->Height();
     bool scaled = pic && (QKGraphicHandler().GetGraphicType(*graphic) == qkgtMetafile || pic->FPicScaleX != 100 ||
                           pic->FPicScaleY != 100);

@@ -1,5 +1,7 @@
 #include "suite/rtf/QKRTFStyleTemplates.h"
 
+#include <unordered_map>
+
 #include "suite/model/QKStyle.h"
 #include "suite/model/QKStyleTemplates.h"
 #include "suite/rtf/QKRTF.h"
@@ -53,10 +55,14 @@ void TQKRTFStyleTemplateMap::Build(const TQKRTFReader& reader, TQKStyle& sheet, 
   const TParaInfo plainParagraph = styles.WantedParaStyle(reader, plainPara, nullptr);
   std::vector<int> added(static_cast<size_t>(ss.Count()), -1);  // entry -> template index added now
   FIds.assign(static_cast<size_t>(ss.Count()), -1);
+  // Names looked up through an index: a style sheet may have thousands of entries.
+  std::unordered_map<std::u16string, int> byName;
+  for (int t = templates.Count() - 1; t >= 0; --t) byName[templates[t].Name] = t;  // the first of a name wins
   for (int i = 0; i < ss.Count(); ++i) {
     const TQKRTFStyleSheetEntry& e = ss[i];
     if ((e.FStyleType != rtf_sst_Par && e.FStyleType != rtf_sst_Char) || e.FName.empty()) continue;
-    int t = templates.FindByName(e.FName);
+    auto found = byName.find(e.FName);
+    int t = found != byName.end() ? found->second : -1;
     if (t < 0) {
       TQKStyleTemplate& nt = templates.Add();
       nt.Name = e.FName;
@@ -77,6 +83,7 @@ void TQKRTFStyleTemplateMap::Build(const TQKRTFReader& reader, TQKStyle& sheet, 
       }
       t = templates.Count() - 1;
       added[static_cast<size_t>(i)] = t;
+      byName.emplace(e.FName, t);
     }
     FIds[static_cast<size_t>(i)] = templates[t].Id();
   }

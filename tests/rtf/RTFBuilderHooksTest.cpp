@@ -271,6 +271,20 @@ TEST(BuilderFieldPicture, ValidHostPictureReplacesTheResult) {
   EXPECT_EQ(PictureWidths(*l.Data), std::vector<int32_t>{5}) << l.Dump();
 }
 
+TEST(BuilderFieldPicture, PictureLengthsFollowATwipsSheet) {
+  TQKStyle style;
+  style.ConvertToTwips();
+  TCustomQKData doc(style);
+  TQKRTFReaderProperties p;
+  ASSERT_EQ(p.ReadFromBuffer(std::string(R"({\rtf1 {\pict\dibitmap0\picwgoal1440\pichgoal720 )") + TinyDib() + "}}", doc, false),
+            rtf_ec_OK);
+  auto* pic = dynamic_cast<TQKGraphicItemInfo*>(&doc.GetItem(0));
+  ASSERT_NE(pic, nullptr);
+  EXPECT_EQ(pic->Spacing(), 15);  // the default one pixel
+  EXPECT_EQ(pic->ImageWidth, 1440);
+  EXPECT_EQ(pic->ImageHeight, 720);
+}
+
 // ---- host hooks ----
 
 TEST(BuilderHooks, CustomImageItem) {
