@@ -269,9 +269,12 @@ TEST(PageCut, FloatingBoxesReachingBelowThePage) {
     r.doc.AddItem(u"", std::make_unique<TFloatItem>());
     r.doc.GetItem(anchor + 1).SetSameAsPrev(true);
     if (!atEnd) r.AddPara(1, 0);
-    r.Paginate(90);
+    // Each page is cut by a call of its own: the moved break does not also end the document.
+    EXPECT_EQ(r.Paginate(90), 2) << atEnd;
     ExpectCutsAdvance(r.doc, atEnd ? "at end" : "inside");
     ASSERT_EQ(r.doc.Pages.Count(), 2) << atEnd;
+    EXPECT_EQ(r.helper.EndAt, r.Page(2).DocumentHeight) << atEnd;
+    EXPECT_GE(r.Page(2).DocumentHeight, 50) << atEnd;  // the box is on page 2
     EXPECT_EQ(r.Page(2).StartDrawItemNo, r.FirstDrawItem(anchor)) << atEnd;
     EXPECT_EQ(r.Page(1).DocumentHeight, 60) << atEnd;
   }

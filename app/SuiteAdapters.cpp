@@ -1,0 +1,178 @@
+#include "app/SuiteAdapters.h"
+
+#include <filesystem>
+#include <stdexcept>
+#include <utility>
+
+#include "platform/Canvas.h"
+#include "suite/model/QKErrors.h"
+#include "suite/print/QKReportHelper.h"
+#include "suite/rtf/QKRTFBuilder.h"
+
+namespace qkapp {
+
+namespace {
+
+class TReferenceCanvas : public TSuiteCanvas {
+ public:
+  plat::TCanvas& Canvas() override { return FCanvas; }
+
+ private:
+  plat::TCanvas FCanvas{TSize{0, 0}, 96};
+};
+
+class TDocumentData : public IQKDocumentData {
+ public:
+  explicit TDocumentData(TCustomQKData& data) : FData(data) {}
+  const TQKCPInfo* GetItemCheckpoint(int32_t ItemNo) override { return FData.GetItemCheckpoint(ItemNo); }
+  void GetCheckpointInfo(const TQKCPInfo* CheckpointData, std::u16string& Tag, std::u16string& Name,
+                         bool& RaiseEvent) override {
+    if (!CheckpointData) throw EQuilletError("Invalid checkpoint");
+    FData.GetCheckpointInfo(CheckpointData, Tag, Name, RaiseEvent);
+  }
+  std::u16string GetItemTag(int32_t ItemNo) override { return FData.GetItemTag(ItemNo); }
+
+ private:
+  TCustomQKData& FData;
+};
+
+::TQKReaderStyleMode ReaderMode(TQKViewStyleMode mode) {
+  switch (mode) {
+    case qkvsUseSpecified: return ::qkrsUseSpecified;
+    case qkvsUseClosest: return ::qkrsUseClosest;
+    case qkvsAddIfNeeded: break;
+  }
+  return ::qkrsAddIfNeeded;
+}
+
+class TDocumentView : public IQKDocumentView {
+ public:
+  explicit TDocumentView(TReportQuillet& view) : FView(view) {}
+
+  void SetRTFTextStyleMode(TQKReaderStyleMode mode) override {
+    FView.RTFTextStyleMode = static_cast<TQKViewStyleMode>(mode);
+  }
+  void SetRTFParaStyleMode(TQKReaderStyleMode mode) override {
+    FView.RTFParaStyleMode = static_cast<TQKViewStyleMode>(mode);
+  }
+  void SetViewMargins(int32_t left, int32_t top, int32_t right, int32_t bottom) override {
+    FView.LeftMargin = left;
+    FView.TopMargin = top;
+    FView.RightMargin = right;
+    FView.BottomMargin = bottom;
+  }
+  void SetQKFOptions(uint32_t options) override { FView.QKFOptions = options; }
+  void Clear() override { FView.Clear(); }
+
+  bool LoadRTF(const std::string& fileName) override {
+    FError.clear();
+    TReportQKData* data = FView.RVData();
+    if (!data) {
+      FError = "No style sheet is assigned to the document";
+      return false;
+    }
+    try {
+      TQKRTFReaderProperties props;
+      props.TextStyleMode = ReaderMode(FView.RTFTextStyleMode);
+      props.ParaStyleMode = ReaderMode(FView.RTFParaStyleMode);
+      props.ReadDocParameters = true;
+      const TQKRTFErrorCode ec = props.ReadFromFile(std::filesystem::path(fileName), *data, false);
+      if (ec == rtf_ec_OK) return true;
+      FError = fileName + ": " +
+               (props.FailedBecauseOfProtect ? std::string("the document is protected against insertion")
+                : ec == rtf_ec_FileOpenError ? std::string("cannot open the file")
+                                             : std::string("cannot read the RTF (") + QKRTFErrorCodeName(ec) + ")");
+    } catch (const std::exception& e) {
+      FError = fileName + ": " + e.what();
+    }
+    return false;
+  }
+  bool LoadQKF(const std::string& fileName) override {
+    FError = fileName + ": QKF documents cannot be read by this build (the QKF reader is not built yet)";
+    return false;
+  }
+  int32_t LineCount() override { return FView.LineCount(); }
+  const TQKDocParameters& DocParameters() override {
+    if (TReportQKData* data = FView.RVData()) return *data->GetDocParameters(true);
+    return FNoParameters;
+  }
+  const std::string& LastError() const { return FError; }
+
+ private:
+  TReportQuillet& FView;
+  std::string FError;
+  TQKDocParameters FNoParameters;
+};
+
+class TReportHelperAdapter : public IQKReportHelper {
+ public:
+  explicit TReportHelperAdapter(TSuiteCanvasResolver resolver)
+      : FResolver(std::move(resolver)), FView(FHelper.Quillet()) {}
+
+  IQKDocumentView& Quillet() override { return FView; }
+  void SetPreviewCorrection(bool value) override { FHelper.PreviewCorrection = value; }
+  void SetNoMetafiles(bool value) override { FHelper.NoMetafiles = value; }
+  void SetMetafileCompatibility(bool value) override { FHelper.MetafileCompatibility = value; }
+  void AssignNewStyle() override { FHelper.AssignNewStyle(); }
+  void SetOnDrawCheckpoint(TQKDrawCheckpointEvent handler) override {
+    if (!handler) {
+      FHelper.OnDrawCheckpoint = nullptr;
+      return;
+    }
+    FHelper.OnDrawCheckpoint = [this, handler = std::move(handler)](TQKReportHelper&, TCustomQKData& data,
+                                                                     int itemNo, int32_t x, int32_t y) {
+      TDocumentData doc(data);
+      handler(*this, doc, itemNo, x, y);
+    };
+  }
+  void SetOnDrawHyperlink(TQKDrawHyperlinkEvent handler) override {
+    if (!handler) {
+      FHelper.OnDrawHyperlink = nullptr;
+      return;
+    }
+    FHelper.OnDrawHyperlink = [this, handler = std::move(handler)](TQKReportHelper&, TCustomQKData& data,
+                                                                    int itemNo, const TRect& r) {
+      TDocumentData doc(data);
+      handler(*this, doc, itemNo, r);
+    };
+  }
+  void Init(ICanvas& canvas, int32_t pageWidth) override { FHelper.Init(Resolve(canvas), pageWidth); }
+  bool FormatNextPage(int32_t maxHeight) override { return FHelper.FormatNextPage(maxHeight); }
+  int32_t GetPagesCount() override { return FHelper.GetPagesCount(); }
+  void DrawPageAt(int32_t left, int32_t top, int32_t pageNo, ICanvas& canvas, bool preview,
+                  int32_t height) override {
+    FHelper.DrawPageAt(left, top, pageNo, Resolve(canvas), preview, height);
+  }
+
+  TQKReportHelper& Helper() { return FHelper; }
+  TDocumentView& View() { return FView; }
+
+ private:
+  plat::TCanvas& Resolve(ICanvas& canvas) {
+    if (auto* suite = dynamic_cast<TSuiteCanvas*>(&canvas)) return suite->Canvas();
+    if (FResolver)
+      if (plat::TCanvas* c = FResolver(canvas)) return *c;
+    throw std::invalid_argument("The canvas is not one the document suite can draw on");
+  }
+
+  TSuiteCanvasResolver FResolver;
+  TQKReportHelper FHelper;
+  TDocumentView FView;
+};
+
+}  // namespace
+
+std::unique_ptr<IQKReportHelper> CreateSuiteReportHelper(TSuiteCanvasResolver resolver) {
+  return std::make_unique<TReportHelperAdapter>(std::move(resolver));
+}
+
+std::unique_ptr<IQKReportHelper> CreateSuiteReportHelper() { return CreateSuiteReportHelper(nullptr); }
+
+std::unique_ptr<ICanvas> CreateReferenceCanvas() { return std::make_unique<TReferenceCanvas>(); }
+
+std::string SuiteLastLoadError(IQKDocumentView& view) {
+  auto* v = dynamic_cast<TDocumentView*>(&view);
+  return v ? v->LastError() : std::string();
+}
+
+}  // namespace qkapp

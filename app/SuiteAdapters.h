@@ -1,0 +1,39 @@
+// The document suite behind the converter workflow: qkapp::IQKReportHelper,
+// IQKDocumentView and IQKDocumentData over TQKReportHelper, its view and its documents,
+// and the reference canvas pagination measures with.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/ConverterInterfaces.h"
+
+namespace plat {
+class TCanvas;
+}
+
+namespace qkapp {
+
+// A workflow canvas that is a suite canvas underneath.
+class TSuiteCanvas : public ICanvas {
+ public:
+  virtual plat::TCanvas& Canvas() = 0;
+};
+
+// Finds the suite canvas behind a canvas of another engine (the PDF pages' recording
+// canvases); null when it is none of its canvases.
+using TSuiteCanvasResolver = std::function<plat::TCanvas*(ICanvas&)>;
+
+// A report helper whose Init and DrawPageAt accept TSuiteCanvas canvases and whatever
+// `resolver` maps; any other canvas raises std::invalid_argument.
+std::unique_ptr<IQKReportHelper> CreateSuiteReportHelper(TSuiteCanvasResolver resolver);
+std::unique_ptr<IQKReportHelper> CreateSuiteReportHelper();
+// A measuring canvas at 96 pixels per inch (a TSuiteCanvas).
+std::unique_ptr<ICanvas> CreateReferenceCanvas();
+
+// Why the last LoadRTF or LoadQKF of a view made by CreateSuiteReportHelper failed
+// (empty after a success).
+std::string SuiteLastLoadError(IQKDocumentView& view);
+
+}  // namespace qkapp
