@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "app/HeadlessForm1View.h"
+#include "app/SuiteAdapters.h"
 #include "app/Unit1.h"
 
 namespace qkapp {
@@ -132,7 +133,16 @@ std::string TBatchConverter::Convert(const std::string& input, const std::string
 
     view.SetOpenAnswer(input, filterIndex);
     form.btnOpenFileClick();
-    if (view.HasError()) return view.Messages().back().Text;
+    if (view.HasError()) {
+      // The dialog only says that loading failed; the command line adds why.
+      std::string text = view.Messages().back().Text;
+      if (text == kLoadErrorMessage && form.ReportHelper()) {
+        std::string why = SuiteLastLoadError(form.ReportHelper()->Quillet());
+        if (why.starts_with(input + ": ")) why.erase(0, input.size() + 2);  // named already
+        if (!why.empty()) text += ": " + why;
+      }
+      return text;
+    }
 
     // The options act as a user of the dialog would: choose in the list, type into the
     // edits, pick an orientation.

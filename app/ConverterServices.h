@@ -1,15 +1,16 @@
 // The factories that give the converter workflow its report helper, its reference
 // canvas and its PDF documents.
 //
-// The document suite and the PDF engine supply these when they are wired into the
-// program; until then `DefaultConverterServices` is empty and every conversion reports
-// that it is not available yet.
+// `DefaultConverterServices` wires in the document suite and the PDF engine; tests
+// give the workflow fakes instead, or an empty set, with which every conversion
+// reports that it is not available.
 #pragma once
 
 #include <functional>
 #include <memory>
 
 #include "app/ConverterInterfaces.h"
+#include "pdf/PdfOptions.h"
 
 namespace qkapp {
 
@@ -28,11 +29,14 @@ struct TConverterServices {
   bool CanConvert() const { return CanOpen() && CreatePdfDocument; }
 };
 
-// The services this build of the program has.
+// The document suite and the PDF engine. PDF documents are written with `pdf` (version,
+// PDF/A-1, font embedding, encryption); the default is PDF 1.3 with fonts referenced by
+// name.
+TConverterServices DefaultConverterServices(const TPdfSettings& pdf);
 TConverterServices DefaultConverterServices();
 
-// The message given when a conversion is asked of a build without them.
+// The message given when a conversion is asked of a workflow without them.
 inline constexpr const char* kConversionNotAvailable =
-    "Conversion is not available yet in this build: the document suite and the PDF engine are not wired in";
+    "Conversion is not available: the document suite and the PDF engine are not wired in";
 
 }  // namespace qkapp

@@ -51,6 +51,6 @@ int main(int argc, char** argv) {
     case qkapp::TCommandLineOptions::TAction::Convert:
       break;
   }
-  qkapp::TBatchConverter batch(options, qkapp::DefaultConverterServices(), std::cerr, isatty(STDERR_FILENO) != 0);
+  qkapp::TBatchConverter batch(options, qkapp::DefaultConverterServices(options.Pdf), std::cerr, isatty(STDERR_FILENO) != 0);
   return batch.Run();
 }

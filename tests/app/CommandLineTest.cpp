@@ -110,7 +110,7 @@ TEST(QkpdfProgram, ExitStatusTellsUsageFromConversionFailures) {
   EXPECT_NE(usageErr.find("--help"), std::string::npos);
   EXPECT_EQ(RunQkpdf("").first, 2);
 
-  // This build has no document suite: a conversion says so and writes nothing.
+  // A conversion writes the PDF beside the input.
   const std::string input = ::testing::TempDir() + "qkpdf-program-hello.rtf";
   std::FILE* f = std::fopen(input.c_str(), "wb");
   ASSERT_NE(f, nullptr);
@@ -118,10 +118,22 @@ TEST(QkpdfProgram, ExitStatusTellsUsageFromConversionFailures) {
   std::fclose(f);
   const std::string output = ::testing::TempDir() + "qkpdf-program-hello.pdf";
   std::remove(output.c_str());
-  auto [failed, failedErr] = RunQkpdf(input);
+  auto [converted, convertedErr] = RunQkpdf(input);
+  EXPECT_EQ(converted, 0) << convertedErr;
+  EXPECT_TRUE(std::filesystem::exists(output));
+
+  // A damaged input fails with its name, and writes nothing.
+  const std::string broken = ::testing::TempDir() + "qkpdf-program-broken.rtf";
+  f = std::fopen(broken.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("{\\rtf1\\ansi {\\b unclosed", f);
+  std::fclose(f);
+  const std::string brokenPdf = ::testing::TempDir() + "qkpdf-program-broken.pdf";
+  std::remove(brokenPdf.c_str());
+  auto [failed, failedErr] = RunQkpdf(broken);
   EXPECT_EQ(failed, 1);
-  EXPECT_NE(failedErr.find(input + ": Conversion is not available yet"), std::string::npos) << failedErr;
-  EXPECT_FALSE(std::filesystem::exists(output)) << "no placeholder PDF";
+  EXPECT_NE(failedErr.find("qkpdf: " + broken + ": "), std::string::npos) << failedErr;
+  EXPECT_FALSE(std::filesystem::exists(brokenPdf)) << "no placeholder PDF";
 
   // --dump prints the loaded document instead.
   const std::string dumpCommand = std::string(QKPDF_EXE) + " --dump " + input;

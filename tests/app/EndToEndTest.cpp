@@ -1,0 +1,185 @@
+// The converter end to end: the qkpdf program turns RTF files into PDFs that
+// independent tools (qpdf, pdfinfo, pdftotext) accept and read back.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TRun {
+  int Status = -1;  // exit status; -1 when the program did not exit normally
+  std::string Out;
+};
+
+// Runs a shell command and collects its standard output (and standard error when
+// asked).
+TRun Shell(const std::string& command) {
+  FILE* pipe = popen(command.c_str(), "r");
+  TRun r;
+  if (!pipe) return r;
+  std::array<char, 4096> buf{};
+  while (size_t n = fread(buf.data(), 1, buf.size(), pipe)) r.Out.append(buf.data(), n);
+  const int status = pclose(pipe);
+  r.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+fs::path OutDir() {
+  fs::path d = fs::path(::testing::TempDir()) / "qkpdf-e2e";
+  fs::create_directories(d);
+  return d;
+}
+
+// Converts input to output with the program; gives the program's stderr.
+TRun Convert(const fs::path& input, const fs::path& output, const std::string& options = "") {
+  fs::remove(output);
+  return Shell(std::string(QKPDF_EXE) + " " + options + " -o " + Quote(output) + " " + Quote(input) + " 2>&1");
+}
+
+// pdftotext's text with every run of white space made one blank.
+std::string PdfText(const fs::path& pdf) {
+  std::string raw = Shell("pdftotext -enc UTF-8 " + Quote(pdf) + " - 2>/dev/null").Out, text;
+  for (char c : raw) {
+    const bool blank = c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f';
+    if (blank) {
+      if (!text.empty() && text.back() != ' ') text += ' ';
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
+
+// Each phrase appears after the one before it.
+void ExpectInOrder(const std::string& text, const std::vector<std::string>& phrases) {
+  size_t at = 0;
+  for (const std::string& p : phrases) {
+    const size_t found = text.find(p, at);
+    EXPECT_NE(found, std::string::npos) << "\"" << p << "\" missing or out of order in: " << text.substr(0, 2000);
+    if (found != std::string::npos) at = found + p.size();
+  }
+}
+
+int LinkCount(const fs::path& pdf) {
+  const std::string json = Shell("qpdf --json " + Quote(pdf) + " 2>/dev/null").Out;
+  int n = 0;
+  for (size_t at = json.find("\"/Subtype\": \"/Link\""); at != std::string::npos;
+       at = json.find("\"/Subtype\": \"/Link\"", at + 1))
+    ++n;
+  return n;
+}
+
+// Images drawn, as pdfimages lists them (after its two header lines).
+int ImageCount(const fs::path& pdf) {
+  const std::string list = Shell("pdfimages -list " + Quote(pdf) + " 2>/dev/null").Out;
+  int lines = 0;
+  for (char c : list) lines += c == '\n';
+  return lines < 2 ? 0 : lines - 2;
+}
+
+int PageCount(const fs::path& pdf) {
+  const std::string info = Shell("pdfinfo " + Quote(pdf) + " 2>/dev/null").Out;
+  const size_t at = info.find("Pages:");
+  return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
+}
+
+TEST(EndToEnd, TheSampleDocumentConvertsWithItsLinkAndBookmark) {
+  const fs::path input = fs::path(QK_SOURCE_DIR) / "samples/sample.rtf";
+  const fs::path pdf = OutDir() / "sample.pdf";
+  const TRun conv = Convert(input, pdf);
+  ASSERT_EQ(conv.Status, 0) << conv.Out;
+
+  EXPECT_EQ(Shell("qpdf --check " + Quote(pdf) + " >/dev/null 2>&1").Status, 0);
+  const std::string info = Shell("pdfinfo " + Quote(pdf)).Out;
+  EXPECT_NE(info.find("(A4)"), std::string::npos) << info;  // from the document's page setup
+  EXPECT_GE(PageCount(pdf), 1);
+
+  ExpectInOrder(PdfText(pdf), {"A sample document", "This document shows", "the section on details", "Lists",
+                               "Paragraphs keep their styles", "First numbered item", "Third numbered item",
+                               "A picture", "Details", "This is the section the hyperlink points to"});
+
+  // The link annotation points at the page of the bookmark; the picture is one image.
+  EXPECT_EQ(LinkCount(pdf), 1);
+  const std::string json = Shell("qpdf --json " + Quote(pdf) + " 2>/dev/null").Out;
+  EXPECT_NE(json.find("\"/Dest\""), std::string::npos) << "the link leads to a destination";
+  EXPECT_EQ(ImageCount(pdf), 1);
+}
+
+// A dozen corpus files that cover code pages, lists, footnotes, hyperlinks, pictures
+// and tables: each converts, passes qpdf's check, and its text reads back in order.
+TEST(EndToEnd, CorpusFilesConvertAndReadBack) {
+  struct Case {
+    const char* file;
+    std::vector<std::string> phrases;
+    int links = 0;   // internal links
+    int images = 0;  // images drawn
+  };
+  const Case cases[] = {
+      {"pandoc/footnote.rtf",
+       {"Mead's landmark study has been amply annotated.", "It was her work in America",
+        "a turning point for Margaret Mead."}},
+      {"pandoc/bookmark.rtf", {"Bookmark_1", "click me"}, 1},
+      {"pandoc/list_complex.rtf",
+       {"1. One", "2. Two", "a. Three", "b. Four", "i. Five", "A. Seven", "I. Nine", "Out of list!"}},
+      {"pandoc/image.rtf", {}, 0, 1},
+      {"rtfjs/simplepng/source.rtf", {}, 0, 1},
+      {"tika/testRTFRegularImages.rtf", {"Duck:", "cat:"}, 0, 2},
+      {"striprtf-py/ansicpg1250.rtf", {"Proszę o zapoznanie się", "rozporządzeniem Parlamentu Europejskiego"}},
+      {"tika/testRTFWindowsCodepage1250.rtf", {"zażółć gęślą jaźń", "ZAŻÓŁĆ GĘŚLĄ JAŹŃ"}},
+      {"tika/testRTFJapanese.rtf", {"ゾルゲと尾崎、淡々と最期"}},
+      {"rtfde/surrogate_pairs.rtf", {"😊"}},
+      {"rtfparserkit/test874Encoding.rtf", {"1. Test Heading", "Some test text", "Some more test text"}},
+      {"rtfpipe/page_ref.rtf", {"Body Text", "Insert page ref 1"}},
+      {"rtfpipe/phprtflite/document_sections.rtf", {"Sample RTF document", "would be rendered like this"}},
+      {"osxcart/p086b_table_all_alignments_with_borders.rtf",
+       {"Wise man say:", "the small print taketh away."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const fs::path input = fs::path(QK_CORPUS_DIR) / "rtf" / c.file;
+    const fs::path pdf = OutDir() / (fs::path(c.file).stem().string() + ".pdf");
+    const TRun conv = Convert(input, pdf);
+    ASSERT_EQ(conv.Status, 0) << conv.Out;
+    EXPECT_EQ(Shell("qpdf --check " + Quote(pdf) + " >/dev/null 2>&1").Status, 0);
+    EXPECT_GE(PageCount(pdf), 1);
+    ExpectInOrder(PdfText(pdf), c.phrases);
+    EXPECT_EQ(LinkCount(pdf), c.links);
+    EXPECT_EQ(ImageCount(pdf), c.images);
+  }
+}
+
+// Every corpus file either converts or fails with a message that names it; the program
+// never dies of a signal.
+TEST(EndToEnd, EveryCorpusFileConvertsOrFailsClearly) {
+  std::vector<fs::path> inputs;
+  for (const auto& e : fs::recursive_directory_iterator(fs::path(QK_CORPUS_DIR) / "rtf"))
+    if (e.is_regular_file() && e.path().extension() == ".rtf") inputs.push_back(e.path());
+  ASSERT_FALSE(inputs.empty());
+  for (const fs::path& input : inputs) {
+    SCOPED_TRACE(input.string());
+    const fs::path pdf = OutDir() / "sweep.pdf";
+    const TRun conv = Convert(input, pdf);
+    ASSERT_TRUE(conv.Status == 0 || conv.Status == 1) << "status " << conv.Status << ": " << conv.Out;
+    if (conv.Status == 0) {
+      EXPECT_EQ(Shell("qpdf --check " + Quote(pdf) + " >/dev/null 2>&1").Status, 0);
+    } else {
+      EXPECT_NE(conv.Out.find(input.string()), std::string::npos) << conv.Out;
+      EXPECT_FALSE(fs::exists(pdf));
+    }
+  }
+}
+
+}  // namespace
