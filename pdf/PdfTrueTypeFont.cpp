@@ -116,6 +116,7 @@ TPdfFontTrueType::TPdfFontTrueType(TPdfDocument& doc, TPdfTrueTypeFonts& fonts, 
   Descent = Scale(face, os2 ? v.TypoDescender : v.HheaDescender);
   TPdfDictionary& fd = doc.CreateIndirectDictionary();
   FDescriptor = &fd;
+  fd.SaveAtTheEnd = true;  // embedding adds the font file when the document is finished
   fd.AddName("Type", "FontDescriptor");
   fd.AddName("FontName", Name);
   fd.AddNumber("Ascent", Ascent);

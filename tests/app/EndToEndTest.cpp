@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,32 @@ TEST(EndToEnd, TheSampleDocumentConvertsWithItsLinkAndBookmark) {
   const std::string json = Shell("qpdf --json " + Quote(pdf) + " 2>/dev/null").Out;
   EXPECT_NE(json.find("\"/Dest\""), std::string::npos) << "the link leads to a destination";
   EXPECT_EQ(ImageCount(pdf), 1);
+}
+
+// Embedding is decided when the file is finished, after the pages were flushed: every
+// font of a PDF/A-1 file and of --embed-fonts carries its font file.
+TEST(EndToEnd, EmbeddedFontsCarryTheirFontFiles) {
+  const fs::path input = fs::path(QK_SOURCE_DIR) / "samples/sample.rtf";
+  for (const char* options : {"--pdfa", "--embed-fonts subset", "--embed-fonts whole"}) {
+    SCOPED_TRACE(options);
+    const fs::path pdf = OutDir() / "sample-embedded.pdf";
+    const TRun conv = Convert(input, pdf, options);
+    ASSERT_EQ(conv.Status, 0) << conv.Out;
+    EXPECT_EQ(Shell("qpdf --check " + Quote(pdf) + " >/dev/null 2>&1").Status, 0);
+    // pdffonts: two header lines, then "name type encoding emb sub uni object ID".
+    const std::string fonts = Shell("pdffonts " + Quote(pdf)).Out;
+    std::istringstream lines(fonts);
+    std::string line;
+    int count = 0;
+    for (int i = 0; std::getline(lines, line); ++i) {
+      if (i < 2 || line.empty()) continue;
+      ++count;
+      EXPECT_NE(line.find(" yes "), std::string::npos) << line;  // embedded
+      const bool subsetName = line.find('+') == 6;
+      EXPECT_EQ(subsetName, std::string(options) != "--embed-fonts whole") << line;
+    }
+    EXPECT_GE(count, 2) << fonts;
+  }
 }
 
 // A dozen corpus files that cover code pages, lists, footnotes, hyperlinks, pictures
