@@ -291,3 +291,39 @@ TEST(Form1Window, WithoutTheSuiteOpeningSaysConversionIsNotAvailable) {
 
 }  // namespace
 }  // namespace qkapp
+
+namespace qkapp {
+namespace {
+
+// The dialog with the real suite and PDF engine converts the sample document: open,
+// switch to Letter landscape, save, and the PDF has that page size and the text.
+TEST(Form1Window, ConvertsADocumentWithTheSuiteAndThePdfEngine) {
+  TestWindow w(DefaultConverterServices());
+  w.show();
+  w.OpenFile = std::string(QK_SOURCE_DIR) + "/samples/sample.rtf";
+  QTest::mouseClick(w.btnOpenFile, Qt::LeftButton);
+  ASSERT_TRUE(w.Shown.empty()) << w.Shown[0].Text;
+  EXPECT_EQ(w.cmbPageSize->currentIndex(), 0) << "the sample is A4";
+  ASSERT_TRUE(w.btnSavePDF->isEnabled());
+
+  w.cmbPageSize->setCurrentIndex(3);  // Letter, as a choice in the list makes it
+  emit w.cmbPageSize->activated(3);
+  QTest::mouseClick(w.rbLandscape, Qt::LeftButton, {}, QPoint(6, w.rbLandscape->height() / 2));
+  const std::string pdf = ::testing::TempDir() + "qkpdf-dialog-sample.pdf";
+  std::remove(pdf.c_str());
+  w.SaveFile = pdf;
+  QTest::mouseClick(w.btnSavePDF, Qt::LeftButton);
+  ASSERT_TRUE(w.Shown.empty()) << w.Shown[0].Text;
+
+  FILE* pipe = popen(("pdfinfo '" + pdf + "' 2>&1 && pdftotext '" + pdf + "' - 2>&1").c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string out;
+  char buf[4096];
+  while (size_t n = fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
+  EXPECT_EQ(pclose(pipe), 0) << out;
+  EXPECT_NE(out.find("792 x 612 pts"), std::string::npos) << out;  // Letter, landscape
+  EXPECT_NE(out.find("A sample document"), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace qkapp
