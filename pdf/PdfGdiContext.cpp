@@ -215,6 +215,8 @@ void TPdfGdiContext::ExtSelectClipRgn(const std::vector<TRect>* rects) {
   FCanvas.NewPath();
   s.ClipRgnNull = false;
   const double page = FMap.PageHeight - FMap.OffsetYDef;
+  // A region without rectangles leaves nothing visible.
+  if (rects->empty()) FCanvas.Rectangle(0, 0, 0, 0);
   for (const TRect& r : *rects) {
     const double x = r.Left * FMap.DevScaleX + FMap.OffsetXDef;
     const double y = page - r.Top * FMap.DevScaleY;

@@ -123,19 +123,18 @@ void TPdfGdiText::TextOut(uint32_t type, plat::TEmfText t) {
   }
   int64_t spaces = 0;
   for (char16_t c : t.Text) spaces += c == u' ';
-  bool wordSpacing = false, scaled = false;
+  // The spacing is written inside the text's own clip level (below), so that its reset
+  // and the level's end agree.
+  double wordSpace = 0, scaling = 100;
   if (W != 0) {
     if (mode == tpSetTextJustification && (spaces == 0 || spaces > D - W)) mode = tpKerningFromAveragePosition;
     if (mode == tpSetTextJustification) {
-      cv.SetWordSpace(static_cast<double>(D - W) * hs / static_cast<double>(spaces));
-      wordSpacing = true;
+      wordSpace = static_cast<double>(D - W) * hs / static_cast<double>(spaces);
     } else if (mode == tpKerningFromAveragePosition) {
       const double ratio = static_cast<double>(D) * 100 / static_cast<double>(W);
       if ((ratio < C.Options().KerningHScaleBottom || ratio > C.Options().KerningHScaleTop) && font.Angle == 0 &&
-          std::isfinite(ratio) && ratio > 0) {
-        cv.SetHorizontalScaling(ratio);
-        scaled = cv.Page().HorizontalScaling() != 100;
-      }
+          std::isfinite(ratio) && ratio > 0)
+        scaling = ratio;
     }
   } else if (mode != tpExactTextCharacterPositining) {
     mode = tpSetTextJustification;
@@ -200,7 +199,11 @@ void TPdfGdiText::TextOut(uint32_t type, plat::TEmfText t) {
   } else if (background) {
     C.FillRectangle(backRect, false);
   }
-  // 12-15. The text object.
+  // 12-15. The text object, with no spacing left over from an earlier text.
+  const double oldScaling = cv.Page().HorizontalScaling();
+  if (wordSpace != 0 || cv.Page().WordSpace() != 0) cv.SetWordSpace(wordSpace);
+  if (scaling != 100 || (oldScaling != 0 && oldScaling != 100)) cv.SetHorizontalScaling(scaling);
+  const bool wordSpacing = wordSpace != 0, scaled = cv.Page().HorizontalScaling() != 100 && scaling != 100;
   C.SetFillColor(s.TextColor);
   cv.RightToLeftText = (t.Options & kRtlReading) != 0;
   cv.BeginText();

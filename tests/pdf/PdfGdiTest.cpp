@@ -233,6 +233,54 @@ TEST_F(PdfGdiTest, TextFittedToItsAdvances) {
   }
 }
 
+// The word spacing and horizontal scaling in force at each "BT", following q/Q as a
+// PDF reader does.
+std::vector<std::pair<double, double>> SpacingAtEachText(const std::string& content) {
+  std::vector<std::pair<double, double>> stack{{0, 100}}, out;
+  std::istringstream in(content);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line == "q") stack.push_back(stack.back());
+    if (line == "Q" && stack.size() > 1) stack.pop_back();
+    if (line == "BT") out.push_back(stack.back());
+    const size_t sp = line.rfind(' ');
+    if (sp == std::string::npos) continue;
+    const std::string op = line.substr(sp + 1);
+    if (op == "Tw") stack.back().first = std::stod(line.substr(0, sp));
+    if (op == "Tz") stack.back().second = std::stod(line.substr(0, sp));
+  }
+  return out;
+}
+
+// A justified text inside its own clip leaves nothing behind for the texts after it.
+TEST_F(PdfGdiTest, SpacingOfAClippedTextEndsWithItsClip) {
+  for (double widen : {1.05, 1.3}) {
+    SCOPED_TRACE(widen);
+    doc.AddPage();
+    TPdfRenderOptions options;
+    const std::string content = Draw([&](plat::TEmfRecordingCanvas& c) {
+      c.SetFont(Arial(-160));
+      const std::u16string text = widen < 1.1 ? u"Hel lo" : u"Hello";
+      std::vector<int32_t> dx = c.TextAdvances(text);
+      int64_t natural = 0;
+      for (int32_t d : dx) natural += d;
+      std::vector<int32_t> wide = dx;
+      wide.back() += static_cast<int32_t>(natural * (widen - 1) + 0.5);
+      const TRect clip{0, 0, 700, 400};
+      c.ExtTextOut({100, 100}, plat::ETO_CLIPPED, &clip, text, wide.data());
+      // Natural advances and no spaces: no word spacing of its own.
+      const std::vector<int32_t> plain = c.TextAdvances(u"Hello");
+      c.ExtTextOut({100, 300}, 0, nullptr, u"Hello", plain.data());
+    });
+    const auto spacing = SpacingAtEachText(content);
+    ASSERT_EQ(spacing.size(), 2u) << content;
+    EXPECT_TRUE(spacing[0].first > 0 || spacing[0].second > 101) << content;
+    EXPECT_EQ(spacing[1].first, 0) << content;
+    EXPECT_NEAR(spacing[1].second, 100, 1.5) << content;
+    EXPECT_TRUE(Balanced(content)) << content;
+  }
+}
+
 TEST_F(PdfGdiTest, ExactPositioningPlacesEveryCharacter) {
   TPdfRenderOptions options;
   options.TextPositioning = tpExactTextCharacterPositining;
@@ -425,6 +473,27 @@ TEST_F(PdfDocumentGDITest, DirectPageFlushRendersTheOpenPage) {
   doc.SaveToStreamDirectPageFlush(true);
   doc.SaveToStreamDirectEnd();
   EXPECT_NE(out.str().find("BT\n"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// A hand-made metafile (the fuzz seed): an 8-bit text record in a Greek font, a clip
+// region inside a save, a line, a bookmark comment and a flipped world transform.
+TEST(PdfGdiSeed, EightBitGreekTextComesOutAsGreek) {
+  std::ifstream in(QK_SOURCE_DIR "/fuzz/corpus/emf_pdf/records.emf", std::ios::binary);
+  std::string seed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(seed.empty());
+  TPdfDocumentGDI doc(false, 0, false, nullptr, FixedEnv());
+  auto& page = static_cast<TPdfPageGDI&>(doc.AddPage());
+  page.RecordSize = TSize{794, 1123};
+  page.Recordings.push_back(PdfPackRecording(std::vector<uint8_t>(seed.begin(), seed.end())));
+  const std::string path = WriteTemp("seed.pdf", SaveBytes(doc));
+  if (!HaveTool("pdftotext") || !HaveTool("qpdf")) GTEST_SKIP() << "PDF tools not installed";
+  EXPECT_EQ(QpdfCheck(path).status, 0);
+  const std::string text = RunTool("pdftotext '" + path + "' -").output;
+  EXPECT_NE(text.find("\xCE\xB1\xCE\xB2 ab"), std::string::npos) << text;  // "αβ ab" in UTF-8
 }
 
 }  // namespace
