@@ -327,10 +327,15 @@ size_t TQKLineBuilder::FitSoftHyphen(std::u16string_view text, size_t pos, size_
   return b;
 }
 
-int64_t TQKLineBuilder::GluedWidthAfter(int itemNo, std::u16string_view run, int64_t limit) {
+int64_t TQKLineBuilder::GluedWidthAfter(int itemNo, std::u16string_view run, int64_t limit, bool nextWord) {
   TQKBreakScanner scan;
-  scan.Feed(run);
-  if (!scan.HasPrev) return 0;  // only spaces: the line may break after them
+  if (nextWord) {
+    scan.Prev = u'a';  // as if a letter went before: the next item's first word counts
+    scan.HasPrev = true;
+  } else {
+    scan.Feed(run);
+    if (!scan.HasPrev) return 0;  // only spaces: the line may break after them
+  }
   int64_t total = 0;
   const int count = FData.GetItemCount();
   bool first = true;
@@ -419,6 +424,16 @@ void TQKLineBuilder::FormatText(int itemNo) {
     if (fit < rest.size()) {
       b = FitSoftHyphen(text, pos, anywhere ? fit : QKFindLineBreak(rest, fit, unicode), avail, hyphenWidth, unicode,
                         anywhere);
+      if (b == 0 && hasContent && rest[0] == kSpace) {
+        // Spaces that start the run hang at the end of the line when the line may
+        // break after them.
+        size_t sp = 0;
+        while (sp < rest.size() && rest[sp] == kSpace) ++sp;
+        TQKBreakScanner scan;
+        const TQKDrawLineInfo& prev = FData.DrawItems.Last();
+        if (FData.GetItem(prev.ItemNo).IsText()) scan.Feed(FData.DrawItems.GetString(FData.DrawItems.Count() - 1, FData));
+        if (sp < rest.size() && (!scan.HasPrev || QKCanBreakBeforeRun(scan.Prev, true, rest[sp], unicode))) b = sp;
+      }
       if (b == 0) {
         if (hasContent) {
           StartLine(itemNo, false, 0);
@@ -434,11 +449,18 @@ void TQKLineBuilder::FormatText(int itemNo) {
         while (b < rest.size() && rest[b] == kSoftHyphen) ++b;
         while (b < rest.size() && !TQKGraphicInterface::IsCharStart(rest, b, unicode)) ++b;
       }
-    } else if (!noWrap && FStyle.LineWrapMode == qkWrapNormal) {
+    } else if (!noWrap && (FStyle.LineWrapMode == qkWrapNormal || rest.back() == kSoftHyphen)) {
       // The rest fits, but a word may go on in the next item: the two parts stay
-      // together, on the next line when they do not fit here.
-      const int64_t room = static_cast<int64_t>(avail) - WidthOf(text, pos, rest.size());
-      if (GluedWidthAfter(itemNo, rest, room) > room) {
+      // together, on the next line when they do not fit here. A run that ends with a
+      // soft hyphen shows a hyphen when the next word goes to the next line, and the
+      // hyphen must fit then.
+      const int64_t runWidth = WidthOf(text, pos, rest.size());
+      const int64_t room = static_cast<int64_t>(avail) - runWidth;
+      const bool moveBack =
+          (FStyle.LineWrapMode == qkWrapNormal && GluedWidthAfter(itemNo, rest, room, false) > room) ||
+          (rest.back() == kSoftHyphen && runWidth + hyphenWidth > avail &&
+           GluedWidthAfter(itemNo, rest, room, true) > room);
+      if (moveBack) {
         FFonts.Apply(styleNo);
         size_t nb = rest.size() > 1 ? QKFindLineBreak(rest, rest.size() - 1, unicode) : 0;
         if (nb > 0 && nb < rest.size()) nb = FitSoftHyphen(text, pos, nb, avail, hyphenWidth, unicode, false);

@@ -74,8 +74,9 @@ class TQKLineBuilder {
                        bool unicode, bool anywhere);
   // The width of what must follow `run` (of item itemNo) on the same line because no
   // break is allowed between them: the start of the next text items up to their first
-  // break opportunity. Stops counting once past `limit`.
-  int64_t GluedWidthAfter(int itemNo, std::u16string_view run, int64_t limit);
+  // break opportunity. Stops counting once past `limit`. With nextWord, the first word of
+  // the next items counts whatever ends the run.
+  int64_t GluedWidthAfter(int itemNo, std::u16string_view run, int64_t limit, bool nextWord);
   // Closes the paragraph section that started at FParaFirstItem for the minimum width.
   void CloseParaSection();
 

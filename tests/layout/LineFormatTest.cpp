@@ -495,6 +495,18 @@ TEST_F(LineFormat, SoftHyphenEndingAnItemShowsAHyphenWhenTheLineBreaksThere) {
   Format(65);
   EXPECT_EQ(Lines(), (LineTexts{u"aa bb\u00AD", u"cc dd"}));
   EXPECT_EQ(doc.DrawItems[0].Width, 50 + 10);  // the hyphen's width is added
+  // Spaces that start an item hang at the end of the line.
+  Format(55);
+  EXPECT_EQ(Lines(), (LineTexts{u"aa ", u"bb\u00ADcc ", u"dd"}));
+  // Where the hyphen would not fit, the line breaks earlier.
+  doc.Clear();
+  doc.AddNL(u"aa bb\u00AD", 0, 0);
+  doc.AddNL(u"cccc dd", 0, -1);
+  Format(55);
+  EXPECT_EQ(Lines(), (LineTexts{u"aa ", u"bb\u00AD", u"cccc ", u"dd"}));
+  EXPECT_EQ(doc.DrawItems[1].Width, 20 + 10);
+  for (int i = 0; i < doc.DrawItems.Count(); ++i)
+    EXPECT_LE(doc.DrawItems[i].Left + doc.DrawItems[i].Width, 55) << i;
 }
 
 TEST_F(LineFormat, TextBoxTakesASmallPlaceInItsLine) {
