@@ -1,6 +1,7 @@
 // Loads third-party RTF files into documents: every file of the corpus loads without a
 // crash, and a dozen chosen files (code pages, lists, notes, hyperlinks with bookmarks,
-// pictures, fields) are compared with golden dumps in tests/data/rtf.
+// pictures, fields) are compared with golden dumps in tests/data/rtf; every file also
+// loads with header and footer documents and style templates.
 //
 // When a dump differs the test prints the actual dump. To accept the new dumps after a
 // review, run the tests with QK_UPDATE_GOLDEN=1 in the environment: the files are
@@ -13,6 +14,10 @@
 #include <iostream>
 #include <sstream>
 
+#include "suite/model/CQKData.h"
+#include "suite/model/QKDocDump.h"
+#include "suite/model/QKStyle.h"
+#include "suite/model/QKStyleTemplates.h"
 #include "suite/rtf/QKRTFBuilder.h"
 
 namespace {
@@ -44,6 +49,67 @@ TEST(BuilderCorpus, EveryFileLoads) {
     std::cout << "load " << fs::relative(e.path(), root).string() << ": " << (r.Ok ? "ok" : r.Error) << "\n";
   }
   EXPECT_GT(files, 0);
+}
+
+// Headers and footers of every kind go to documents of their own (on the main sheet), and
+// the style sheet becomes style templates: every file loads as it does without them, and
+// every style refers to a template of the sheet or to none.
+TEST(BuilderCorpus, EveryFileLoadsWithHeadersAndTemplates) {
+  fs::path root = CorpusRoot();
+  if (!fs::is_directory(root)) GTEST_SKIP() << "no corpus at " << root;
+  int withHeaders = 0;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    if (!e.is_regular_file() || e.path().extension() != ".rtf") continue;
+    std::string rtf = ReadAll(e.path());
+    TQKStyle plainStyle;
+    TCustomQKData plain(plainStyle);
+    TQKRTFReaderProperties plainProps;
+    plainProps.TextStyleMode = plainProps.ParaStyleMode = qkrsAddIfNeeded;
+    TQKRTFErrorCode expected = plainProps.ReadFromBuffer(rtf, plain, false);
+
+    TQKStyle style;
+    TCustomQKData doc(style), header(style), footer(style), even(style), first(style);
+    doc.UseStyleTemplates = header.UseStyleTemplates = footer.UseStyleTemplates = even.UseStyleTemplates =
+        first.UseStyleTemplates = true;
+    TQKRTFReaderProperties props;
+    props.TextStyleMode = props.ParaStyleMode = qkrsAddIfNeeded;
+    props.SetHeader(&header, rtf_hf_Header);
+    props.SetFooter(&footer, rtf_hf_Footer);
+    props.SetHeader(&even, rtf_hf_HeaderL);
+    props.SetFooter(&first, rtf_hf_FooterF);
+    EXPECT_EQ(props.ReadFromBuffer(rtf, doc, false), expected) << e.path();
+    if (header.GetItemCount() + footer.GetItemCount() + even.GetItemCount() + first.GetItemCount() > 0) ++withHeaders;
+    auto known = [&](int32_t id) { return id == -1 || style.StyleTemplates.FindById(id) >= 0; };
+    for (int i = 0; i < style.TextStyles.Count(); ++i) {
+      EXPECT_TRUE(known(style.TextStyles[i].StyleTemplateId)) << e.path() << " text style " << i;
+      EXPECT_TRUE(known(style.TextStyles[i].ParaStyleTemplateId)) << e.path() << " text style " << i;
+    }
+    for (int i = 0; i < style.ParaStyles.Count(); ++i)
+      EXPECT_TRUE(known(style.ParaStyles[i].StyleTemplateId)) << e.path() << " paragraph style " << i;
+    for (const TCustomQKData* d : {&doc, &header, &footer, &even, &first})
+      for (int i = 0; i < d->GetItemCount(); ++i) EXPECT_LT(d->GetItem(i).ParaNo, style.ParaStyles.Count()) << e.path();
+  }
+  EXPECT_GT(withHeaders, 0);
+}
+
+TEST(BuilderCorpus, SectionHeadersOfEachKind) {
+  fs::path file = CorpusRoot() / "rtfpipe/phprtflite/document_sections.rtf";
+  if (!fs::exists(file)) GTEST_SKIP() << "no corpus file " << file;
+  TQKStyle style;
+  TCustomQKData doc(style), header(style), even(style);
+  TQKRTFReaderProperties props;
+  props.TextStyleMode = props.ParaStyleMode = qkrsAddIfNeeded;
+  props.SetHeader(&header, rtf_hf_Header);
+  props.SetHeader(&even, rtf_hf_HeaderL);
+  ASSERT_EQ(props.ReadFromFile(file, doc, false), rtf_ec_OK);
+  std::string h = DumpQKData(header), l = DumpQKData(even), m = DumpQKData(doc);
+  // The first header of a kind is kept; the later sections' headers are skipped.
+  EXPECT_NE(h.find("Right document header"), std::string::npos) << h;
+  EXPECT_EQ(h.find("Overriden"), std::string::npos) << h;
+  EXPECT_NE(h.find("pagecount"), std::string::npos) << h;
+  EXPECT_NE(l.find("Left document header"), std::string::npos) << l;
+  EXPECT_EQ(m.find("document header"), std::string::npos) << m;
+  EXPECT_GT(doc.GetItemCount(), 0);
 }
 
 class BuilderGolden : public ::testing::TestWithParam<const char*> {};
