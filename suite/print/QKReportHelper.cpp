@@ -81,6 +81,7 @@ void TQKReportHelper::Init(plat::TCanvas& canvas, int32_t pageWidth) {
   if (!data) return;
   TReportQuillet& view = *rv;
   data->ResetPages(data->Cut);
+  FDrawnCheckpoints.reset();
   EndAt = 0;
   data->PrinterCanvas = &canvas;
   data->TmpMNormal.Left = data->TmpMNormal.Top = 0;
@@ -143,6 +144,7 @@ bool TQKReportHelper::FormatNextPage(int32_t maxHeight) {
 }
 
 void TQKReportHelper::Reset() {
+  FDrawnCheckpoints.reset();
   if (TReportQKData* data = Data()) data->ResetPages(data->Cut);
   EndAt = 0;
 }
@@ -185,6 +187,10 @@ void TQKReportHelper::DrawPage(int pageNo, plat::TCanvas& canvas, bool preview, 
   context.OnCheckpoint = [this](TCustomQKData& doc, int itemNo, int32_t x, int32_t y) {
     if (OnDrawCheckpoint) OnDrawCheckpoint(*this, doc, itemNo, x, y);
   };
+  if (!FDrawnCheckpoints) FDrawnCheckpoints = std::make_shared<TQKDrawnCheckpoints>();
+  context.DrawnCheckpoints = FDrawnCheckpoints;
+  context.DispPageNo = GetDispPageNo(pageNo);
+  context.PageCount = GetPagesCount();
   QKDrawPage(*data, pageNo, pageNo, canvas, context);
 }
 

@@ -20,6 +20,7 @@
 
 class TQKStyle;
 class TQKReportHelper;
+class TQKDrawnCheckpoints;
 
 using TQKDrawHyperlinkEvent =
     std::function<void(TQKReportHelper& sender, TCustomQKData& data, int itemNo, const TRect& r)>;
@@ -70,4 +71,6 @@ class TQKReportHelper : public TCustomQKPrint {
   void SyncDataOptions();
 
   std::unique_ptr<TQKStyle> FStyle;
+  // The checkpoints reported since the last Init or Reset: each is reported once.
+  std::shared_ptr<TQKDrawnCheckpoints> FDrawnCheckpoints;
 };

@@ -190,6 +190,17 @@ TEST_F(DrawPage, EachCheckpointIsReportedOncePerDrawingRun) {
   EXPECT_EQ(checks.size(), 2u);
 }
 
+TEST_F(DrawPage, TheReportReportsACheckpointOnceUntilItIsPaginatedAgain) {
+  doc().AddNamedCheckpointExTag(u"mark", true, {});
+  doc().AddNL(u"text", 0, Para());
+  Draw(1, 200, 400);
+  plat::TEmfRecordingCanvas again(TSize{800, 1000});
+  report.helper.DrawPageAt(0, 0, 1, again, true, 400);
+  EXPECT_EQ(checks.size(), 1u);
+  Draw(1, 200, 400);  // paginated anew: a new drawing run
+  EXPECT_EQ(checks.size(), 2u);
+}
+
 // A picture of w x h pixels, red.
 TQKGraphicPtr RedPicture(int32_t w, int32_t h) {
   plat::TBitmap b;

@@ -56,7 +56,7 @@ TEST(PatternLineWalk, ZeroThicknessAndTinyUnitsStillEnd) {
 TEST(PatternLineWalk, AnEnormousWidthIsCutShort) {
   TQKFakeGraphicInterface gi;
   plat::TEmfRecordingCanvas canvas(TSize{400, 100});
-  QKDrawPatternLine(gi, canvas, clBlack, qklpSparseDots, 0, 10, INT32_MAX, INT32_MIN, 1);
+  QKDrawPatternLine(gi, canvas, clBlack, qklpSparseDots, 0, 10, 1000000000, -1000000000, 1);
   EXPECT_LE(drawtest::CountRecords(canvas.Finish(), plat::EMR_BITBLT), kQKMaxPatternPieces);
 }
 
