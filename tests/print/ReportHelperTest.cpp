@@ -100,10 +100,13 @@ TEST(ReportHelper, DrawPageAtMovesTheOriginAndPutsItBack) {
   r.helper.OnDrawCheckpoint = [](TQKReportHelper&, TCustomQKData&, int, int32_t, int32_t) {
     throw std::runtime_error("handler failed");
   };
+  bool failed = false;
   try {
     r.helper.DrawPageAt(10, 20, 1, page, false, 50);
   } catch (const std::runtime_error&) {
+    failed = true;
   }
+  EXPECT_TRUE(failed);
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[0].X, -10);
   EXPECT_EQ(calls[0].Y, -20);
@@ -115,4 +118,29 @@ TEST(ReportHelper, DrawPageAtMovesTheOriginAndPutsItBack) {
   calls.clear();
   for (int p : {0, 3, -1}) r.helper.DrawPageAt(10, 20, p, page, false, 50);
   EXPECT_TRUE(calls.empty());
+}
+
+// Pages before the first printed item, or after the last, draw nothing.
+TEST(ReportHelper, DrawPageKeepsToThePrintedPages) {
+  struct Case {
+    int32_t minItem, maxItem;
+    std::vector<int> drawn;
+  } cases[] = {{0, -1, {0, 2}}, {2, -1, {2}}, {0, 1, {0}}, {4, -1, {}}};
+  for (const Case& k : cases) {
+    FakeReport r;
+    for (int i = 0; i < 4; ++i) r.AddPara(1, 0);
+    r.doc.SetCheckpointInfo(0, u"a", true, u"");
+    r.doc.SetCheckpointInfo(2, u"b", true, u"");
+    r.Paginate(50);
+    ASSERT_EQ(r.helper.GetPagesCount(), 2);
+    std::vector<int> items;
+    r.helper.OnDrawCheckpoint = [&](TQKReportHelper&, TCustomQKData&, int itemNo, int32_t, int32_t) {
+      items.push_back(itemNo);
+    };
+    r.helper.MinPrintedItemNo = k.minItem;
+    r.helper.MaxPrintedItemNo = k.maxItem;
+    TQKFakeCanvas page;
+    for (int p = 1; p <= 2; ++p) r.helper.DrawPage(p, page, false, 50);
+    EXPECT_EQ(items, k.drawn) << k.minItem << " " << k.maxItem;
+  }
 }
