@@ -201,6 +201,20 @@ TEST_F(DrawPage, TheReportReportsACheckpointOnceUntilItIsPaginatedAgain) {
   EXPECT_EQ(checks.size(), 2u);
 }
 
+TEST_F(DrawPage, TextBackgroundsArePaintedBeforeTheTextPerRunOfAStyle) {
+  const int marked = TextStyle();
+  style().TextStyles.GetItem(marked).BackColor = 0x00FFFF;
+  style().Color = clNone;
+  doc().AddNL(u"ab ", 0, Para());
+  doc().AddNL(u"cd ef gh", marked, -1);
+  auto emf = Draw(1, 60, 400);
+  // One block per line of the marked run ("cd" after "ab ", then "ef gh"), both before
+  // any text, and the text itself carries no background fill.
+  EXPECT_EQ(drawtest::Fills(emf), (std::vector<TRect>{{30, 0, 50, 20}, {0, 20, 50, 40}}));
+  const std::string dump = drawtest::DumpRecords(emf);
+  EXPECT_LT(dump.find("fill"), dump.find("text "));
+}
+
 // A picture of w x h pixels, red.
 TQKGraphicPtr RedPicture(int32_t w, int32_t h) {
   plat::TBitmap b;
