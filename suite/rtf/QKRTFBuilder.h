@@ -38,7 +38,6 @@ using TQKRTFCustomImageItemEvent =
     std::function<void(TCustomQKData& QKData, std::unique_ptr<TQKGraphic>& Graphic, bool Hypertext,
                        std::unique_ptr<TCustomQKItemInfo>& Item, const TQKRTFPicture* RTFPicture,
                        const std::u16string& FileName)>;
-// OnAllowUseStyle and the style comparer: see QKRTFStyleMaker.h.
 // A picture file named by an INCLUDEPICTURE field, offered to the host before the
 // document's folder is searched. FileName is the name as the field writes it (the host
 // must not trust it). The host may give the graphic, or a stand-in with Invalid set:
@@ -80,7 +79,8 @@ class TQKRTFReaderProperties {
   // Items that would start a paragraph start a line instead when false.
   bool AllowNewPara = true;
 
-  // Hooks (see above) and the optional style comparer (borrowed; must outlive loads).
+  // Hooks (see above and QKRTFStyleMaker.h) and the optional style comparer (borrowed;
+  // it must outlive the loads).
   TQKRTFCustomImageItemEvent OnCustomImageItem;
   TQKRTFAllowUseStyleEvent OnAllowUseStyle;
   TQKRTFImportPictureEvent OnImportPicture;
