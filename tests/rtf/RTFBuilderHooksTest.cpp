@@ -66,6 +66,28 @@ TEST(BuilderHeaders, TargetsAreClearedAndWithoutTargetsHeadersAreSkipped) {
   EXPECT_EQ(l.Dump(), "0 text style=6 para=0 Unicode \"Body\"\n");
 }
 
+TEST(BuilderHeaders, NestedGroupsAndTheDocumentItselfAsTarget) {
+  // A footer group inside the header is skipped and does not end the header.
+  HF hf;
+  ASSERT_EQ(hf.Load(R"({\rtf1{\header a {\footer b\par} c\par}Body\par})"), rtf_ec_OK);
+  std::string head = DumpQKData(hf.Header);
+  EXPECT_NE(head.find("\"a  c\""), std::string::npos) << head;  // joined when the header ends
+  EXPECT_EQ(hf.Footer.GetItemCount(), 0);
+  EXPECT_EQ(DumpQKData(hf.Main), "0 text style=6 para=0 Unicode \"Body\"\n");
+
+  // The loaded document named as its own header is neither cleared nor filled twice.
+  TQKStyle style;
+  TCustomQKData doc(style);
+  doc.AddNL(u"kept", 0, 0);
+  TQKRTFReaderProperties p;
+  p.HeaderQKData = &doc;
+  ASSERT_EQ(p.ReadFromBuffer(R"({\rtf1{\header Head\par}Body\par})", doc, true), rtf_ec_OK);
+  std::string d = DumpQKData(doc);
+  EXPECT_NE(d.find("kept"), std::string::npos) << d;
+  EXPECT_EQ(d.find("Head"), std::string::npos) << d;
+  EXPECT_NE(d.find("Body"), std::string::npos) << d;
+}
+
 TEST(BuilderHeaders, OwnStyleSheetAndListsOfTheHeader) {
   TQKStyle mainStyle, headStyle;
   TCustomQKData main(mainStyle), header(headStyle);
