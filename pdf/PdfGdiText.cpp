@@ -45,7 +45,10 @@ void PdfWidenAnsiText(plat::TEmfText& t, int codePage) {
     }
   }
   t.Text = std::move(out);
-  if (hasDx) t.Dx = std::move(dx);
+  if (hasDx)
+    t.Dx = std::move(dx);
+  else
+    t.Dx.clear();
 }
 
 TPdfGdiObject TPdfGdiText::CreateFont(const TLogFont& lf) {
