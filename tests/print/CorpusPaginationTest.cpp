@@ -10,14 +10,8 @@
 #include "suite/rtf/QKRTFBuilder.h"
 
 TEST(CorpusPagination, EveryDocumentPaginatesAndEveryCutAdvances) {
-  std::vector<std::filesystem::path> files;
-  std::error_code ec;
-  const std::filesystem::path root = std::filesystem::path(QK_CORPUS_DIR) / "rtf";
-  for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
-       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-    if (it->is_regular_file() && it->path().extension() == ".rtf") files.push_back(it->path());
+  const std::vector<std::filesystem::path> files = CorpusRtfFiles();
   if (files.empty()) GTEST_SKIP() << "no corpus";
-  std::sort(files.begin(), files.end());
   plat::TCanvas canvas;  // 96 ppi
   int paginated = 0, pages = 0;
   for (const auto& file : files) {

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Canvas.h"
 #include "suite/layout/QKFakeGrIn.h"
@@ -83,4 +86,16 @@ inline void ExpectCutsAdvance(const TReportQKData& doc, const std::string& what 
   int start = 0, part = 0, end = 0;
   doc.GetDrawItemsRange(pages.Count(), start, part, end);
   EXPECT_EQ(end, doc.DrawItems.Count() - 1) << what;
+}
+
+// The corpus RTF files, sorted; empty when the corpus is not beside the project.
+inline std::vector<std::filesystem::path> CorpusRtfFiles() {
+  std::vector<std::filesystem::path> files;
+  std::error_code ec;
+  const std::filesystem::path root = std::filesystem::path(QK_CORPUS_DIR) / "rtf";
+  for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+    if (it->is_regular_file() && it->path().extension() == ".rtf") files.push_back(it->path());
+  std::sort(files.begin(), files.end());
+  return files;
 }
