@@ -16,20 +16,54 @@ constexpr int kMemLevel = 8;
   throw EPdfError("Error " + std::to_string(code) + " during zip/deflate process");
 }
 
-}  // namespace
+// One deflate state per thread, reset for every stream: a document writes a content
+// stream per page, and setting up the state (some 270 KB at these settings) for each one
+// made the heap grow and shrink page after page. A reset state compresses exactly as a
+// new one does.
+class TDeflater {
+ public:
+  explicit TDeflater(int level)
+      : FInit(deflateInit2(&FStream, level, Z_DEFLATED, MAX_WBITS, kMemLevel, Z_DEFAULT_STRATEGY)) {}
+  ~TDeflater() {
+    if (FInit == Z_OK) deflateEnd(&FStream);
+  }
+  TDeflater(const TDeflater&) = delete;
+  TDeflater& operator=(const TDeflater&) = delete;
 
-void PdfDeflate(std::string_view data, std::string& out) {
-  z_stream zs{};
-  int rc = deflateInit2(&zs, kLevel, Z_DEFLATED, MAX_WBITS, kMemLevel, Z_DEFAULT_STRATEGY);
-  if (rc != Z_OK) Fail(rc);
+  // The state, reset; raises when zlib could not set it up.
+  z_stream& Reset() {
+    if (FInit != Z_OK) Fail(FInit);
+    const int rc = deflateReset(&FStream);
+    if (rc != Z_OK) Fail(rc);
+    return FStream;
+  }
+
+ private:
+  z_stream FStream{};
+  int FInit;
+};
+
+void Compress(TDeflater& deflater, std::string_view data, std::string& out) {
+  z_stream& zs = deflater.Reset();
   out.resize(deflateBound(&zs, static_cast<uLong>(data.size())));
   zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
   zs.avail_in = static_cast<uInt>(data.size());
   zs.next_out = reinterpret_cast<Bytef*>(out.data());
   zs.avail_out = static_cast<uInt>(out.size());
-  rc = deflate(&zs, Z_FINISH);
-  size_t produced = zs.total_out;
-  deflateEnd(&zs);
+  const int rc = deflate(&zs, Z_FINISH);
+  const size_t produced = zs.total_out;
   if (rc != Z_STREAM_END) Fail(rc);
   out.resize(produced);
+}
+
+}  // namespace
+
+void PdfDeflate(std::string_view data, std::string& out) {
+  thread_local TDeflater deflater(kLevel);
+  Compress(deflater, data, out);
+}
+
+void PdfDeflateFast(std::string_view data, std::string& out) {
+  thread_local TDeflater deflater(1);
+  Compress(deflater, data, out);
 }

@@ -7,3 +7,5 @@
 // Compresses `data` into `out` (replacing its content). A zlib failure raises EPdfError
 // "Error %d during zip/deflate process"; running out of memory raises std::bad_alloc.
 void PdfDeflate(std::string_view data, std::string& out);
+// The same at level 1, for data kept only while a document is made.
+void PdfDeflateFast(std::string_view data, std::string& out);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "pdf/PdfDeflate.h"
 #include "pdf/PdfErrors.h"
 
 namespace {
@@ -33,15 +34,13 @@ uint32_t GetU32(std::string_view s, size_t at) {
 }  // namespace
 
 std::string PdfPackRecording(const std::vector<uint8_t>& recording) {
-  uLongf bound = compressBound(static_cast<uLong>(recording.size()));
-  std::string out(8 + bound, '\0');
   // Level 1: recordings are kept for a short while and compress well even so.
-  const int rc = compress2(reinterpret_cast<Bytef*>(out.data() + 8), &bound, recording.data(),
-                           static_cast<uLong>(recording.size()), 1);
-  if (rc != Z_OK) throw EPdfError("Error " + std::to_string(rc) + " while compressing a page recording");
-  out.resize(8 + bound);
+  std::string packed;
+  PdfDeflateFast(std::string_view(reinterpret_cast<const char*>(recording.data()), recording.size()), packed);
+  std::string out(8, '\0');
+  out += packed;
   PutU32(out, 0, Crc(recording.data(), recording.size()));
-  PutU32(out, 4, Crc(out.data() + 8, bound));
+  PutU32(out, 4, Crc(out.data() + 8, packed.size()));
   return out;
 }
 
