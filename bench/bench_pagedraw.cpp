@@ -3,40 +3,25 @@
 // formatting and pagination happen once; each iteration records every page anew.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <string>
-
-#include "platform/Canvas.h"
+#include "BenchReportHelper.h"
 #include "platform/EmfRecorder.h"
-#include "suite/print/QKReportHelper.h"
-#include "suite/rtf/QKRTFBuilder.h"
 
 namespace {
 
-constexpr int32_t kTextWidth = 642;   // 170 mm
-constexpr int32_t kTextHeight = 971;  // 257 mm
-
 void DrawPages(benchmark::State& state, const char* name) {
   TQKReportHelper helper;
-  helper.AssignNewStyle();
   helper.MetafileCompatibility = true;
   helper.PreviewCorrection = false;
   helper.ColorMode = qkcmColor;
-  std::string error;
-  const std::filesystem::path file = std::filesystem::path(QK_CORPUS_DIR) / "bench" / name;
-  if (!LoadRTF(*helper.Quillet().RVData(), file, &error)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
   plat::TCanvas canvas;  // 96 ppi
-  helper.Init(canvas, kTextWidth);
-  while (helper.FormatNextPage(kTextHeight)) {
+  if (!LoadBenchDocument(state, helper, canvas, name)) return;
+  while (helper.FormatNextPage(kBenchTextHeight)) {
   }
   int64_t pages = 0, bytes = 0;
   for (auto _ : state) {
     for (int p = 1; p <= helper.GetPagesCount(); ++p) {
       plat::TEmfRecordingCanvas page(TSize{794, 1123});
-      helper.DrawPageAt(76, 76, p, page, true, kTextHeight);
+      helper.DrawPageAt(76, 76, p, page, true, kBenchTextHeight);
       bytes += static_cast<int64_t>(page.Finish().size());
       ++pages;
     }

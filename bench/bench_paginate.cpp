@@ -4,33 +4,18 @@
 // again.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <string>
-
-#include "platform/Canvas.h"
-#include "suite/print/QKReportHelper.h"
-#include "suite/rtf/QKRTFBuilder.h"
+#include "BenchReportHelper.h"
 
 namespace {
 
-constexpr int32_t kTextWidth = 642;   // 170 mm
-constexpr int32_t kTextHeight = 971;  // 257 mm
-
 void Paginate(benchmark::State& state, const char* name) {
   TQKReportHelper helper;
-  helper.AssignNewStyle();
-  std::string error;
-  const std::filesystem::path file = std::filesystem::path(QK_CORPUS_DIR) / "bench" / name;
-  if (!LoadRTF(*helper.Quillet().RVData(), file, &error)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
   plat::TCanvas canvas;  // 96 ppi
-  helper.Init(canvas, kTextWidth);
+  if (!LoadBenchDocument(state, helper, canvas, name)) return;
   int64_t pages = 0;
   for (auto _ : state) {
     helper.Reset();
-    while (helper.FormatNextPage(kTextHeight)) {
+    while (helper.FormatNextPage(kBenchTextHeight)) {
     }
     pages += helper.GetPagesCount();
   }
