@@ -14,7 +14,7 @@
 inline constexpr int32_t kBenchTextWidth = 642;   // 170 mm
 inline constexpr int32_t kBenchTextHeight = 971;  // 257 mm
 
-// Loads ../shared/corpus/bench/<name> into helper and starts a pagination on canvas;
+// Loads tests/corpus/bench/<name> into helper and starts a pagination on canvas;
 // false (with the benchmark skipped) when the document cannot be loaded.
 inline bool LoadBenchDocument(benchmark::State& state, TQKReportHelper& helper, plat::TCanvas& canvas,
                               const char* name) {

@@ -1,5 +1,5 @@
 // Loading RTF into a document (reader and builder): the office-suite documents of
-// ../shared/corpus/bench. Aim: plain.rtf (1.4 MB) in 50 ms or less.
+// tests/corpus/bench. Aim: plain.rtf (1.4 MB) in 50 ms or less.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>

@@ -31,7 +31,7 @@ function(qk_test name)
   target_link_libraries(${name} PRIVATE qk_options ${QT_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     QK_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    QK_CORPUS_DIR="${CMAKE_SOURCE_DIR}/../shared/corpus"
+    QK_CORPUS_DIR="${CMAKE_SOURCE_DIR}/tests/corpus"
     QK_BINARY_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
