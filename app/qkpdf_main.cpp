@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
       std::cout << qkapp::UsageText();
       return 0;
     case qkapp::TCommandLineOptions::TAction::Version:
-      std::cout << "qkpdf " << QK_VERSION_STRING << '\n';
+      std::cout << "qkpdf " << QK_VERSION_STRING << '\n' << QK_LICENSE_LINE << '\n';
       return 0;
     case qkapp::TCommandLineOptions::TAction::Dump:
       return DumpDocuments(options.Inputs);

@@ -1,0 +1,45 @@
+# What `cmake --install` puts on a system, and the Debian package `cpack -G DEB` makes of it.
+include(GNUInstallDirs)
+
+# The manual page carries the version; installed compressed, as Debian keeps manual pages.
+configure_file(${CMAKE_SOURCE_DIR}/docs/qkpdf.1 ${CMAKE_BINARY_DIR}/qkpdf.1 @ONLY)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/qkpdf.1.gz
+                   COMMAND gzip -9nkf ${CMAKE_BINARY_DIR}/qkpdf.1
+                   DEPENDS ${CMAKE_BINARY_DIR}/qkpdf.1)
+add_custom_target(qkpdf_manual ALL DEPENDS ${CMAKE_BINARY_DIR}/qkpdf.1.gz)
+
+install(TARGETS qkpdf RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TARGET qkpdf-gui)
+  install(TARGETS qkpdf-gui RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES data/qkpdf-gui.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES data/qkpdf.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+  install(FILES data/qkpdf-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME qkpdf.xml)
+endif()
+install(FILES ${CMAKE_BINARY_DIR}/qkpdf.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES data/qkpdf.bash-completion DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+        RENAME qkpdf)
+install(FILES README.md CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+
+set(CPACK_PACKAGE_NAME qkpdf)
+set(CPACK_PACKAGE_VENDOR "The qkpdf developers")
+set(CPACK_PACKAGE_CONTACT "The qkpdf developers <qkpdf-devel@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "convert RTF and QKF documents to PDF")
+set(CPACK_PACKAGE_DESCRIPTION
+    "qkpdf lays out rich text documents (RTF, and the document suite's own QKF format) and\n\
+writes them as PDF files: a command line that converts files in batches and a desktop dialog.")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION text)
+# Library dependencies come from dpkg-shlibdeps; the fonts the layout measures with are named.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-dejavu-core, fontconfig")
+if(TARGET qkpdf-gui)
+  # The dialog needs Qt's platform plugins (xcb, wayland) to open a window.
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", qt6-qpa-plugins")
+endif()
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-crosextra-carlito, fonts-crosextra-caladea")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "fonts-wqy-microhei, poppler-utils")
+include(CPack)
