@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <exception>
 #include <optional>
 
@@ -182,7 +183,11 @@ int TCustomQKFormattedData::GetOffsAfterDrawItem(int dItemNo) const {
 }
 
 std::u16string TCustomQKFormattedData::GetFormattedItemText(int itemNo) const {
-  std::u16string text = GetItemTextW(itemNo);
+  return GetFormattedItemTextRange(itemNo, 0, SIZE_MAX);
+}
+
+std::u16string TCustomQKFormattedData::GetFormattedItemTextRange(int itemNo, size_t first, size_t count) const {
+  std::u16string text = first == 0 && count == SIZE_MAX ? GetItemTextW(itemNo) : GetItemTextRangeW(itemNo, first, count);
   const TCustomQKItemInfo& item = GetItem(itemNo);
   if (item.IsText() && GetQKStyle().TextStyles.GetItem(GetItemStyle(itemNo)).StyleEx.Has(qkfsAllCaps)) {
     // One code unit for one: measuring and drawing see the same offsets.

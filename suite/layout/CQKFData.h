@@ -130,6 +130,8 @@ class TCustomQKFormattedData : public TCustomQKData {
   // The text of an item as formatted: display case changes applied, one code unit
   // for one code unit.
   std::u16string GetFormattedItemText(int itemNo) const;
+  // The same for characters [first, first + count) only (see GetItemTextRangeW).
+  std::u16string GetFormattedItemTextRange(int itemNo, size_t first, size_t count) const;
   // True when formatting shows no draw item for the item: hidden text (unless hidden
   // text is shown), hidden objects, and list markers whose line holds only hidden items.
   bool IsItemHiddenForFormatting(int itemNo) const;

@@ -47,10 +47,8 @@ void TQKDrawLines::DeleteMarked() {
 std::u16string TQKDrawLines::GetString(int index, const TCustomQKData& data) const {
   const TQKDrawLineInfo& d = Get(index);
   if (d.ItemNo < 0 || d.ItemNo >= data.GetItemCount() || !data.GetItem(d.ItemNo).IsText()) return {};
-  std::u16string text = data.GetItemTextW(d.ItemNo);
-  size_t from = static_cast<size_t>(std::max(d.Offs - 1, 0));
-  if (from >= text.size()) return {};
-  return text.substr(from, static_cast<size_t>(std::max(d.Length, 0)));
+  return data.GetItemTextRangeW(d.ItemNo, static_cast<size_t>(std::max(d.Offs - 1, 0)),
+                                static_cast<size_t>(std::max(d.Length, 0)));
 }
 
 std::u16string TQKDrawLines::GetSubString(int index, const TCustomQKData& data, int from, int count) const {

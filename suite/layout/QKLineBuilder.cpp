@@ -129,6 +129,17 @@ void TQKLineBuilder::LoadResumePoint(const TQKFormatResumePoint& p) {
   FCleared = p.Cleared;
 }
 
+int TQKLineBuilder::LineParaFirstItem(int itemNo) {
+  if (FLineParaFirst < 0 || itemNo < FLineParaScanned) {
+    FLineParaFirst = FData.GetFirstParaItem(itemNo);
+  } else {
+    for (int i = FLineParaScanned + 1; i <= itemNo; ++i)
+      if (FData.GetItem(i).IsParaStart()) FLineParaFirst = i;
+  }
+  FLineParaScanned = itemNo;
+  return FLineParaFirst;
+}
+
 void TQKLineBuilder::StartLine(int itemNo, bool newPara, int32_t minWidth, bool wrapped) {
   if (FLineOpen) FinishLine(newPara, wrapped && !newPara);
   TCustomQKItemInfo& item = FData.GetItem(itemNo);
@@ -139,7 +150,7 @@ void TQKLineBuilder::StartLine(int itemNo, bool newPara, int32_t minWidth, bool 
   int64_t left = DevX(p.LeftIndent), right = DevX(p.RightIndent);
   int64_t first = newPara && !fullWidth ? DevX(p.FirstIndent) : 0;
   // A list paragraph takes its indents from the level of its marker.
-  int firstItem = FData.GetFirstParaItem(itemNo);
+  int firstItem = LineParaFirstItem(itemNo);
   if (!ignorePara && firstItem >= 0 && FData.GetItem(firstItem).StyleNo == qksListMarker) {
     const auto& marker = static_cast<const TQKMarkerItemInfo&>(FData.GetItem(firstItem));
     if (const TQKListLevel* level = marker.GetLevelInfo(FStyle)) {

@@ -48,6 +48,10 @@ class TQKLineBuilder {
   void LoadResumePoint(const TQKFormatResumePoint& p);
   // wrapped: the open line ends because it is full (not at a line or paragraph start).
   void StartLine(int itemNo, bool newPara, int32_t minWidth, bool wrapped = true);
+  // The first item of itemNo's paragraph. Lines are laid out in item order, so the answer
+  // is carried forward from the previous call: a paragraph of many items is not scanned
+  // back to its start for each of its lines.
+  int LineParaFirstItem(int itemNo);
   void FinishLine(bool paraEnd, bool wrapped);
   void FinishTab();
   void AddHeight(int32_t ascent, int32_t descent, TQKVAlign valign);
@@ -130,6 +134,7 @@ class TQKLineBuilder {
   int FLineStart = 0;  // first draw item of the line
   int FLineItemNo = -1;
   int32_t FParaNo = 0;
+  int FLineParaFirst = -1, FLineParaScanned = -1;  // what LineParaFirstItem carries forward
   int32_t FX = 0;          // next free x
   int32_t FLineLeft = 0;   // left edge (first-line indent excluded)
   int32_t FRightLimit = 0;

@@ -119,6 +119,28 @@ std::u16string TCustomQKData::GetItemTextW(int itemNo) const {
   return QKAnsiToUnicode(item.ItemText, FStyle, FStyle.TextStyles.GetItem(GetActualStyle(item)));
 }
 
+std::u16string TCustomQKData::GetItemTextRangeW(int itemNo, size_t first, size_t count) const {
+  const TCustomQKItemInfo& item = GetItem(itemNo);
+  const std::string_view raw(item.ItemText);
+  if (item.ItemOptions.Has(qkioUnicode)) {
+    const size_t length = raw.size() / 2;
+    if (first >= length) return {};
+    return QKRawToUnicode(raw.substr(first * 2, std::min(count, length - first) * 2));
+  }
+  if (item.IsText()) {
+    // Single-byte pages (and symbol fonts) give one UTF-16 unit per byte, so character
+    // offsets are byte offsets; double-byte pages need the whole text.
+    const TFontInfo& font = FStyle.TextStyles.GetItem(GetActualStyle(item));
+    if (QKIsSymbolFont(font) || !plat::IsDoubleByteCodePage(plat::ResolveCodePage(QKStyleCodePage(FStyle, font)))) {
+      if (first >= raw.size()) return {};
+      return QKAnsiToUnicode(raw.substr(first, std::min(count, raw.size() - first)), FStyle, font);
+    }
+  }
+  const std::u16string text = GetItemTextW(itemNo);
+  if (first >= text.size()) return {};
+  return text.substr(first, count);
+}
+
 std::string TCustomQKData::GetItemTextA(int itemNo) const {
   const TCustomQKItemInfo& item = GetItem(itemNo);
   if (!item.ItemOptions.Has(qkioUnicode)) return item.ItemText;

@@ -98,6 +98,10 @@ class TCustomQKData {
   int GetFirstParaItem(int itemNo) const;
   std::u16string GetItemText(int itemNo) const { return GetItemTextW(itemNo); }
   std::u16string GetItemTextW(int itemNo) const;
+  // Characters [first, first + count) of an item's text (clipped to the text), converting
+  // only those where the storage allows: drawing and justifying one line of a paragraph
+  // that may hold millions of characters must not convert the whole of it each time.
+  std::u16string GetItemTextRangeW(int itemNo, size_t first, size_t count) const;
   std::string GetItemTextA(int itemNo) const;
   const std::string& GetItemTextR(int itemNo) const { return GetItem(itemNo).ItemText; }
   void SetItemTextW(int itemNo, std::u16string_view text);

@@ -77,7 +77,6 @@ class TQKPageDrawer {
   bool ComposeItem(int i, TCustomQKItemInfo& item, const TQKDrawLineInfo& d);
   bool ComposeSemiTransparent(const TRect& r);
   void DrawBackToBitmap(int32_t left, int32_t top, plat::TBitmap& bmp) const;
-  const std::u16string& ItemText(int itemNo);
 
   TCustomPrintableQKData& FData;
   const TQKStyle& FStyle;
@@ -93,8 +92,6 @@ class TQKPageDrawer {
   TQKPageSpan FSpan;
   int FMinItem = 0, FMaxItem = -1;
   int32_t FPageTop = 0, FPageTop2 = 0, FAreaLeft = 0, FAreaTop = 0;
-  int FTextItemNo = -1;
-  std::u16string FText;
 };
 
 int32_t TQKPageDrawer::ContentHeight() const {
@@ -220,15 +217,6 @@ void TQKPageDrawer::DrawItem(int i) {
     DrawTextRun(i, d, SaturateInt32(int64_t{y} - pageTop));
 }
 
-const std::u16string& TQKPageDrawer::ItemText(int itemNo) {
-  // Each item's text is formatted once, not once per line it spans.
-  if (FTextItemNo != itemNo) {
-    FText = FData.GetFormattedItemText(itemNo);
-    FTextItemNo = itemNo;
-  }
-  return FText;
-}
-
 void TQKPageDrawer::DrawTextRun(int i, const TQKDrawLineInfo& d, int32_t y) {
   const TCustomQKItemInfo& item = FData.GetItem(d.ItemNo);
   const int32_t styleNo = FData.GetItemStyle(d.ItemNo);
@@ -241,11 +229,9 @@ void TQKPageDrawer::DrawTextRun(int i, const TQKDrawLineInfo& d, int32_t y) {
     QKApplyStyleColor(FCanvas, FStyle, styleNo, FCtx.ColorMode);
   }
   QKApplyStyle(*FGI, FCanvas, FStyle, styleNo, paraDir, &FSad);
-  const std::u16string& all = ItemText(d.ItemNo);
-  const size_t from = static_cast<size_t>(std::max(0, d.Offs - 1));
-  const std::u16string_view chars =
-      from < all.size() ? std::u16string_view(all).substr(from, static_cast<size_t>(std::max(0, d.Length)))
-                        : std::u16string_view();
+  // Only this run's characters are converted: a paragraph may span thousands of pages.
+  const std::u16string chars = FData.GetFormattedItemTextRange(
+      d.ItemNo, static_cast<size_t>(std::max(0, d.Offs - 1)), static_cast<size_t>(std::max(0, d.Length)));
   const bool unicode = item.ItemOptions.Has(qkioUnicode);
   const std::u16string text =
       QKRunTextForOutput(chars, unicode, fi.Charset == SYMBOL_CHARSET, FData.IsDrawItemLastOnWrappedLine(i));

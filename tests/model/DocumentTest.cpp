@@ -277,6 +277,33 @@ TEST(Document, TextStorage) {
   EXPECT_EQ(f.doc.GetItemTextW(1), u"\u0396");  // 0xC6 in 1253
 }
 
+// A range of an item's text is the same range of its whole text, whatever the storage:
+// UTF-16, a single-byte page, a symbol font, a double-byte page (converted whole).
+TEST(Document, TextRangeMatchesTheWholeText) {
+  Fixture f;
+  TQKStyle& s = f.style;
+  TFontInfo& cyr = s.TextStyles.AddFontEx(u"Arial", 10, {}, clNone, clBlack, 204);  // 6
+  cyr.Unicode = false;
+  TFontInfo& sym = s.TextStyles.AddFont(u"Symbol", 10);  // 7
+  sym.Unicode = false;
+  TFontInfo& jis = s.TextStyles.AddFontEx(u"MS Mincho", 10, {}, clNone, clBlack, 128);  // 8
+  jis.Unicode = false;
+  f.doc.AddNL(u"\u041F\u0440\u0438 abc", 6, 0);
+  f.doc.AddNL(u"x\U0001F600yz", 0, 0);  // a surrogate pair in a Unicode style
+  f.doc.AddNLATag("a\xB7b", 7, 0, {});
+  f.doc.AddNL(u"\u65E5a\u672Cb", 8, 0);
+  for (int item = 0; item < f.doc.GetItemCount(); ++item) {
+    const std::u16string whole = f.doc.GetItemTextW(item);
+    ASSERT_FALSE(whole.empty());
+    for (size_t first = 0; first <= whole.size() + 1; ++first)
+      for (size_t count : {size_t{0}, size_t{1}, size_t{2}, whole.size(), SIZE_MAX}) {
+        const std::u16string expected = first < whole.size() ? whole.substr(first, count) : std::u16string();
+        EXPECT_EQ(f.doc.GetItemTextRangeW(item, first, count), expected)
+            << "item " << item << " first " << first << " count " << count;
+      }
+  }
+}
+
 TEST(Document, DefaultTextStyleResolution) {
   Fixture f;
   f.style.ParaStyles[1].DefStyleNo = 4;
