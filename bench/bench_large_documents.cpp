@@ -1,8 +1,10 @@
 // Documents that are large in one dimension, converted end to end as the command line
 // converts them: one paragraph of millions of characters (conversion time must grow
-// linearly with its length), and one paragraph holding many bookmarks. The documents are
-// generated into a temporary folder.
+// linearly with its length), one paragraph holding many bookmarks, and many large
+// pictures (peak memory must stay far below their decoded size: 100 pictures of 2000 x
+// 2000 pixels are 1.6 GB decoded). The documents are generated into a temporary folder.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,8 @@
 #include "app/BatchConverter.h"
 #include "app/CommandLine.h"
 #include "app/ConverterServices.h"
+#include "platform/Bitmap.h"
+#include "platform/PngCodec.h"
 
 namespace {
 
@@ -52,6 +56,27 @@ fs::path ManyBookmarks(int count) {
   return path;
 }
 
+// `count` PNG pictures of 2000 x 2000 pixels in one colour each, one inch square on the page.
+fs::path ManyPictures(int count) {
+  const fs::path path = WorkDir() / ("pictures-" + std::to_string(count) + ".rtf");
+  if (fs::exists(path)) return path;
+  std::ofstream out(path, std::ios::binary);
+  out << "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 ";
+  static const char kHex[] = "0123456789abcdef";
+  for (int i = 0; i < count; ++i) {
+    plat::TBitmap pixels;
+    pixels.SetSize(2000, 2000, plat::TPixelFormat::pf24bit);
+    const uint32_t colour = RGB(i % 256, (i * 7) % 256, (i * 13) % 256);
+    for (int y = 0; y < 2000; ++y)
+      for (int x = 0; x < 2000; ++x) pixels.SetPixelRGB(x, y, colour);
+    out << "Picture " << i << "\\par {\\pict\\pngblip\\picw2000\\pich2000\\picwgoal1440\\pichgoal1440 ";
+    for (uint8_t b : plat::EncodePng(pixels)) out << kHex[b >> 4] << kHex[b & 15];
+    out << "}\\par ";
+  }
+  out << "}";
+  return path;
+}
+
 void Convert(benchmark::State& state, const fs::path& input) {
   qkapp::TCommandLineOptions options;
   options.Inputs = {input.string()};
@@ -65,6 +90,9 @@ void Convert(benchmark::State& state, const fs::path& input) {
     }
   }
   state.counters["input_MB"] = static_cast<double>(fs::file_size(input)) / 1e6;
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["process_peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
 void BM_LongParagraph(benchmark::State& state) { Convert(state, LongParagraph(state.range(0))); }
@@ -73,5 +101,8 @@ BENCHMARK(BM_LongParagraph)->Arg(1 << 20)->Arg(2 << 20)->Arg(4 << 20)->Arg(8 << 
 
 void BM_ManyBookmarks(benchmark::State& state) { Convert(state, ManyBookmarks(static_cast<int>(state.range(0)))); }
 BENCHMARK(BM_ManyBookmarks)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ManyPictures(benchmark::State& state) { Convert(state, ManyPictures(static_cast<int>(state.range(0)))); }
+BENCHMARK(BM_ManyPictures)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -18,6 +18,8 @@ for bin in "$dir"/fuzz/fuzz_*; do
   work=$(mktemp -d)
   args=("$work")
   [ -d "$seeds" ] && args+=("$seeds")
+  # The whole conversion also starts from the third-party documents of the test corpus.
+  [ "$name" = fuzz_convert ] && args+=(tests/corpus/rtf)
   echo "== $name (${secs}s)"
   log="$work.log"
   if ! UBSAN_OPTIONS=print_stacktrace=1 "$bin" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 \

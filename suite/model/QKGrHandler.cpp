@@ -182,7 +182,7 @@ std::unique_ptr<TQKGraphic> TQKGraphicHandler::LoadFromFile(const std::string& p
 }
 
 bool TQKGraphicHandler::IsTransparent(const TQKGraphic& g) const {
-  if (const auto* b = dynamic_cast<const TQKBitmapGraphic*>(&g)) return b->Bitmap().Transparent();
+  if (const auto* b = dynamic_cast<const TQKBitmapGraphic*>(&g)) return b->HeldBitmap().Transparent();
   if (&g.Class() == &TQKJpegGraphic::Class_) return false;
   if (const auto* wic = dynamic_cast<const TQKWICImage*>(&g))
     return wic->ImageFormat() != TQKImageFormat::ifJpeg && wic->ImageFormat() != TQKImageFormat::ifTiff;
@@ -221,7 +221,7 @@ void TQKGraphicHandler::SetMetafileEnhanced(TQKGraphic& g, bool enhanced) const 
 
 int32_t TQKGraphicHandler::GetBitmapScanLineWidth(const TQKGraphic& g) const {
   const auto* b = dynamic_cast<const TQKBitmapGraphic*>(&g);
-  return b ? b->Bitmap().RowStride() : 0;
+  return b ? b->HeldBitmap().RowStride() : 0;
 }
 
 void TQKGraphicHandler::AssignToBitmap(const TQKGraphic& g, TBitmap& bmp) const {

@@ -43,22 +43,36 @@ class TQKGraphic : public TQKAbstractGraphic {
   bool IsEqual(const TQKAbstractGraphic& other) const override;
 };
 
-// Graphics that hold decoded pixels.
+// Graphics made of pixels. A bitmap holds its pixels. The classes that keep their file's
+// compressed bytes (icons, JPEG, PNG, generic images) check that the bytes decode when
+// they are loaded, keep only the size, and decode again when the pixels are asked for:
+// a document of hundreds of large pictures never holds them all decoded. The last picture
+// decoded on each thread is kept, so a picture drawn on many pages in a row (a logo in a
+// header) is decoded once.
 class TQKRasterGraphic : public TQKGraphic {
  public:
-  bool IsEmpty() const override { return FBitmap.Empty(); }
-  int32_t Width() const override { return FBitmap.Width(); }
-  int32_t Height() const override { return FBitmap.Height(); }
-  void Draw(plat::TCanvas& canvas, const TRect& dest) const override { canvas.StretchDraw(dest, FBitmap); }
-  bool GetPixels(plat::TBitmap& out) const override {
-    out = FBitmap;
-    return !FBitmap.Empty();
-  }
-  const plat::TBitmap& Bitmap() const { return FBitmap; }
-  plat::TBitmap& Bitmap() { return FBitmap; }
+  bool IsEmpty() const override { return FWidth <= 0 || FHeight <= 0; }
+  int32_t Width() const override { return FWidth; }
+  int32_t Height() const override { return FHeight; }
+  void Draw(plat::TCanvas& canvas, const TRect& dest) const override;
+  bool GetPixels(plat::TBitmap& out) const override;
+  // A copy of the pixels (empty when there are none).
+  plat::TBitmap Bitmap() const;
 
  protected:
-  plat::TBitmap FBitmap;
+  // The pixels: the held bitmap, or the thread's last decoded picture, valid until the next
+  // call on this thread. Empty when the content does not decode.
+  const plat::TBitmap& Pixels() const;
+  // The bitmap held in memory, if the class holds one.
+  virtual const plat::TBitmap* Held() const { return nullptr; }
+  // Decodes the kept bytes into `out`; false when they do not decode.
+  virtual bool Decode(plat::TBitmap& out) const = 0;
+  // Takes the size of freshly decoded pixels (or none when `ok` is false) and marks the
+  // content as new for the decode cache.
+  void SetContent(const plat::TBitmap& decoded, bool ok);
+
+  int32_t FWidth = 0, FHeight = 0;
+  uint64_t FContentId = 0;  // one number per content loaded; copies share it
 };
 
 // "TBitmap": a BMP file or a packed DIB; keeps the transparent flag of the model.
@@ -70,7 +84,21 @@ class TQKBitmapGraphic : public TQKRasterGraphic {
   bool LoadFromBytes(plat::TBytes data) override;
   std::vector<uint8_t> SaveToBytes() const override;
   std::string Extension() const override { return "bmp"; }
-  void Assign(plat::TBitmap bmp) { FBitmap = std::move(bmp); }
+  void Assign(plat::TBitmap bmp) {
+    FBitmap = std::move(bmp);
+    SetContent(FBitmap, !FBitmap.Empty());
+  }
+  const plat::TBitmap& HeldBitmap() const { return FBitmap; }
+
+ protected:
+  const plat::TBitmap* Held() const override { return &FBitmap; }
+  bool Decode(plat::TBitmap& out) const override {
+    out = FBitmap;
+    return !out.Empty();
+  }
+
+ private:
+  plat::TBitmap FBitmap;
 };
 
 // "TIcon": an icon file, decoded to 32 bits with alpha; keeps the file's bytes.
@@ -83,6 +111,9 @@ class TQKIconGraphic : public TQKRasterGraphic {
   std::vector<uint8_t> SaveToBytes() const override { return FData; }
   std::string Extension() const override { return "ico"; }
   bool IsResizable() const override { return false; }
+
+ protected:
+  bool Decode(plat::TBitmap& out) const override;
 
  private:
   std::vector<uint8_t> FData;
@@ -100,6 +131,9 @@ class TQKJpegGraphic : public TQKRasterGraphic {
   // Re-encodes from pixels at a quality in percent.
   void AssignPixels(const plat::TBitmap& bmp, int quality);
 
+ protected:
+  bool Decode(plat::TBitmap& out) const override;
+
  private:
   std::vector<uint8_t> FData;
 };
@@ -115,6 +149,9 @@ class TQKPngGraphic : public TQKRasterGraphic {
   std::string Extension() const override { return "png"; }
   // Takes pixels (widened to 32 bits, alpha kept) and encodes them.
   void AssignPixels(const plat::TBitmap& bmp);
+
+ protected:
+  bool Decode(plat::TBitmap& out) const override;
 
  private:
   std::vector<uint8_t> FData;
@@ -133,6 +170,9 @@ class TQKWICImage : public TQKRasterGraphic {
   std::vector<uint8_t> SaveToBytes() const override { return FData; }
   std::string Extension() const override;
   TQKImageFormat ImageFormat() const { return FFormat; }
+
+ protected:
+  bool Decode(plat::TBitmap& out) const override;
 
  private:
   std::vector<uint8_t> FData;

@@ -255,6 +255,37 @@ std::unique_ptr<TQKMetafileGraphic> Meta(const std::function<void(TEmfWriter&, T
   return m;
 }
 
+// Pictures that keep their file's bytes are decoded when their pixels are asked for; the
+// thread keeps only the last one decoded. Asking in turn must always give each picture's
+// own pixels, copies included, and a picture loaded again must not get the old pixels.
+TEST(QKGrHandler, DecodedOnDemandEachPictureGivesItsOwnPixels) {
+  TBitmap red = Pixels(3, 2), blue = Pixels(5, 4);
+  red.SetPixelRGB(0, 0, RGB(255, 0, 0));
+  blue.SetPixelRGB(0, 0, RGB(0, 0, 255));
+  TQKPngGraphic a, b;
+  ASSERT_TRUE(a.LoadFromBytes(EncodePng(red)));
+  ASSERT_TRUE(b.LoadFromBytes(EncodePng(blue)));
+  const auto clone = a.Clone();
+  const auto* copy = dynamic_cast<const TQKPngGraphic*>(clone.get());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(a.Width(), 3);
+  EXPECT_EQ(b.Height(), 4);
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(a.Bitmap().PixelRGB(0, 0), RGB(255, 0, 0));
+    EXPECT_EQ(b.Bitmap().PixelRGB(0, 0), RGB(0, 0, 255));
+    TBitmap out;
+    ASSERT_TRUE(copy->GetPixels(out));
+    EXPECT_EQ(out.PixelRGB(0, 0), RGB(255, 0, 0));
+  }
+  ASSERT_TRUE(a.LoadFromBytes(EncodePng(blue)));
+  EXPECT_EQ(a.Bitmap().PixelRGB(0, 0), RGB(0, 0, 255));
+  EXPECT_EQ(a.Width(), 5);
+  EXPECT_FALSE(a.LoadFromBytes(std::vector<uint8_t>{0x89, 'P', 'N', 'G'}));
+  EXPECT_TRUE(a.IsEmpty());
+  TBitmap none;
+  EXPECT_FALSE(a.GetPixels(none));
+}
+
 TEST(QKGrHandler, ExtractsTheSingleBitmapOfAMetafileOnly) {
   const TQKGraphicHandler& h = QKGraphicHandler();
   auto one = Meta([](TEmfWriter& w, TBytes info, TBytes bits) {
