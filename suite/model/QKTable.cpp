@@ -8,6 +8,7 @@
 #include "suite/model/QKDocDump.h"
 #include "suite/model/QKErrors.h"
 #include "suite/model/QKMarkerList.h"
+#include "suite/model/QKNoteReference.h"
 #include "suite/model/QKStyle.h"
 
 namespace {
@@ -682,9 +683,15 @@ void TQKTableItemInfo::Inserted(TCustomQKData& doc, int index) {
     cell->SetParentData(&doc);
     for (int i = 0; i < cell->GetItemCount(); ++i) {
       TCustomQKItemInfo& item = cell->GetItem(i);
-      item.Removing(*cell, true);
+      item.Removing(*cell, false);
       item.Inserted(*cell, i);
       QKDoOnAddSpecialItem(*cell, i);
+      // A note numbered anew shows its new number in its own document too.
+      if (item.GetBoolValue(qkbpIsNote))
+        for (int k2 = 0; k2 < item.SubDataCount(); ++k2)
+          if (TCustomQKData* noteDoc = item.GetSubData(k2))
+            for (int j = 0; j < noteDoc->GetItemCount(); ++j)
+              if (auto* ref = dynamic_cast<TQKNoteReferenceItemInfo*>(&noteDoc->GetItem(j))) ref->UpdateFromNote();
     }
   }
 }
