@@ -736,6 +736,9 @@ void AppendFlattened(const TQKStyle& style, std::vector<std::unique_ptr<TCustomQ
   for (std::unique_ptr<TCustomQKItemInfo>& item : items) {
     auto* table = dynamic_cast<TQKTableItemInfo*>(item.get());
     if (!table) {
+      // Notes and text boxes hold documents of their own.
+      for (int k = 0; k < item->SubDataCount(); ++k)
+        if (TCustomQKData* sub = item->GetSubData(k)) QKFlattenTablesToParagraphs(*sub);
       out.push_back(std::move(item));
       continue;
     }
@@ -766,7 +769,15 @@ void AppendFlattened(const TQKStyle& style, std::vector<std::unique_ptr<TCustomQ
 
 void QKFlattenTablesToParagraphs(TCustomQKData& doc) {
   bool any = false;
-  for (int i = 0; i < doc.GetItemCount() && !any; ++i) any = dynamic_cast<TQKTableItemInfo*>(&doc.GetItem(i));
+  for (int i = 0; i < doc.GetItemCount(); ++i) {
+    TCustomQKItemInfo& item = doc.GetItem(i);
+    if (dynamic_cast<TQKTableItemInfo*>(&item)) {
+      any = true;
+      continue;
+    }
+    for (int k = 0; k < item.SubDataCount(); ++k)
+      if (TCustomQKData* sub = item.GetSubData(k)) QKFlattenTablesToParagraphs(*sub);
+  }
   if (!any) return;
   std::vector<std::unique_ptr<TCustomQKItemInfo>> items = doc.ExtractAllItems();
   std::vector<std::unique_ptr<TCustomQKItemInfo>> out;

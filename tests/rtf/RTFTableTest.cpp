@@ -278,3 +278,24 @@ TEST(RTFTables, TableInAHeader) {
 }
 
 }  // namespace
+
+namespace {
+
+// Flattening reaches the tables inside notes' documents too.
+TEST(RTFTables, FlatteningReachesNotes) {
+  Loaded l = Load(Doc("\\pard Body{\\footnote\\pard\\intbl N1\\cell N2\\cell\\trowd\\cellx500\\cellx900\\row\\pard"
+                      " after}\\par"));
+  ASSERT_EQ(l.Code, rtf_ec_OK);
+  const TCustomQKData* note = nullptr;
+  for (int i = 0; i < l.Data->GetItemCount() && !note; ++i)
+    if (l.Data->GetItem(i).SubDataCount() == 1) note = l.Data->GetItem(i).GetSubData(0);
+  ASSERT_NE(note, nullptr) << l.Dump();
+  ASSERT_EQ(Tables(*note).size(), 1u) << l.Dump();
+  QKFlattenTablesToParagraphs(*l.Data);
+  EXPECT_TRUE(Tables(*note).empty()) << l.Dump();
+  std::string dump = l.Dump();
+  EXPECT_NE(dump.find("\"N1\""), std::string::npos) << dump;
+  EXPECT_NE(dump.find("\"N2\""), std::string::npos) << dump;
+}
+
+}  // namespace
