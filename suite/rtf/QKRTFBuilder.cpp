@@ -352,6 +352,10 @@ class TQKRTFReaderProperties::TLoad {
   void NewText(std::string_view text8, std::u16string_view text16, bool wide, TQKRTFPosition pos) {
     if (HiddenSkipped()) return;
     if (pos == rtf_ts_ContinuePara && text8.empty() && text16.empty()) return;
+    // The empty run that ends a cell adds nothing after a nested table.
+    if (Reader.EndingCell() && text8.empty() && text16.empty() && !InMain() && Current->GetItemCount() > 0 &&
+        Current->GetItem(Current->GetItemCount() - 1).IsFullWidth())
+      return;
     pos = AdjustPosition(pos);
     const TQKRTFCharProperties& cp = Reader.RTFState().FCharProps;
     const TQKRTFHyperlink* link = CurrentHyperlink();

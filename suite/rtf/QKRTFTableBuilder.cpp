@@ -395,10 +395,10 @@ class TQKRTFTableBuild::TGridBuilder {
     if (t.GetColor(qktcBorderColor) == t.GetColor(qktcBorderLightColor)) t.BorderStyle = qktbColor;
     if (Opt.UseSingleCellPadding) {
       t.SetCellPadding(Sheet.TwipsToUnits(
-          RoundDiv(S.CellHPaddingTw + S.CellVPaddingTw, S.CellHPaddingCount + S.CellVPaddingCount)));
+          ClampTw(RoundDiv(S.CellHPaddingTw + S.CellVPaddingTw, S.CellHPaddingCount + S.CellVPaddingCount))));
     } else {
-      t.CellHPadding = Sheet.TwipsToUnits(RoundDiv(S.CellHPaddingTw, S.CellHPaddingCount));
-      t.CellVPadding = Sheet.TwipsToUnits(RoundDiv(S.CellVPaddingTw, S.CellVPaddingCount));
+      t.CellHPadding = Sheet.TwipsToUnits(ClampTw(RoundDiv(S.CellHPaddingTw, S.CellHPaddingCount)));
+      t.CellVPadding = Sheet.TwipsToUnits(ClampTw(RoundDiv(S.CellVPaddingTw, S.CellVPaddingCount)));
     }
     for (int k = 0; k < t.SubDataCount(); ++k) {
       auto* cell = static_cast<TQKTableCellData*>(t.GetSubData(k));

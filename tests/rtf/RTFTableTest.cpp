@@ -109,6 +109,14 @@ TEST(RTFTables, NestedTables) {
   EXPECT_EQ(second.GetItemTextA(second.GetItemCount() - 1), "After");
   EXPECT_EQ(l.Data->GetItemTextA(l.Data->GetItemCount() - 1), "Tail");
   EXPECT_EQ(&inner[0]->Cells(0, 0)->GetRootData(), l.Data.get());
+
+  // A cell that ends right after its nested table gets no empty paragraph after it.
+  Loaded m = Load(Doc("\\pard\\intbl\\itap2 In\\nestcell{\\*\\nesttableprops\\trowd\\cellx500\\nestrow}"
+                      "\\pard\\intbl\\itap1\\cell\\trowd\\cellx1000\\row\\pard"));
+  ASSERT_EQ(Tables(*m.Data).size(), 1u) << m.Dump();
+  const TQKTableCellData& holder = *Tables(*m.Data)[0]->Cells(0, 0);
+  ASSERT_EQ(holder.GetItemCount(), 1) << m.Dump();
+  EXPECT_EQ(holder.GetItem(0).StyleNo, qksTable);
 }
 
 TEST(RTFTables, WidthsBordersAndRowFlags) {
