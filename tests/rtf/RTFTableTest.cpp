@@ -307,3 +307,38 @@ TEST(RTFTables, FlatteningReachesNotes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RTFTables, TableOptionsAndHiddenTables) {
+  const std::string row =
+      "\\trowd\\trpaddl100\\trpaddfl3\\trpaddr100\\trpaddfr3\\trpaddt40\\trpaddft3\\trpaddb40\\trpaddfb3"
+      "\\cellx1440\\cellx2880\\pard\\intbl A\\cell B\\cell\\row\\pard";
+  Loaded plain = Load(Doc(row));
+  ASSERT_EQ(Tables(*plain.Data).size(), 1u);
+  const TQKTableItemInfo& p = *Tables(*plain.Data)[0];
+  EXPECT_EQ(p.BestWidth, 0);
+  EXPECT_EQ(p.CellHPadding, plain.Style->TwipsToUnits(100));
+  EXPECT_EQ(p.CellVPadding, plain.Style->TwipsToUnits(40));
+  EXPECT_FALSE(p.Options.Has(qktoHideGridLines));
+  EXPECT_FALSE(p.Hidden);
+
+  Loaded opts = Load(Doc(row), [](TQKRTFReaderProperties& o) {
+    o.ExplicitTableWidth = true;
+    o.UseSingleCellPadding = true;
+    o.AutoHideTableGridLines = true;
+  });
+  ASSERT_EQ(Tables(*opts.Data).size(), 1u);
+  const TQKTableItemInfo& t = *Tables(*opts.Data)[0];
+  EXPECT_EQ(t.BestWidth, opts.Style->TwipsToUnits(2880));  // the grid from 0 to the last boundary
+  EXPECT_EQ(t.CellHPadding, opts.Style->TwipsToUnits(70));
+  EXPECT_EQ(t.CellVPadding, t.CellHPadding);
+  EXPECT_TRUE(t.Options.Has(qktoHideGridLines));
+
+  // A table whose cells ended in hidden text is hidden.
+  Loaded hidden = Load(Doc("{\\v\\trowd\\cellx1000\\pard\\intbl secret\\cell\\row}\\pard Shown\\par"));
+  ASSERT_EQ(Tables(*hidden.Data).size(), 1u) << hidden.Dump();
+  EXPECT_TRUE(Tables(*hidden.Data)[0]->Hidden);
+}
+
+}  // namespace
