@@ -821,15 +821,15 @@ class TQKRTFReaderProperties::TLoad {
     std::unique_ptr<TQKRTFTableBuild> owned = std::move(Tables.back());
     Tables.pop_back();
     Current = owned->Holder();
+    // A page break read inside the table applies to what follows it.
+    const bool breakAfter = PageBreak && owned->Owns(PageBreakData);
+    if (breakAfter) PageBreak = false;
     TQKRTFTableOptions opt;
     opt.EmptyPara = Styles.EmptyParaStyle();
     opt.UseSingleCellPadding = O.UseSingleCellPadding;
     opt.ExplicitTableWidth = O.ExplicitTableWidth;
     opt.AutoHideTableGridLines = O.AutoHideTableGridLines;
     std::vector<TQKRTFBuiltTable> built = owned->Build(opt);
-    // A page break read inside the table applies to what follows it.
-    const bool breakAfter = PageBreak && PageBreakData != Current;
-    if (breakAfter) PageBreak = false;
     std::u16string heldBookmark = std::move(BookmarkName);
     BookmarkName = std::move(owned->BookmarkName);
     bool first = true;

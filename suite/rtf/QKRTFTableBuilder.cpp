@@ -89,6 +89,14 @@ bool TQKRTFTableBuild::IsCollectorCell(const TCustomQKData* doc) const {
 }
 
 
+bool TQKRTFTableBuild::Owns(const TCustomQKData* doc) const {
+  if (IsCollectorCell(doc)) return true;
+  for (const TRow& row : FRows)
+    for (const auto& c : row.Cells)
+      if (c.get() == doc) return true;
+  return false;
+}
+
 TQKTableCellData& TQKRTFTableBuild::NextCell() {
   if (FCurrentCol + 1 < kQKMaxTableCols) {
     ++FCurrentCol;

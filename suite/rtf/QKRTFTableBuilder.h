@@ -52,6 +52,8 @@ class TQKRTFTableBuild {
   TQKTableCellData& CurrentCell() { return *FCollector[static_cast<size_t>(FCurrentCol)]; }
   int CurrentCol() const { return FCurrentCol; }
   bool IsCollectorCell(const TCustomQKData* doc) const;
+  // True when `doc` is one of the table's cells (compares addresses only).
+  bool Owns(const TCustomQKData* doc) const;
   // \cell: the next cell becomes current (past the bound the last one goes on).
   TQKTableCellData& NextCell();
   // The collector passes to another table (a row marked \lastrow ended the table).

@@ -155,6 +155,12 @@ TEST(RTFTables, PageBreakAndBookmarkBeforeATableBelongToIt) {
   EXPECT_TRUE(t[0]->PageBreakBefore());
   ASSERT_NE(t[0]->Checkpoint, nullptr) << l.Dump();
   EXPECT_EQ(t[0]->Checkpoint->Name, u"here");
+
+  // A page break at the end of a cell applies after the table.
+  Loaded after = Load(Doc("\\trowd\\cellx1000\\pard\\intbl A\\page\\cell\\row\\pard After\\par"));
+  ASSERT_EQ(after.Data->GetItemCount(), 2) << after.Dump();
+  EXPECT_TRUE(after.Data->GetPageBreaksBeforeItems(1)) << after.Dump();
+  EXPECT_FALSE(after.Data->GetPageBreaksBeforeItems(0)) << after.Dump();
 }
 
 TEST(RTFTables, LastRowStartsANewTable) {
