@@ -745,13 +745,17 @@ void AppendFlattened(const TQKStyle& style, std::vector<std::unique_ptr<TCustomQ
     const size_t first = out.size();
     const int n = table->SubDataCount();
     for (int k = 0; k < n; ++k) {
-      TCustomQKData* cell = table->GetSubData(k);
+      auto* cell = static_cast<TQKTableCellData*>(table->GetSubData(k));
+      // A hidden table shows only what its cells really hold.
+      const bool skip = table->Hidden && !cell->HasData(false);
       std::vector<std::unique_ptr<TCustomQKItemInfo>> cellItems = cell->ExtractAllItems();
+      if (skip) continue;
       const size_t cellFirst = out.size();
       AppendFlattened(style, cellItems, out);
       if (out.size() > cellFirst) out[cellFirst]->ItemOptions.Exclude(qkioSameAsPrev).Exclude(qkioBR);
     }
     if (out.size() == first) {
+      if (!table->Checkpoint && !table->PageBreakBefore()) continue;
       out.push_back(EmptyText(style, table->ParaNo));
     }
     if (table->Checkpoint) {

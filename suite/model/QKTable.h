@@ -279,5 +279,6 @@ class TQKTableItemInfo : public TQKFullLineItemInfo {
 
 // Replaces every table of `doc` (and of its cells, nested tables first) by the
 // paragraphs of its cells, cell after cell in reading order: the document then holds
-// no table item. The table's checkpoint and page break go to its first paragraph.
+// no table item. The table's checkpoint and page break go to its first paragraph. Of a
+// hidden table only the cells that hold something are kept.
 void QKFlattenTablesToParagraphs(TCustomQKData& doc);

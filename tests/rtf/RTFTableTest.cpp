@@ -345,6 +345,10 @@ TEST(RTFTables, TableOptionsAndHiddenTables) {
   Loaded hidden = Load(Doc("{\\v\\trowd\\cellx1000\\pard\\intbl secret\\cell\\row}\\pard Shown\\par"));
   ASSERT_EQ(Tables(*hidden.Data).size(), 1u) << hidden.Dump();
   EXPECT_TRUE(Tables(*hidden.Data)[0]->Hidden);
+  // Flattened it leaves nothing, as its hidden text would show nothing.
+  QKFlattenTablesToParagraphs(*hidden.Data);
+  ASSERT_EQ(hidden.Data->GetItemCount(), 1) << hidden.Dump();
+  EXPECT_EQ(hidden.Data->GetItemTextA(0), "Shown");
 }
 
 }  // namespace
