@@ -7,6 +7,7 @@
 #include "platform/Canvas.h"
 #include "suite/model/QKErrors.h"
 #include "suite/print/QKReportHelper.h"
+#include "suite/model/QKTable.h"
 #include "suite/rtf/QKRTFBuilder.h"
 
 namespace qkapp {
@@ -77,6 +78,9 @@ class TDocumentView : public IQKDocumentView {
       props.ParaStyleMode = ReaderMode(FView.RTFParaStyleMode);
       props.ReadDocParameters = true;
       const TQKRTFErrorCode ec = props.ReadFromFile(std::filesystem::path(fileName), *data, false);
+      // Table layout and drawing are not built yet: until they are, tables reach the
+      // pages as the paragraphs of their cells in reading order.
+      QKFlattenTablesToParagraphs(*data);
       if (ec == rtf_ec_OK) return true;
       FError = fileName + ": " +
                (props.FailedBecauseOfProtect ? std::string("the document is protected against insertion")

@@ -1,7 +1,7 @@
 // Loads arbitrary bytes as RTF into a document with the converter's settings (reader,
 // builder, styles, lists, notes, pictures, fields), with header and footer documents
 // for every kind, included pictures answered by the host and, for inputs of odd size,
-// style templates in use; dumps the result.
+// style templates in use; dumps the result, then flattens its tables and dumps again.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -9,6 +9,7 @@
 #include "suite/model/CQKData.h"
 #include "suite/model/QKDocDump.h"
 #include "suite/model/QKStyle.h"
+#include "suite/model/QKTable.h"
 #include "suite/rtf/QKRTFBuilder.h"
 #include "suite/rtf/QKRTFPictures.h"
 
@@ -39,5 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   props.ReadFromBuffer(std::string_view(reinterpret_cast<const char*>(data), size), doc, false);
   for (TCustomQKData* d : {&doc, &header, &footer, &firstHeader, &firstFooter, &evenHeader, &evenFooter})
     (void)DumpQKData(*d);
+  // The converter's step before layout: tables become their cells' paragraphs.
+  QKFlattenTablesToParagraphs(doc);
+  (void)DumpQKData(doc);
   return 0;
 }

@@ -34,7 +34,9 @@ TCustomQKData::TCustomQKData(TQKStyle& style, TCustomQKData* parent) : FStyle(st
   RegisterQKItemClasses();
 }
 
-TCustomQKData::~TCustomQKData() = default;
+// Items go first, while the documents above (and their lists) are still whole: the
+// cells of a table leave those lists as they are freed.
+TCustomQKData::~TCustomQKData() { FItems.clear(); }
 
 TCustomQKData& TCustomQKData::GetRootData() {
   TCustomQKData* d = this;
@@ -777,6 +779,50 @@ void TCustomQKData::DeleteItems(int first, int count) {
       next.ParaNo = startPara;
     }
     if (first == 0) next.ItemOptions.Exclude(qkioSameAsPrev).Exclude(qkioBR);
+  }
+}
+
+std::vector<std::unique_ptr<TCustomQKItemInfo>> TCustomQKData::ExtractAllItems() {
+  for (auto& item : FItems) {
+    item->Removing(*this, true);
+    if (item->Checkpoint) {
+      item->Checkpoint->Next = item->Checkpoint->Prev = nullptr;
+      --FCPCount;
+    }
+  }
+  FFirstCP = FLastCP = nullptr;
+  std::vector<std::unique_ptr<TCustomQKItemInfo>> out = std::move(FItems);
+  FItems.clear();
+  return out;
+}
+
+void TCustomQKData::InsertExtractedItems(int index, std::vector<std::unique_ptr<TCustomQKItemInfo>> items) {
+  if (index < 0 || index > GetItemCount()) BadItemIndex(index);
+  if (items.empty()) return;
+  for (auto& item : items)
+    if (!item) throw EQuilletError("Parameter can't be NIL");
+  const int count = static_cast<int>(items.size());
+  FItems.insert(FItems.begin() + index, std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
+  TQKCPInfo* prev = LastCheckpointBefore(index);
+  for (int i = index; i < index + count; ++i) {
+    TCustomQKItemInfo& item = *FItems[static_cast<size_t>(i)];
+    bool afterFull = i > 0 && FItems[static_cast<size_t>(i - 1)]->IsFullWidth();
+    if (i == 0 || afterFull || item.IsFullWidth()) item.ItemOptions.Exclude(qkioSameAsPrev);
+    if (i == 0 || item.IsFullWidth()) item.ItemOptions.Exclude(qkioBR);
+    if (item.ParaNo < 0) item.ParaNo = 0;
+    if (item.Checkpoint) {
+      item.Checkpoint->ItemInfo = &item;
+      LinkCheckpoint(item.Checkpoint.get(), prev);
+      prev = item.Checkpoint.get();
+      ++FCPCount;
+    }
+  }
+  const int after = index + count;
+  if (after < GetItemCount() && FItems[static_cast<size_t>(after - 1)]->IsFullWidth())
+    FItems[static_cast<size_t>(after)]->ItemOptions.Exclude(qkioSameAsPrev);
+  for (int i = index; i < index + count; ++i) {
+    FItems[static_cast<size_t>(i)]->Inserted(*this, i);
+    QKDoOnAddSpecialItem(*this, i);
   }
 }
 

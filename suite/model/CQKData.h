@@ -217,6 +217,13 @@ class TCustomQKData {
   virtual void Clear();
   // Frees items first ... first + count - 1 (clipped to the list) and their checkpoints.
   void DeleteItems(int first, int count);
+  // Takes every item out of the document, in order, each with its own checkpoint (the
+  // pending one stays); the items leave the lists of numbered items they were in.
+  std::vector<std::unique_ptr<TCustomQKItemInfo>> ExtractAllItems();
+  // Inserts items taken out of a document at `index` (0 ... count), in order, each
+  // keeping its own checkpoint; they join this document's lists. Paragraph flags are
+  // kept except where the first item or a full-width item must start a paragraph.
+  void InsertExtractedItems(int index, std::vector<std::unique_ptr<TCustomQKItemInfo>> items);
   // Converts the lengths of every item, in sub-documents too, from the sheet's units.
   void ConvertItemsToDifferentUnits(TQKStyleUnits newUnits);
 

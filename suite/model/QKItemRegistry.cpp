@@ -8,6 +8,7 @@
 #include "suite/model/QKFieldItems.h"
 #include "suite/model/QKNoteReference.h"
 #include "suite/model/QKRectItems.h"
+#include "suite/model/QKTable.h"
 #include "suite/model/QKTextBox.h"
 
 namespace {
@@ -77,6 +78,7 @@ void RegisterQKItemClasses() {
   std::call_once(once, [] {
     // The classes of tables, labels, sequences, notes, text boxes and page fields
     // register here as they join the model.
+    RegisterItemClass(qksTable, {"TQKTableItemInfo", Make<TQKTableItemInfo>});
     RegisterItemClass(qksLabel, {"TQKLabelItemInfo", Make<TQKLabelItemInfo>});
     RegisterItemClass(qksSequence, {"TQKSeqItemInfo", Make<TQKSeqItemInfo>});
     RegisterItemClass(qksFootnote, {"TQKFootnoteItemInfo", Make<TQKFootnoteItemInfo>});

@@ -17,10 +17,12 @@
 #include "suite/model/QKRectItems.h"
 #include "suite/model/QKSeqItem.h"
 #include "suite/model/QKStyle.h"
+#include "suite/model/QKTable.h"
 #include "suite/rtf/QKRTFHyperlink.h"
 #include "suite/rtf/QKRTFLists.h"
 #include "suite/rtf/QKRTFPictures.h"
 #include "suite/rtf/QKRTFStyleTemplates.h"
+#include "suite/rtf/QKRTFTableBuilder.h"
 
 namespace {
 
@@ -96,9 +98,18 @@ class TQKRTFReaderProperties::TLoad {
 
   TQKRTFReader Reader;
 
-  // After the run: the pending marker is completed whatever happened.
+  // Inner tables go first: their cells leave lists of documents the outer ones hold.
+  ~TLoad() {
+    LastRowForNewTable.clear();
+    while (!Tables.empty()) Tables.pop_back();
+  }
+
+  // After the run: the pending marker is completed and tables still open are ended
+  // (their unfinished rows' content follows them), whatever happened.
   void Finish() {
     try {
+      Lists.CompleteMarker(Reader, *Current);
+      CloseTablesAbove(0);
       Lists.CompleteMarker(Reader, *Current);
     } catch (...) {
     }
@@ -107,6 +118,7 @@ class TQKRTFReaderProperties::TLoad {
  private:
   struct TSubDataInfo {
     TCustomQKData* PrevQKData;
+    size_t TableBase;  // tables open when the note started
   };
 
   void Prepare() {
@@ -157,6 +169,8 @@ class TQKRTFReaderProperties::TLoad {
       PageBreakData = Current;
     };
     Reader.OnEndParsing = [this](TQKRTFReader&) { EndParsing(); };
+    if (!O.IgnoreTables)
+      Reader.OnTable = [this](TQKRTFReader&, TQKRTFTableEventKind kind, bool& processed) { Table(kind, processed); };
     if (O.HasHeaderOrFooterQKData()) {
       for (TCustomQKData* hf : HFTargets())
         if (hf && hf != &Data) hf->Clear();
@@ -185,6 +199,7 @@ class TQKRTFReaderProperties::TLoad {
       Lists.CompleteMarker(Reader, *Current);
       Lists.PushContext();
       target->Clear();
+      HFTableBase = Tables.size();
       Current = target;
       HFType = kind;
       supported = true;
@@ -193,6 +208,8 @@ class TQKRTFReaderProperties::TLoad {
       if (kind == rtf_hf_Footer) O.FooterYMM = plat::Round(static_cast<double>(sp.FFooterYTw) * 127 / 7200);
     } else if (HFType != rtf_hf_MainText && kind == HFType) {
       // (A group of another kind nested in this one was skipped; its end changes nothing.)
+      Lists.CompleteMarker(Reader, *Current);
+      CloseTablesAbove(HFTableBase);
       Lists.CompleteMarker(Reader, *Current);
       Current->MassSimpleConcateAll();
       Current = &Data;
@@ -297,6 +314,13 @@ class TQKRTFReaderProperties::TLoad {
       PageBreak = false;
     }
     TCustomQKData& doc = *Current;
+    if (!Tables.empty() && &Tables.back()->CurrentCell() == &doc) {
+      // Something went into the row being read; a page break in its empty first cell
+      // belongs to the row.
+      TQKRTFTableBuild& t = *Tables.back();
+      if (t.CurrentCol() == 0 && doc.GetItemCount() == 0 && item->PageBreakBefore()) t.RowPageBreakBefore = true;
+      t.RowFinished = false;
+    }
     int at = InMain() ? InsertPoint : doc.GetItemCount();
     if (at == 0 || doc.GetItem(at - 1).IsFullWidth()) {
       // Nothing before to continue: the item starts a paragraph (a leading \line too).
@@ -328,6 +352,10 @@ class TQKRTFReaderProperties::TLoad {
   void NewText(std::string_view text8, std::u16string_view text16, bool wide, TQKRTFPosition pos) {
     if (HiddenSkipped()) return;
     if (pos == rtf_ts_ContinuePara && text8.empty() && text16.empty()) return;
+    // The empty run that ends a cell adds nothing after a nested table.
+    if (Reader.EndingCell() && text8.empty() && text16.empty() && !InMain() && Current->GetItemCount() > 0 &&
+        Current->GetItem(Current->GetItemCount() - 1).IsFullWidth())
+      return;
     pos = AdjustPosition(pos);
     const TQKRTFCharProperties& cp = Reader.RTFState().FCharProps;
     const TQKRTFHyperlink* link = CurrentHyperlink();
@@ -652,7 +680,7 @@ class TQKRTFReaderProperties::TLoad {
         TQKNoteReferenceItemInfo* ref = PendingReference();
         if (!ref) return;
         TCustomQKNoteItemInfo* note = ReplaceWithNote(LastNoteRefIndex, false, mark);
-        SubData.push_back({Current});
+        SubData.push_back({Current, Tables.size()});
         Lists.PushContext();
         Current = &note->EnsureDocument(Current->GetQKStyle());
         NoteOwnerIndex = LastNoteRefIndex;
@@ -681,6 +709,8 @@ class TQKRTFReaderProperties::TLoad {
       case rtf_ne_End: {
         if (SubData.empty()) break;
         Lists.CompleteMarker(Reader, *Current);
+        CloseTablesAbove(SubData.back().TableBase);
+        Lists.CompleteMarker(Reader, *Current);
         Current->MassSimpleConcateAll();
         Current = SubData.back().PrevQKData;
         SubData.pop_back();
@@ -696,6 +726,139 @@ class TQKRTFReaderProperties::TLoad {
         break;
       }
     }
+  }
+
+  // ---- tables ----
+
+  // The innermost table of the place being read (a note or header has its own).
+  TQKRTFTableBuild* TopTable() {
+    if (Tables.empty()) return nullptr;
+    TQKRTFTableBuild* t = Tables.back().get();
+    size_t base = HFType != rtf_hf_MainText ? HFTableBase : (SubData.empty() ? 0 : SubData.back().TableBase);
+    if (Tables.size() <= base) return nullptr;
+    if (!t->IsCollectorCell(Current)) return nullptr;
+    return t;
+  }
+
+  void Table(TQKRTFTableEventKind kind, bool& processed) {
+    switch (kind) {
+      case qkf_tbl_TableStart: StartTable(); break;
+      case qkf_tbl_CellEnd: CellEnd(); break;
+      case qkf_tbl_RowEnd: RowEnd(); break;
+      case qkf_tbl_TableEnd:
+      case qkf_tbl_TableForcedEnd:
+      case qkf_tbl_TableLastRowEnd: processed = EndTable(kind, false); break;
+    }
+  }
+
+  void StartTable() {
+    auto t = std::make_unique<TQKRTFTableBuild>(Current->GetQKStyle(), Current);
+    if (PageBreak && PageBreakData == Current) {
+      t->TablePageBreakBefore = true;
+      PageBreak = false;
+    }
+    t->BookmarkName = std::move(BookmarkName);
+    BookmarkName.clear();
+    if (!LastRowForNewTable.empty()) {
+      t->TakeCollector(std::move(LastRowForNewTable), LastRowCol);
+      LastRowForNewTable.clear();
+    }
+    Current = &t->CurrentCell();
+    Tables.push_back(std::move(t));
+  }
+
+  bool Hidden() const { return Reader.RTFState().FCharProps.FHidden; }
+
+  void CellEnd() {
+    TQKRTFTableBuild* t = TopTable();
+    if (!t) return;
+    if (!Hidden()) t->Hidden = false;
+    if (t->IsLastRow) {
+      // The row before ended its table: this cell starts the next one.
+      t->IsLastRow = false;
+      LastRowForNewTable = t->ReleaseCollector(LastRowCol);
+      Current = &t->CurrentCell();
+      EndTable(qkf_tbl_TableLastRowEnd, true);
+      StartTable();
+      t = Tables.back().get();
+    }
+    if (t->CurrentCell().GetItemCount() == 0) {
+      NewText({}, {}, false, rtf_ts_NewPara);
+      if (t->CurrentCell().GetItemCount() == 0) t->CurrentCell().AddNLR({}, 0, Styles.EmptyParaStyle());
+    }
+    Lists.CompleteMarker(Reader, *Current);
+    Current = &t->NextCell();
+  }
+
+  void RowEnd() {
+    TQKRTFTableBuild* t = TopTable();
+    if (!t) return;
+    t->EndRow(Reader.RTFState().GetRowProps());
+    if (!Hidden()) t->Hidden = false;
+    Current = &t->CurrentCell();
+  }
+
+  // Moves items taken out of a cell to the reading position of Current.
+  void PlaceExtracted(std::vector<std::unique_ptr<TCustomQKItemInfo>> items) {
+    if (items.empty()) return;
+    const int n = static_cast<int>(items.size());
+    items.front()->ItemOptions.Exclude(qkioSameAsPrev).Exclude(qkioBR);
+    if (InMain()) {
+      Current->InsertExtractedItems(InsertPoint, std::move(items));
+      InsertPoint += n;
+      FirstTime = false;
+    } else {
+      Current->InsertExtractedItems(Current->GetItemCount(), std::move(items));
+    }
+  }
+
+  // Ends the innermost table (`forced`: whatever the place being read). A table whose
+  // row is not finished stays open for qkf_tbl_TableEnd (false is answered).
+  bool EndTable(TQKRTFTableEventKind kind, bool forced) {
+    TQKRTFTableBuild* t = forced ? (Tables.empty() ? nullptr : Tables.back().get()) : TopTable();
+    if (!t) return true;
+    if (kind == qkf_tbl_TableEnd && !t->RowFinished && !forced) return false;
+    std::unique_ptr<TQKRTFTableBuild> owned = std::move(Tables.back());
+    Tables.pop_back();
+    Current = owned->Holder();
+    // A page break read inside the table applies to what follows it.
+    const bool breakAfter = PageBreak && owned->Owns(PageBreakData);
+    if (breakAfter) PageBreak = false;
+    TQKRTFTableOptions opt;
+    opt.EmptyPara = Styles.EmptyParaStyle();
+    opt.UseSingleCellPadding = O.UseSingleCellPadding;
+    opt.ExplicitTableWidth = O.ExplicitTableWidth;
+    opt.AutoHideTableGridLines = O.AutoHideTableGridLines;
+    std::vector<TQKRTFBuiltTable> built = owned->Build(opt);
+    std::u16string heldBookmark = std::move(BookmarkName);
+    BookmarkName = std::move(owned->BookmarkName);
+    bool first = true;
+    for (TQKRTFBuiltTable& b : built) {
+      TQKAlignment align = qkaLeft;
+      if (b.AlignmentDefined) align = b.Alignment == rtf_al_Right ? qkaRight : b.Alignment == rtf_al_Center ? qkaCenter : qkaLeft;
+      b.Table->ParaNo = Styles.TableParaStyle(align, Current->GetQKStyle().TwipsToUnits(b.LeftTw));
+      if (first && owned->TablePageBreakBefore) b.Table->SetPageBreakBefore(true);
+      first = false;
+      Place(std::move(b.Table), {}, rtf_ts_NewPara);
+    }
+    if (!BookmarkName.empty() && heldBookmark.empty()) heldBookmark = std::move(BookmarkName);
+    BookmarkName = std::move(heldBookmark);
+    if (breakAfter) {
+      PageBreak = true;
+      PageBreakData = Current;
+    }
+    if (kind != qkf_tbl_TableLastRowEnd) {
+      // The content of an unfinished last row follows the table.
+      for (auto& cell : owned->TakeUnfinishedCells()) PlaceExtracted(cell->ExtractAllItems());
+      LastNoteRefIndex = -1;
+      LastNoteRefData = nullptr;
+    }
+    return true;
+  }
+
+  // Ends the tables opened after the first `base` ones, innermost first.
+  void CloseTablesAbove(size_t base) {
+    while (Tables.size() > base) EndTable(qkf_tbl_TableForcedEnd, true);
   }
 
   // ---- document parameters ----
@@ -753,6 +916,10 @@ class TQKRTFReaderProperties::TLoad {
   int NoteOwnerIndex = -1;
   std::u16string LinkCode;
   TQKRTFHyperlink Link;
+  std::vector<std::unique_ptr<TQKRTFTableBuild>> Tables;  // open tables, innermost last
+  std::vector<std::unique_ptr<TQKTableCellData>> LastRowForNewTable;
+  int LastRowCol = 0;
+  size_t HFTableBase = 0;  // tables open when the header or footer started
 };
 
 // ---------------------------------------------------------------------------------------
@@ -852,6 +1019,9 @@ void TQKRTFReaderProperties::Assign(const TQKRTFReaderProperties& source) {
   LineBreaksAsParagraphs = source.LineBreaksAsParagraphs;
   ExtractMetafileBitmaps = source.ExtractMetafileBitmaps;
   ConvertHighlight = source.ConvertHighlight;
+  UseSingleCellPadding = source.UseSingleCellPadding;
+  ExplicitTableWidth = source.ExplicitTableWidth;
+  AutoHideTableGridLines = source.AutoHideTableGridLines;
 }
 
 template <class Run>

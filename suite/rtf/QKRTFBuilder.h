@@ -4,8 +4,8 @@
 // bookmarks, hyperlink tags, page breaks — headers and footers into the documents set
 // for them, and finally the document parameters.
 //
-// Tables are not built yet: the table event stays unassigned, so the reader delivers
-// the text of tables as paragraphs.
+// Tables are built row by row into table items (QKRTFTableBuilder.h); with
+// IgnoreTables their text arrives as paragraphs.
 //
 // A load never throws; the result is the reader's error code. Items inserted before a
 // failure stay in the document.
@@ -67,6 +67,11 @@ class TQKRTFReaderProperties {
   bool StoreImagesFileNames = false;
   bool BasePathLinks = true;
   bool UseCharsetForUnicode = false;
+  // Tables: one padding value instead of horizontal and vertical; a table without a
+  // width gets the width of its column grid; tables hide their grid lines.
+  bool UseSingleCellPadding = false;
+  bool ExplicitTableWidth = false;
+  bool AutoHideTableGridLines = false;
   uint8_t CharsetForUnicode = 1;
   std::u16string BasePath;  // folder of the document; relative links and pictures resolve against it
 

@@ -123,6 +123,7 @@ void TQKRTFStyleMaker::Reset(TQKStyle* sheet, TCustomQKData* root) {
   FTextCache.clear();
   FParaCache.clear();
   FEmptyPara = -1;
+  FTableParaCache.clear();
 }
 
 TFontInfo TQKRTFStyleMaker::WantedTextStyle(const TQKRTFReader& reader, const TQKRTFCharProperties& cp,
@@ -480,6 +481,22 @@ int32_t TQKRTFStyleMaker::ClosestPara(const TParaInfo& w) const {
     }
   }
   return best;
+}
+
+int32_t TQKRTFStyleMaker::TableParaStyle(TQKAlignment alignment, TQKStyleLength leftIndent) {
+  if (ParaStyleMode != qkrsAddIfNeeded || (alignment == qkaLeft && leftIndent == 0)) return EmptyParaStyle();
+  const int64_t key = (static_cast<int64_t>(alignment) << 32) | static_cast<uint32_t>(leftIndent);
+  auto it = FTableParaCache.find(key);
+  if (it != FTableParaCache.end()) return it->second;
+  TParaInfo copy;
+  copy.Assign(FSheet->ParaStyles[0]);
+  copy.LeftIndent = leftIndent;
+  copy.RightIndent = copy.FirstIndent = 0;
+  copy.Alignment = alignment;
+  copy.Standard = false;
+  int32_t no = FSheet->ParaStyles.FindSuchStyleEx(0, copy, TQKParaInfoProperties::All());
+  FTableParaCache.emplace(key, no);
+  return no;
 }
 
 int32_t TQKRTFStyleMaker::EmptyParaStyle() {

@@ -79,6 +79,9 @@ class TQKRTFStyleMaker {
   int32_t ParaStyle(const TQKRTFReader& reader, const TQKRTFParaProperties& pp, const int32_t* firstIndentTw = nullptr);
   // Style of generated paragraphs (table cells): style 0 or a copy with no indents.
   int32_t EmptyParaStyle();
+  // The paragraph style of a table item: the generated empty-paragraph style with the
+  // table's alignment and left indent (in the sheet's units).
+  int32_t TableParaStyle(TQKAlignment alignment, TQKStyleLength leftIndent);
 
   // The wanted styles themselves (exposed for tests of the mapping).
   TFontInfo WantedTextStyle(const TQKRTFReader& reader, const TQKRTFCharProperties& cp, TQKRTFRunKind kind) const;
@@ -102,6 +105,7 @@ class TQKRTFStyleMaker {
   std::unordered_map<std::string, int32_t> FTextCache, FParaCache;
   std::string FKey;  // scratch, reused
   int32_t FEmptyPara = -1;
+  std::unordered_map<int64_t, int32_t> FTableParaCache;
 };
 
 // Number similarity with weight w: Round((1 - 2|a - b| / |a + b|) * w), w when both are

@@ -173,6 +173,12 @@ TEST(EndToEnd, CorpusFilesConvertAndReadBack) {
       {"rtfpipe/phprtflite/document_sections.rtf", {"Sample RTF document", "would be rendered like this"}},
       {"osxcart/p086b_table_all_alignments_with_borders.rtf",
        {"Wise man say:", "the small print taketh away."}},
+      // Tables reach the pages as their cells' paragraphs in reading order.
+      {"pandoc/table_nested.rtf",
+       {"Level two before", "Deep A", "Deep B", "Deep C", "Deep D", "Level two after", "Outer after",
+        "Outside table"}},
+      {"rtfpipe/phprtflite/merged_cells.rtf",
+       {"Vertical merged cells.", "Horizontal merged cells", "Horizontal and vertical merged cells"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

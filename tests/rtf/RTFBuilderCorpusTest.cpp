@@ -1,6 +1,6 @@
 // Loads third-party RTF files into documents: every file of the corpus loads without a
 // crash, and a dozen chosen files (code pages, lists, notes, hyperlinks with bookmarks,
-// pictures, fields) are compared with golden dumps in tests/data/rtf; every file also
+// pictures, fields, tables) are compared with golden dumps in tests/data/rtf; every file also
 // loads with header and footer documents and style templates.
 //
 // When a dump differs the test prints the actual dump. To accept the new dumps after a
@@ -18,6 +18,7 @@
 #include "suite/model/QKDocDump.h"
 #include "suite/model/QKStyle.h"
 #include "suite/model/QKStyleTemplates.h"
+#include "suite/model/QKTable.h"
 #include "suite/rtf/QKRTFBuilder.h"
 
 namespace {
@@ -92,6 +93,46 @@ TEST(BuilderCorpus, EveryFileLoadsWithHeadersAndTemplates) {
   EXPECT_GT(withHeaders, 0);
 }
 
+// The text of a document, sub-documents (notes) included, without paragraph structure.
+void CollectText(const TCustomQKData& d, std::string& out) {
+  for (int i = 0; i < d.GetItemCount(); ++i) {
+    out += d.GetItemTextA(i);
+    const TCustomQKItemInfo& item = d.GetItem(i);
+    for (int k = 0; k < item.SubDataCount(); ++k)
+      if (const TCustomQKData* sub = item.GetSubData(k)) CollectText(*sub, out);
+  }
+}
+
+// Tables change neither the result of a load nor the text it gives: flattened back into
+// paragraphs, every file holds the text it holds when tables are ignored.
+TEST(BuilderCorpus, TablesKeepResultCodeAndText) {
+  fs::path root = CorpusRoot();
+  if (!fs::is_directory(root)) GTEST_SKIP() << "no corpus at " << root;
+  int withTables = 0;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    if (!e.is_regular_file() || e.path().extension() != ".rtf") continue;
+    std::string rtf = ReadAll(e.path());
+    TQKStyle plainStyle, style;
+    TCustomQKData plain(plainStyle), doc(style);
+    TQKRTFReaderProperties plainProps, props;
+    plainProps.TextStyleMode = plainProps.ParaStyleMode = qkrsAddIfNeeded;
+    props.TextStyleMode = props.ParaStyleMode = qkrsAddIfNeeded;
+    plainProps.IgnoreTables = true;
+    TQKRTFErrorCode expected = plainProps.ReadFromBuffer(rtf, plain, false);
+    EXPECT_EQ(props.ReadFromBuffer(rtf, doc, false), expected) << e.path();
+    bool hasTable = false;
+    for (int i = 0; i < doc.GetItemCount() && !hasTable; ++i) hasTable = doc.GetItem(i).StyleNo == qksTable;
+    if (hasTable) ++withTables;
+    QKFlattenTablesToParagraphs(doc);
+    for (int i = 0; i < doc.GetItemCount(); ++i) EXPECT_NE(doc.GetItem(i).StyleNo, qksTable) << e.path();
+    std::string a, b;
+    CollectText(plain, a);
+    CollectText(doc, b);
+    EXPECT_EQ(a, b) << e.path();
+  }
+  EXPECT_GT(withTables, 5);
+}
+
 TEST(BuilderCorpus, SectionHeadersOfEachKind) {
   fs::path file = CorpusRoot() / "rtfpipe/phprtflite/document_sections.rtf";
   if (!fs::exists(file)) GTEST_SKIP() << "no corpus file " << file;
@@ -144,6 +185,12 @@ INSTANTIATE_TEST_SUITE_P(Corpus, BuilderGolden,
                                            "pandoc/bookmark.rtf", "libreoffice-rtfexport/hyperlink.rtf",
                                            "striprtf-py/mac_textedit_hyperlink.rtf", "rtfjs/simplepng/source.rtf",
                                            "tika/testRTFListLibreOffice.rtf", "rtfpipe/ListGoogle.rtf",
-                                           "rtfpipe/page_ref.rtf"));
+                                           "rtfpipe/page_ref.rtf",
+                                           // tables: grids, merges, nesting, borders
+                                           "osxcart/p086b_table_all_alignments_with_borders.rtf",
+                                           "pandoc/table_nested.rtf", "pandoc/table_nested_malformed_itap.rtf",
+                                           "rtfpipe/phprtflite/merged_cells.rtf",
+                                           "rtfdomparser/Three layer nested table.rtf", "striprtf-r/table-gdoc.rtf",
+                                           "tika/testRTFVarious.rtf"));
 
 }  // namespace
