@@ -1,10 +1,12 @@
 #include "app/SuiteAdapters.h"
 
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
 #include "platform/Canvas.h"
+#include "platform/FontService.h"
 #include "suite/model/QKErrors.h"
 #include "suite/print/QKReportHelper.h"
 #include "suite/rtf/QKRTFBuilder.h"
@@ -66,22 +68,27 @@ class TDocumentView : public IQKDocumentView {
 
   bool LoadRTF(const std::string& fileName) override {
     FError.clear();
+    // The missing fonts are counted per document.
+    plat::TFontService::Default().TakeMissingFamilies();
     TReportQKData* data = FView.RVData();
     if (!data) {
       FError = "No style sheet is assigned to the document";
       return false;
     }
+    std::optional<std::string> bytes;
+    if (FInput && FInput->first == fileName) bytes = std::move(FInput->second);
+    FInput.reset();
     try {
       TQKRTFReaderProperties props;
       props.TextStyleMode = ReaderMode(FView.RTFTextStyleMode);
       props.ParaStyleMode = ReaderMode(FView.RTFParaStyleMode);
       props.ReadDocParameters = true;
-      const TQKRTFErrorCode ec = props.ReadFromFile(std::filesystem::path(fileName), *data, false);
+      // Bytes handed over in advance (standard input) have no folder: nothing is
+      // included from beside them.
+      const TQKRTFErrorCode ec = bytes ? props.ReadFromBuffer(*bytes, *data, false)
+                                       : props.ReadFromFile(std::filesystem::path(fileName), *data, false);
       if (ec == rtf_ec_OK) return true;
-      FError = fileName + ": " +
-               (props.FailedBecauseOfProtect ? std::string("the document is protected against insertion")
-                : ec == rtf_ec_FileOpenError ? std::string("cannot open the file")
-                                             : std::string("cannot read the RTF (") + QKRTFErrorCodeName(ec) + ")");
+      FError = fileName + ": " + (ec == rtf_ec_FileOpenError ? "" : "cannot read the RTF: ") + props.ErrorText();
     } catch (const std::exception& e) {
       FError = fileName + ": " + e.what();
     }
@@ -91,6 +98,8 @@ class TDocumentView : public IQKDocumentView {
     FError = fileName + ": QKF documents cannot be read by this build (the QKF reader is not built yet)";
     return false;
   }
+  std::string LastLoadError() const override { return FError; }
+  void SetInput(const std::string& name, std::string bytes) { FInput.emplace(name, std::move(bytes)); }
   int32_t LineCount() override { return FView.LineCount(); }
   const TQKDocParameters& DocParameters() override {
     if (TReportQKData* data = FView.RVData()) return *data->GetDocParameters(true);
@@ -101,6 +110,7 @@ class TDocumentView : public IQKDocumentView {
  private:
   TReportQuillet& FView;
   std::string FError;
+  std::optional<std::pair<std::string, std::string>> FInput;  // name, bytes
   TQKDocParameters FNoParameters;
 };
 
@@ -170,9 +180,10 @@ std::unique_ptr<IQKReportHelper> CreateSuiteReportHelper() { return CreateSuiteR
 
 std::unique_ptr<ICanvas> CreateReferenceCanvas() { return std::make_unique<TReferenceCanvas>(); }
 
-std::string SuiteLastLoadError(IQKDocumentView& view) {
-  auto* v = dynamic_cast<TDocumentView*>(&view);
-  return v ? v->LastError() : std::string();
+std::string SuiteLastLoadError(IQKDocumentView& view) { return view.LastLoadError(); }
+
+void SuiteSetInputBytes(IQKDocumentView& view, const std::string& name, std::string bytes) {
+  if (auto* v = dynamic_cast<TDocumentView*>(&view)) v->SetInput(name, std::move(bytes));
 }
 
 }  // namespace qkapp

@@ -36,4 +36,8 @@ std::unique_ptr<ICanvas> CreateReferenceCanvas();
 // (empty after a success).
 std::string SuiteLastLoadError(IQKDocumentView& view);
 
+// The next LoadRTF of `name` on a view made by CreateSuiteReportHelper reads `bytes`
+// instead of a file (standard input); other views ignore it.
+void SuiteSetInputBytes(IQKDocumentView& view, const std::string& name, std::string bytes);
+
 }  // namespace qkapp

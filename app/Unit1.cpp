@@ -31,6 +31,10 @@ float PixelsToPoints(int64_t pixels, int32_t ppi) {
 
 }  // namespace
 
+std::string WithReason(const std::string& message, const std::string& reason) {
+  return reason.empty() ? message : message + "\n" + reason;
+}
+
 TForm1::TForm1(IForm1View& view, TConverterServices services) : FView(view), FServices(std::move(services)) {
   if (FServices.CanOpen()) {
     qkh = FServices.CreateReportHelper();
@@ -133,7 +137,7 @@ void TForm1::btnOpenFileClick() {
     ok = view.LoadRTF(fileName);
   else if (filterIndex == kOpenFilterQKF)
     ok = view.LoadQKF(fileName);
-  if (!ok) ShowError(kLoadErrorMessage);
+  if (!ok) ShowError(WithReason(kLoadErrorMessage, view.LastLoadError()));
 
   // The fields follow whatever page parameters the view has, even after a failed load.
   const TQKDocParameters& params = view.DocParameters();
@@ -218,7 +222,7 @@ void TForm1::btnSavePDFClick() {
     DrawPdfPage(p);
   }
   const bool saved = FPdfDoc->SaveToFile(fileName);
-  if (!saved) ShowError(kSaveErrorMessage);
+  if (!saved) ShowError(WithReason(kSaveErrorMessage, FPdfDoc->LastError()));
 
   if (!FSaveWarnings.empty()) {
     std::string text;

@@ -49,6 +49,10 @@ inline constexpr const char* kNoTextAreaMessage =
     "The margins leave no room for text: left + right must be less than the page width, and top + bottom "
     "less than the page height";
 
+// A message box text: the message, and the reason on a line of its own under it when
+// there is one.
+std::string WithReason(const std::string& message, const std::string& reason);
+
 class TForm1 {
  public:
   // The view must outlive the window. Missing services leave the window usable for its

@@ -1,6 +1,7 @@
 #include "suite/rtf/QKRTF.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <limits>
 
@@ -47,6 +48,27 @@ const char* QKRTFErrorCodeName(TQKRTFErrorCode code) {
       "rtf_ec_InvalidHex", "rtf_ec_BadTable", "rtf_ec_Assertion", "rtf_ec_EndOfFile",
       "rtf_ec_FileOpenError", "rtf_ec_Exception", "rtf_ec_InvalidPicture", "rtf_ec_Aborted"};
   return code < std::size(kNames) ? kNames[code] : "?";
+}
+
+std::string QKRTFErrorText(TQKRTFErrorCode code, uint64_t offset, uint64_t inputSize, bool endedInsidePicture) {
+  const std::string at = " at byte " + std::to_string(offset);
+  if (endedInsidePicture && code == rtf_ec_UnmatchedBrace) return "picture data truncated" + at;
+  const bool atEnd = inputSize > 0 && offset + 1 >= inputSize;
+  switch (code) {
+    case rtf_ec_OK: return "no error";
+    case rtf_ec_StackUnderflow: return "unbalanced braces (a closing brace too many)" + at;
+    case rtf_ec_UnmatchedBrace: return "unbalanced braces (the file ends inside a group)" + at;
+    case rtf_ec_StackOverflow: return "groups nested too deeply" + at;
+    case rtf_ec_InvalidHex: return "invalid hexadecimal digit" + at;
+    case rtf_ec_BadTable: return "damaged table" + at;
+    case rtf_ec_Assertion: return "unexpected reader state" + at;
+    case rtf_ec_EndOfFile: return "the file ends inside a control word" + at;
+    case rtf_ec_FileOpenError: return "cannot open the file";
+    case rtf_ec_Exception: return "the document cannot be read (damaged or too large)" + at;
+    case rtf_ec_InvalidPicture: return atEnd ? "picture data truncated" + at : "invalid picture data" + at;
+    case rtf_ec_Aborted: return "reading was stopped" + at;
+  }
+  return "cannot read the RTF" + at;
 }
 
 TQKRTFReader::TQKRTFReader() { Clear(); }
@@ -120,15 +142,26 @@ TQKRTFErrorCode TQKRTFReader::ReadFromBuffer(std::string_view data) {
 }
 
 TQKRTFErrorCode TQKRTFReader::ReadFromFile(const std::filesystem::path& fileName) {
+  FErrorOffset = 0;
+  FOpenError = 0;
   std::error_code err;
-  if (!std::filesystem::is_regular_file(fileName, err)) return rtf_ec_FileOpenError;
+  if (!std::filesystem::is_regular_file(fileName, err)) {
+    FOpenError = err.value();
+    return rtf_ec_FileOpenError;
+  }
+  errno = 0;
   std::ifstream f(fileName, std::ios::binary);
-  if (!f) return rtf_ec_FileOpenError;
+  if (!f) {
+    FOpenError = errno;
+    return rtf_ec_FileOpenError;
+  }
   return ReadFromStream(f);
 }
 
 TQKRTFErrorCode TQKRTFReader::Read() {
   TQKRTFErrorCode ec;
+  FErrorOffset = 0;
+  FEndedInsidePicture = false;
   try {
     Clear();
     FStreamPos = 0;
@@ -141,9 +174,15 @@ TQKRTFErrorCode TQKRTFReader::Read() {
     FProgress = 0;
     FProgressCounter = kProgressRefills;
     if (FCallProgress) OnProgress(*this, qkprtfprStarting, 0);
+    SkipLeadingBomAndBlanks();
     ec = ParseInput();
   } catch (...) {
     ec = rtf_ec_Exception;
+  }
+  if (ec != rtf_ec_OK) {
+    // The byte taken last; a pushed-back byte is not counted twice.
+    const uint64_t consumed = FStreamPos - FWinLen + FWinPos - (UseLastChar ? 1 : 0);
+    FErrorOffset = consumed > 0 ? consumed - 1 : 0;
   }
   try {
     if (FCallProgress) OnProgress(*this, qkprtfprEnding, 0);
@@ -174,6 +213,18 @@ bool TQKRTFReader::Refill() {
   }
   FStreamPos += FWinLen;
   return FWinLen > 0;
+}
+
+void TQKRTFReader::SkipLeadingBomAndBlanks() {
+  // A UTF-8 byte order mark, then white space, before the first group: not text.
+  if (AtEndOfInput()) return;
+  if (FWinLen - FWinPos >= 3 && FWin[FWinPos] == 0xEF && FWin[FWinPos + 1] == 0xBB && FWin[FWinPos + 2] == 0xBF)
+    FWinPos += 3;
+  while (!AtEndOfInput()) {
+    const uint8_t c = FWin[FWinPos];
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\f' && c != '\v') break;
+    ++FWinPos;
+  }
 }
 
 bool TQKRTFReader::AtEndOfInput() {
@@ -258,7 +309,10 @@ TQKRTFErrorCode TQKRTFReader::EndOfInput() {
   CurrentNestingLevel = 0;
   FColorTable.RemoveLast();
   if (cGroup < 0) return rtf_ec_StackUnderflow;
-  if (cGroup > 0) return rtf_ec_UnmatchedBrace;
+  if (cGroup > 0) {
+    FEndedInsidePicture = FRTFState.rds == rdsPict;
+    return rtf_ec_UnmatchedBrace;
+  }
   return AppendChar(0, true, true);
 }
 

@@ -108,6 +108,15 @@ class TQKRTFReader {
   TQKRTFErrorCode ReadFromStream(std::istream& stream);
   TQKRTFErrorCode ReadFromBuffer(std::string_view data);
   TQKRTFErrorCode ReadFromFile(const std::filesystem::path& fileName);
+  // After a failed read: the offset (from 0) of the byte the reader had just taken when
+  // it stopped, and for rtf_ec_FileOpenError the system's error number (0 when the
+  // path is not a regular file).
+  uint64_t ErrorOffset() const { return FErrorOffset; }
+  int OpenErrorNumber() const { return FOpenError; }
+  // The input ended inside picture data (and so inside its group).
+  bool EndedInsidePicture() const { return FEndedInsidePicture; }
+  // The size of the input when it is known (0 otherwise).
+  uint64_t InputSize() const { return StreamSize; }
 
   std::u16string AnsiToUnicode(std::string_view s, uint32_t codePage) const;
   std::string UnicodeToAnsi(std::u16string_view s) const;
@@ -158,6 +167,7 @@ class TQKRTFReader {
   uint8_t GetChar();
   void UngetChar() { UseLastChar = true; }
   TQKRTFErrorCode Read();
+  void SkipLeadingBomAndBlanks();
 
   // Parsing.
   TQKRTFErrorCode ParseInput();
@@ -219,6 +229,9 @@ class TQKRTFReader {
   uint8_t LastChar = 0;
   bool UseLastChar = false;
   std::array<bool, 256> FPlainByte{};
+  uint64_t FErrorOffset = 0;
+  int FOpenError = 0;
+  bool FEndedInsidePicture = false;
 
   // Pending run: at most one of them is non-empty.
   std::string Text;
@@ -263,3 +276,8 @@ class TQKRTFReader {
 };
 
 const char* QKRTFErrorCodeName(TQKRTFErrorCode code);
+// A short sentence for a failed read, with the byte offset where it has one:
+// "unbalanced braces at byte 1234", "invalid hexadecimal digit at byte 42", "picture
+// data truncated". `inputSize` (0 when unknown) tells a cut-off file from damaged data.
+std::string QKRTFErrorText(TQKRTFErrorCode code, uint64_t offset, uint64_t inputSize = 0,
+                           bool endedInsidePicture = false);

@@ -113,6 +113,14 @@ class TQKRTFReaderProperties {
 
   // Results of the last load.
   TQKRTFErrorCode ErrorCode = rtf_ec_OK;
+  // Where the reader stopped (see TQKRTFReader::ErrorOffset), the input's size when
+  // known, and the system's error number of a file that could not be opened.
+  uint64_t ErrorOffset = 0, InputSize = 0;
+  int OpenErrorNumber = 0;
+  bool EndedInsidePicture = false;
+  // ErrorCode as a short sentence (QKRTFErrorText), with the system's reason for a
+  // file that could not be opened.
+  std::string ErrorText() const;
   bool FailedBecauseOfProtect = false;
   int32_t HeaderYMM = -1, FooterYMM = -1;
   // The reader while a load runs (for hooks); nullptr otherwise.

@@ -73,7 +73,11 @@ TEST(CommandLine, RefusesWhatItCannotUse) {
       {{"a.rtf", "-o", "x.pdf", "--out-dir", "d"}, "-o/--output and --out-dir exclude each other"},
       {{"a.rtf", "--output="}, "-o/--output needs a file name"},
       {{"a.rtf", "--colour"}, "unknown option --colour"},
-      {{"-"}, "reading a document from standard input is not supported"},
+      {{"-", "-"}, "standard input (-) can be read only once"},
+      {{"-", "--out-dir", "d"}, "standard input (-) has no file name for --out-dir"},
+      {{"a.rtf", "-j", "0"}, "-j/--jobs: \"0\" is not a number of files"},
+      {{"a.rtf", "--jobs=many"}, "-j/--jobs: \"many\" is not a number of files"},
+      {{"a.rtf", "-j"}, "-j needs a value"},
   };
   for (const Case& c : cases) {
     const TCommandLineParse p = ParseCommandLine(c.args);
@@ -85,7 +89,9 @@ TEST(CommandLine, RefusesWhatItCannotUse) {
 TEST(CommandLine, HelpDocumentsEveryOption) {
   const std::string help = UsageText();
   for (const char* option : {"-o, --output", "--out-dir", "--paper", "A4, A5, A3, Letter or Legal", "--size",
-                             "--margins", "--portrait", "--landscape", "--help", "--version", "Exit status"})
+                             "--margins", "--portrait", "--landscape", "--help", "--version", "Exit status",
+                             "-j, --jobs", "standard input", "standard output", "N converted, M failed",
+                             "fonts-liberation2"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 

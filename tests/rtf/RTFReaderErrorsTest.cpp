@@ -1,6 +1,7 @@
 // Result codes of the reader, and what was delivered before the failure.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <stdexcept>
 #include <string>
 
@@ -83,6 +84,48 @@ TEST(ReaderErrorsMore, HugeBinCountAllocatesOnlyWhatComes) {
   Recorder r(o);
   EXPECT_EQ(r.Run(R"({\rtf1{\pict\bin2147483647 ab}})"), " => rtf_ec_UnmatchedBrace");
   EXPECT_EQ(r.Run(R"({\rtf1{\pict\bin99999999999 01}})"), "Pict(P,0,\\x01) End => rtf_ec_OK");
+}
+
+// What a user is told: a short sentence with the offset of the byte the reader stopped
+// at (from 0), never the code's identifier.
+TEST(ReaderErrorsMore, ErrorTextsGiveTheByteOffset) {
+  struct Case {
+    std::string rtf;
+    uint64_t offset;
+    std::string text;
+  };
+  const Case cases[] = {
+      {R"({\rtf1 abc)", 9, "unbalanced braces (the file ends inside a group) at byte 9"},
+      {"ab}", 2, "unbalanced braces (a closing brace too many) at byte 2"},
+      {R"({\rtf1 a\'4g})", 11, "invalid hexadecimal digit at byte 11"},
+      {R"({\rtf1{\pict zz}})", 13, "invalid picture data at byte 13"},
+      {R"({\rtf1{\pict\bin2147483647 ab}})", 30, "picture data truncated at byte 30"},
+      {R"({\rtf1{\pict 0102)", 16, "picture data truncated at byte 16"},
+      {R"({\rtf1 a\)", 8, "the file ends inside a control word at byte 8"},
+      {std::string(kQKRTFMaxGroupDepth + 1, '{'), kQKRTFMaxGroupDepth, "groups nested too deeply at byte " + std::to_string(kQKRTFMaxGroupDepth)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rtf.substr(0, 40));
+    TQKRTFReader reader;
+    reader.OnNewPicture = [](TQKRTFReader&, TQKRTFPicture*, TQKRTFPosition, const std::u16string&, bool& inserted) {
+      inserted = false;
+    };
+    const TQKRTFErrorCode ec = reader.ReadFromBuffer(c.rtf);
+    ASSERT_NE(ec, rtf_ec_OK);
+    EXPECT_EQ(reader.ErrorOffset(), c.offset);
+    EXPECT_EQ(QKRTFErrorText(ec, reader.ErrorOffset(), reader.InputSize(), reader.EndedInsidePicture()), c.text);
+  }
+  // A file that cannot be opened keeps the system's reason.
+  TQKRTFReader reader;
+  EXPECT_EQ(reader.ReadFromFile("/nonexistent/file.rtf"), rtf_ec_FileOpenError);
+  EXPECT_EQ(reader.OpenErrorNumber(), ENOENT);
+}
+
+// A byte order mark and white space before the first group are not text.
+TEST(ReaderErrorsMore, LeadingByteOrderMarkAndBlanksAreSkipped) {
+  Recorder r;
+  EXPECT_EQ(r.Run("\xEF\xBB\xBF \r\n\t{\\rtf1 abc}"), r.Run(R"({\rtf1 abc})"));
+  EXPECT_EQ(r.Run(R"({\rtf1 abc})"), "End T(P,abc) => rtf_ec_OK");
 }
 
 TEST(ReaderErrorsMore, ReaderIsReusable) {
