@@ -24,6 +24,7 @@ struct TCleanupSlot {
   char Path[PATH_MAX] = {};
 };
 TCleanupSlot gCleanup[kCleanupSlots];
+std::atomic<bool> gAllowUnnamed{true};
 struct sigaction gPreviousInt, gPreviousTerm;
 
 void OnInterrupt(int signo) {
@@ -195,9 +196,12 @@ void TOutputFile::OpenDescriptor(int fd, const std::string& name) {
 bool TOutputFile::OpenTemporary(mode_t mode, const struct stat* replaced, std::string& error) {
   const std::string folder = FolderOf(FTarget);
 #ifdef O_TMPFILE
-  FFd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+  int unnamedErr = 0;
+  if (gAllowUnnamed.load()) {
+    FFd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (FFd < 0) unnamedErr = errno;
+  }
   FUnnamed = FFd >= 0;
-  const int unnamedErr = errno;
   if (FFd < 0 && (unnamedErr == ENOENT || unnamedErr == ENOTDIR || unnamedErr == EACCES || unnamedErr == EROFS ||
                   unnamedErr == ENOSPC || unnamedErr == EDQUOT)) {
     // Not a lack of support: the folder cannot take a file at all.
@@ -320,6 +324,8 @@ void TOutputFile::Abort() {
   FKind = TKind::None;
   FUnnamed = false;
 }
+
+void TOutputFile::AllowUnnamedTemporaryFiles(bool allow) { gAllowUnnamed.store(allow); }
 
 void InstallOutputCleanupHandlers() {
   static std::once_flag once;

@@ -48,6 +48,11 @@ class TOutputFile {
   void Abort();
 
   TKind Kind() const { return FKind; }
+  // True while the temporary file has no name in the folder.
+  bool Unnamed() const { return FUnnamed; }
+  // Off: temporary files always get a name, as on file systems without unnamed files
+  // (for tests of that path).
+  static void AllowUnnamedTemporaryFiles(bool allow);
   // The file that is finally written (the symlink's target for a link).
   const std::string& TargetPath() const { return FTarget; }
 
