@@ -49,58 +49,12 @@ std::string LowerExtension(const std::string& path) {
   return ext;
 }
 
-// Bytes read to recognise a document: an RTF file starts with "{\rtf" after an
-// optional UTF-8 byte order mark and white space.
-constexpr size_t kSignatureBytes = 4096;
-
-bool IsRtfSignature(std::string_view head) {
-  if (head.starts_with("\xEF\xBB\xBF")) head.remove_prefix(3);
-  while (!head.empty() && (head[0] == ' ' || head[0] == '\t' || head[0] == '\r' || head[0] == '\n' ||
-                           head[0] == '\f' || head[0] == '\v'))
-    head.remove_prefix(1);
-  return head.starts_with("{\\rtf");
-}
-
 // The open dialog's filter index for a document: QKF by its extension, RTF by its
-// first bytes, whatever its name; 0 with the reason in `error` otherwise.
+// first bytes, whatever its name; 0 otherwise.
 int32_t FilterIndexFor(const std::string& path, std::string_view head) {
   if (LowerExtension(path) == ".qkf") return kOpenFilterQKF;
-  if (IsRtfSignature(head)) return kOpenFilterRTF;
+  if (LooksLikeRtf(head)) return kOpenFilterRTF;
   return 0;
-}
-
-// The first bytes of a file, or the reason it cannot be read.
-bool ReadHead(const std::string& path, std::string& head, std::string& error) {
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0) {
-    error = std::string("cannot open the file: ") + std::strerror(errno);
-    return false;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    error = S_ISDIR(st.st_mode) ? "cannot open the file: it is a folder" : "cannot open the file: not a regular file";
-    return false;
-  }
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
-    error = std::string("cannot open the file: ") + std::strerror(errno);
-    return false;
-  }
-  head.resize(kSignatureBytes);
-  size_t got = 0;
-  while (got < head.size()) {
-    const ssize_t n = read(fd, head.data() + got, head.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = std::string("cannot read the file: ") + std::strerror(errno);
-      close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
-  }
-  close(fd);
-  head.resize(got);
-  return true;
 }
 
 // All of standard input, or the reason it cannot be read.
@@ -405,12 +359,12 @@ std::string TBatchConverter::Convert(const std::string& input, const std::string
   const bool standardInput = input == kStandardStreamName;
   if (standardInput) {
     if (!ReadStandardInput(bytes, error)) return error;
-    head = bytes.substr(0, kSignatureBytes);
-  } else if (!ReadHead(input, head, error)) {
+    head = bytes.substr(0, kRtfSignatureBytes);
+  } else if (!ReadFileHead(input, head, error)) {
     return error;
   }
   const int32_t filterIndex = FilterIndexFor(standardInput ? std::string() : input, head);
-  if (filterIndex == 0) return "not an RTF document (it does not begin with {\\rtf)";
+  if (filterIndex == 0) return kNotRtfMessage;
   if (!FServices.CanConvert()) return kConversionNotAvailable;
 
   THeadlessForm1View view;

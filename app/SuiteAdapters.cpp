@@ -1,5 +1,11 @@
 #include "app/SuiteAdapters.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -78,6 +84,18 @@ class TDocumentView : public IQKDocumentView {
     std::optional<std::string> bytes;
     if (FInput && FInput->first == fileName) bytes = std::move(FInput->second);
     FInput.reset();
+    // An RTF document is known by its first bytes, whatever its name.
+    std::string head, why;
+    if (bytes) {
+      head = bytes->substr(0, kRtfSignatureBytes);
+    } else if (!ReadFileHead(fileName, head, why)) {
+      FError = fileName + ": " + why;
+      return false;
+    }
+    if (!LooksLikeRtf(head)) {
+      FError = fileName + ": " + kNotRtfMessage;
+      return false;
+    }
     try {
       TQKRTFReaderProperties props;
       props.TextStyleMode = ReaderMode(FView.RTFTextStyleMode);
@@ -181,6 +199,47 @@ std::unique_ptr<IQKReportHelper> CreateSuiteReportHelper() { return CreateSuiteR
 std::unique_ptr<ICanvas> CreateReferenceCanvas() { return std::make_unique<TReferenceCanvas>(); }
 
 std::string SuiteLastLoadError(IQKDocumentView& view) { return view.LastLoadError(); }
+
+bool LooksLikeRtf(std::string_view head) {
+  if (head.starts_with("\xEF\xBB\xBF")) head.remove_prefix(3);
+  while (!head.empty() && (head[0] == ' ' || head[0] == '\t' || head[0] == '\r' || head[0] == '\n' ||
+                           head[0] == '\f' || head[0] == '\v'))
+    head.remove_prefix(1);
+  return head.starts_with("{\\rtf");
+}
+
+bool ReadFileHead(const std::string& path, std::string& head, std::string& error) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) {
+    error = std::string("cannot open the file: ") + std::strerror(errno);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    error = S_ISDIR(st.st_mode) ? "cannot open the file: it is a folder" : "cannot open the file: not a regular file";
+    return false;
+  }
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    error = std::string("cannot open the file: ") + std::strerror(errno);
+    return false;
+  }
+  head.resize(kRtfSignatureBytes);
+  size_t got = 0;
+  while (got < head.size()) {
+    const ssize_t n = read(fd, head.data() + got, head.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = std::string("cannot read the file: ") + std::strerror(errno);
+      close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  close(fd);
+  head.resize(got);
+  return true;
+}
 
 void SuiteSetInputBytes(IQKDocumentView& view, const std::string& name, std::string bytes) {
   if (auto* v = dynamic_cast<TDocumentView*>(&view)) v->SetInput(name, std::move(bytes));

@@ -1,6 +1,7 @@
 #include "app/Unit1.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "platform/CodePages.h"
 #include "platform/Numbers.h"
@@ -129,7 +130,20 @@ void TForm1::btnOpenFileClick() {
   std::string fileName;
   int32_t filterIndex = 0;
   if (!FView.ExecuteOpenDialog(fileName, filterIndex)) return;
+  OpenFile(fileName, filterIndex);
+}
 
+int32_t TForm1::FilterIndexForFile(const std::string& fileName) {
+  std::string ext = fileName.size() >= 4 ? fileName.substr(fileName.size() - 4) : std::string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == ".qkf" ? kOpenFilterQKF : kOpenFilterRTF;
+}
+
+void TForm1::OpenFile(const std::string& fileName, int32_t filterIndex) {
+  if (!qkh) {
+    ShowError(kConversionNotAvailable);
+    return;
+  }
   IQKDocumentView& view = qkh->Quillet();
   view.Clear();
   bool ok = false;

@@ -71,6 +71,13 @@ class TForm1 {
   void qkhDrawCheckpoint(IQKReportHelper& Sender, IQKDocumentData& QKData, int32_t ItemNo, int32_t X, int32_t Y);
   void qkhDrawHyperlink(IQKReportHelper& Sender, IQKDocumentData& QKData, int32_t ItemNo, const TRect& R);
 
+  // Opens a file chosen without the open dialog (given on the command line, dropped on
+  // the window): the open workflow after the dialog, with `filterIndex` as the
+  // dialog's filter.
+  void OpenFile(const std::string& fileName, int32_t filterIndex);
+  // The filter for a file chosen without the dialog: QKF for ".qkf", else RTF.
+  static int32_t FilterIndexForFile(const std::string& fileName);
+
   // The report helper (`qkh`); null when the build has no document suite.
   IQKReportHelper* ReportHelper() { return qkh.get(); }
   // The page geometry of the last save.
