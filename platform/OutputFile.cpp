@@ -197,7 +197,9 @@ bool TOutputFile::OpenTemporary(mode_t mode, const struct stat* replaced, std::s
   const std::string folder = FolderOf(FTarget);
 #ifdef O_TMPFILE
   int unnamedErr = 0;
-  if (gAllowUnnamed.load()) {
+  // An unnamed file is given its name through /proc; without /proc it could not be.
+  static const bool procMounted = access("/proc/self/fd", X_OK) == 0;
+  if (gAllowUnnamed.load() && procMounted) {
     FFd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     if (FFd < 0) unnamedErr = errno;
   }
