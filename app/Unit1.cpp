@@ -147,11 +147,12 @@ void TForm1::OpenFile(const std::string& fileName, int32_t filterIndex) {
   IQKDocumentView& view = qkh->Quillet();
   view.Clear();
   bool ok = false;
+  const bool known = filterIndex == kOpenFilterRTF || filterIndex == kOpenFilterQKF;
   if (filterIndex == kOpenFilterRTF)
     ok = view.LoadRTF(fileName);
   else if (filterIndex == kOpenFilterQKF)
     ok = view.LoadQKF(fileName);
-  if (!ok) ShowError(WithReason(kLoadErrorMessage, view.LastLoadError()));
+  if (!ok) ShowError(WithReason(kLoadErrorMessage, known ? view.LastLoadError() : std::string()));
 
   // The fields follow whatever page parameters the view has, even after a failed load.
   const TQKDocParameters& params = view.DocParameters();

@@ -150,6 +150,17 @@ TEST_F(BatchTest, FailuresNameTheFileAndTheOthersGoOn) {
       {[](FakeWorld& w) { w.SaveSucceeds = false; }, {}, ": Cannot save PDF " + (dir / "a.pdf").string()},
       {[](FakeWorld& w) { w.ThrowOnPage = 1; }, {}, ": drawing failed on page 1"},
       {[](FakeWorld&) {}, {"--margins", "74,0,74,0", "--paper", "A5"}, ": The margins leave no room for text"},
+      // The command line gives the reason alone, without naming the file twice.
+      {[&](FakeWorld& w) {
+         w.LoadSucceeds = false;
+         w.LoadError = a + ": cannot read the RTF: unbalanced braces (the file ends inside a group) at byte 7";
+       },
+       {}, ": cannot read the RTF: unbalanced braces (the file ends inside a group) at byte 7\n"},
+      {[](FakeWorld& w) {
+         w.SaveSucceeds = false;
+         w.SaveError = "cannot write x: Permission denied";
+       },
+       {}, ": Cannot save PDF " + (dir / "a.pdf").string() + ": cannot write x: Permission denied\n"},
   };
   for (const Case& c : cases) {
     world = FakeWorld();

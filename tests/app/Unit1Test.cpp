@@ -384,6 +384,29 @@ TEST_F(Form1Test, CheckpointsWithoutAUsableNameAreSkippedWithAWarning) {
   ASSERT_EQ(view.Messages().size(), 1u);
 }
 
+// The reason a load or a save gives goes on the line under the message; a filter that
+// loads nothing has no reason to give, not even an earlier one.
+TEST_F(Form1Test, TheReasonGoesUnderTheMessage) {
+  world.LoadSucceeds = false;
+  world.LoadError = "doc.rtf: cannot read the RTF: invalid hexadecimal digit at byte 42";
+  Open();
+  ASSERT_EQ(view.Messages().size(), 1u);
+  EXPECT_EQ(view.Messages()[0].Text, "Error while loading file\ndoc.rtf: cannot read the RTF: invalid hexadecimal digit at byte 42");
+  view.ClearMessages();
+  Open("doc.txt", 3);
+  ASSERT_EQ(view.Messages().size(), 1u);
+  EXPECT_EQ(view.Messages()[0].Text, "Error while loading file");
+
+  world.LoadSucceeds = true;
+  Open();
+  world.SaveSucceeds = false;
+  world.SaveError = "cannot create a file in /no/such: No such file or directory";
+  view.ClearMessages();
+  Save("/no/such/out.pdf");
+  ASSERT_EQ(view.Messages().size(), 1u);
+  EXPECT_EQ(view.Messages()[0].Text, "Cannot save PDF\ncannot create a file in /no/such: No such file or directory");
+}
+
 TEST_F(Form1Test, AFailedSaveSaysSoAndFreesTheDocument) {
   world.SaveSucceeds = false;
   Save("/no/such/folder/out.pdf");
