@@ -371,6 +371,7 @@ std::string TBatchConverter::Convert(const std::string& input, const std::string
   TForm1 form(view, FServices);
   try {
     form.FormCreate();
+    form.SetStrictLoading(FOptions.Strict);
 
     if (standardInput && form.ReportHelper()) SuiteSetInputBytes(form.ReportHelper()->Quillet(), input, std::move(bytes));
     view.SetOpenAnswer(input, filterIndex);
@@ -408,6 +409,12 @@ std::string TBatchConverter::Convert(const std::string& input, const std::string
 
     if (!view.GetSaveEnabled()) return "the document has no text to convert";
 
+    // The load's warnings (what it repaired) come before the save's.
+    for (const TRecordedMessage& m : view.Messages()) {
+      if (m.Kind != TMessageKind::Warning) continue;
+      std::istringstream text(m.Text);
+      for (std::string line; std::getline(text, line);) Report(lines, input, "warning: " + line);
+    }
     view.ClearMessages();
     view.SetSaveAnswer(output);
     form.btnSavePDFClick();

@@ -187,6 +187,10 @@ class TParser {
       FOptions.Action = TCommandLineOptions::TAction::Dump;
       return true;
     }
+    if (arg == "--strict") {
+      FOptions.Strict = true;
+      return true;
+    }
     if (arg == "--pdfa") {
       pdf.Document.PDFA1 = true;
       return true;
@@ -360,6 +364,10 @@ std::string UsageText() {
          "                        each file's messages still come together, in input order,\n"
          "                        and several inputs end with a line \"N converted, M failed\"\n"
          "Other:\n"
+         "      --strict          fail on a damaged document; by default small damage (an\n"
+         "                        invalid escape, a stray character in a picture, groups\n"
+         "                        nested too deeply, missing closing braces) is skipped\n"
+         "                        with a warning and the rest converted\n"
          "      --dump            print each RTF document as loaded, one item per line,\n"
          "                        instead of converting it (for inspecting a document)\n"
          "  -h, --help            show this help and exit\n"

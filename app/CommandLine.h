@@ -41,6 +41,7 @@ struct TCommandLineOptions {
   std::optional<TPageSizeMm> Size;    // --size
   std::optional<TMarginsMm> Margins;  // --margins
   std::optional<int32_t> Orientation; // --portrait (0) / --landscape (1)
+  bool Strict = false;                 // --strict: refuse damaged documents instead of repairing
   int32_t Jobs = 0;                    // -j / --jobs: files converted at once; 0 = one per core
   // --pdf-version, --pdfa, --encrypt, --permissions and the two passwords, which come
   // from files or the environment, never from the command line itself (other users

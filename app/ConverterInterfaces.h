@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Geometry.h"
 #include "suite/model/QKDocParams.h"
@@ -80,6 +81,10 @@ class IQKDocumentView {
   // Why the last load failed (the file, the action and the reason); empty after a
   // success or when the view cannot tell.
   virtual std::string LastLoadError() const { return {}; }
+  // Strict loads fail on small damage that other loads skip with a warning.
+  virtual void SetStrictLoading(bool strict) { (void)strict; }
+  // What the last load skipped, one sentence each; empty when nothing was.
+  virtual std::vector<std::string> LoadWarnings() const { return {}; }
   // Number of lines (paragraphs and line breaks) of the document; 0 when empty.
   virtual int32_t LineCount() = 0;
   // Page size, margins (lengths in `Units`) and orientation of the document.

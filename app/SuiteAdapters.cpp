@@ -74,6 +74,7 @@ class TDocumentView : public IQKDocumentView {
 
   bool LoadRTF(const std::string& fileName) override {
     FError.clear();
+    FWarnings.clear();
     // The missing fonts are counted per document.
     plat::TFontService::Default().TakeMissingFamilies();
     TReportQKData* data = FView.RVData();
@@ -101,10 +102,12 @@ class TDocumentView : public IQKDocumentView {
       props.TextStyleMode = ReaderMode(FView.RTFTextStyleMode);
       props.ParaStyleMode = ReaderMode(FView.RTFParaStyleMode);
       props.ReadDocParameters = true;
+      props.Strict = FStrict;
       // Bytes handed over in advance (standard input) have no folder: nothing is
       // included from beside them.
       const TQKRTFErrorCode ec = bytes ? props.ReadFromBuffer(*bytes, *data, false)
                                        : props.ReadFromFile(std::filesystem::path(fileName), *data, false);
+      FWarnings = std::move(props.Warnings);
       if (ec == rtf_ec_OK) return true;
       FError = fileName + ": " + (ec == rtf_ec_FileOpenError ? "" : "cannot read the RTF: ") + props.ErrorText();
     } catch (const std::exception& e) {
@@ -117,6 +120,8 @@ class TDocumentView : public IQKDocumentView {
     return false;
   }
   std::string LastLoadError() const override { return FError; }
+  void SetStrictLoading(bool strict) override { FStrict = strict; }
+  std::vector<std::string> LoadWarnings() const override { return FWarnings; }
   void SetInput(const std::string& name, std::string bytes) { FInput.emplace(name, std::move(bytes)); }
   int32_t LineCount() override { return FView.LineCount(); }
   const TQKDocParameters& DocParameters() override {
@@ -128,6 +133,8 @@ class TDocumentView : public IQKDocumentView {
  private:
   TReportQuillet& FView;
   std::string FError;
+  std::vector<std::string> FWarnings;
+  bool FStrict = false;
   std::optional<std::pair<std::string, std::string>> FInput;  // name, bytes
   TQKDocParameters FNoParameters;
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <unordered_map>
+#include <utility>
 
 #include "platform/CodePages.h"
 #include "platform/Numbers.h"
@@ -146,6 +148,7 @@ void TForm1::OpenFile(const std::string& fileName, int32_t filterIndex) {
   }
   IQKDocumentView& view = qkh->Quillet();
   view.Clear();
+  view.SetStrictLoading(FStrictLoading);
   bool ok = false;
   const bool known = filterIndex == kOpenFilterRTF || filterIndex == kOpenFilterQKF;
   if (filterIndex == kOpenFilterRTF)
@@ -153,6 +156,7 @@ void TForm1::OpenFile(const std::string& fileName, int32_t filterIndex) {
   else if (filterIndex == kOpenFilterQKF)
     ok = view.LoadQKF(fileName);
   if (!ok) ShowError(WithReason(kLoadErrorMessage, known ? view.LastLoadError() : std::string()));
+  if (ok) ShowWarnings(view.LoadWarnings());
 
   // The fields follow whatever page parameters the view has, even after a failed load.
   const TQKDocParameters& params = view.DocParameters();
@@ -239,11 +243,25 @@ void TForm1::btnSavePDFClick() {
   const bool saved = FPdfDoc->SaveToFile(fileName);
   if (!saved) ShowError(WithReason(kSaveErrorMessage, FPdfDoc->LastError()));
 
-  if (!FSaveWarnings.empty()) {
-    std::string text;
-    for (const std::string& w : FSaveWarnings) text += (text.empty() ? "" : "\n") + w;
-    FView.ShowMessage(TMessageKind::Warning, text, kWarningCaption);
+  ShowWarnings(FSaveWarnings);
+}
+
+void TForm1::ShowWarnings(const std::vector<std::string>& warnings) {
+  // One line for each distinct warning, in the order first met, with how often it came:
+  // a document that repeats a fault ten thousand times gives one line, not ten thousand.
+  std::vector<std::pair<std::string, size_t>> lines;
+  std::unordered_map<std::string, size_t> index;
+  for (const std::string& w : warnings) {
+    auto [it, added] = index.emplace(w, lines.size());
+    if (added)
+      lines.emplace_back(w, 1);
+    else
+      ++lines[it->second].second;
   }
+  std::string text;
+  for (const auto& [w, count] : lines)
+    text += (text.empty() ? "" : "\n") + w + (count > 1 ? " (" + std::to_string(count) + " times)" : "");
+  if (!text.empty()) FView.ShowMessage(TMessageKind::Warning, text, kWarningCaption);
 }
 
 void TForm1::DrawPdfPage(int32_t pageNo) {

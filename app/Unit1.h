@@ -77,6 +77,8 @@ class TForm1 {
   void OpenFile(const std::string& fileName, int32_t filterIndex);
   // The filter for a file chosen without the dialog: QKF for ".qkf", else RTF.
   static int32_t FilterIndexForFile(const std::string& fileName);
+  // Loads refuse damaged documents instead of repairing them with warnings.
+  void SetStrictLoading(bool strict) { FStrictLoading = strict; }
 
   // The report helper (`qkh`); null when the build has no document suite.
   IQKReportHelper* ReportHelper() { return qkh.get(); }
@@ -98,12 +100,15 @@ class TForm1 {
   // handler runs, as it does for typing.
   void SetEditTextChanged(TForm1Edit edit, const std::string& text);
   void ShowError(const std::string& text);
+  // One warning message box for `warnings` (nothing when there are none).
+  void ShowWarnings(const std::vector<std::string>& warnings);
 
   IForm1View& FView;
   TConverterServices FServices;
   std::unique_ptr<IQKReportHelper> qkh;
   std::unique_ptr<ICanvas> FCanvas;  // the window's reference canvas
   bool FChangingPageSize = false;
+  bool FStrictLoading = false;
   TPageInfo FPageInfo;
   std::unique_ptr<IPdfDocumentGDI> FPdfDoc;  // exists only during a save
   // State of the save in progress: the resolution, the page being drawn, the names

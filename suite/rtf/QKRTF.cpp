@@ -162,6 +162,7 @@ TQKRTFErrorCode TQKRTFReader::Read() {
   TQKRTFErrorCode ec;
   FErrorOffset = 0;
   FEndedInsidePicture = false;
+  FWarnings.clear();
   try {
     Clear();
     FStreamPos = 0;
@@ -179,11 +180,7 @@ TQKRTFErrorCode TQKRTFReader::Read() {
   } catch (...) {
     ec = rtf_ec_Exception;
   }
-  if (ec != rtf_ec_OK) {
-    // The byte taken last; a pushed-back byte is not counted twice.
-    const uint64_t consumed = FStreamPos - FWinLen + FWinPos - (UseLastChar ? 1 : 0);
-    FErrorOffset = consumed > 0 ? consumed - 1 : 0;
-  }
+  if (ec != rtf_ec_OK) FErrorOffset = TakenOffset();
   try {
     if (FCallProgress) OnProgress(*this, qkprtfprEnding, 0);
   } catch (...) {
@@ -213,6 +210,49 @@ bool TQKRTFReader::Refill() {
   }
   FStreamPos += FWinLen;
   return FWinLen > 0;
+}
+
+uint64_t TQKRTFReader::TakenOffset() const {
+  // A pushed-back byte is not counted twice.
+  const uint64_t consumed = FStreamPos - FWinLen + FWinPos - (UseLastChar ? 1 : 0);
+  return consumed > 0 ? consumed - 1 : 0;
+}
+
+bool TQKRTFReader::Tolerate(const char* what) {
+  if (Strict) return false;
+  for (TWarning& w : FWarnings) {
+    if (w.What == what) {
+      ++w.Count;
+      return true;
+    }
+  }
+  FWarnings.push_back(TWarning{what, TakenOffset(), 1});
+  return true;
+}
+
+std::vector<std::string> TQKRTFReader::WarningTexts() const {
+  std::vector<std::string> texts;
+  for (const TWarning& w : FWarnings) {
+    std::string t = w.What + " at byte " + std::to_string(w.Offset);
+    if (w.Count > 1) t += " (" + std::to_string(w.Count) + " times)";
+    texts.push_back(std::move(t));
+  }
+  return texts;
+}
+
+void TQKRTFReader::SkipGroup() {
+  // The opening brace is taken. Escaped braces and backslashes do not count.
+  int64_t depth = 1;
+  while (depth > 0 && !AtEndOfInput()) {
+    const uint8_t c = GetChar();
+    if (c == '\\') {
+      if (!AtEndOfInput()) GetChar();
+    } else if (c == '{') {
+      ++depth;
+    } else if (c == '}') {
+      --depth;
+    }
+  }
 }
 
 void TQKRTFReader::SkipLeadingBomAndBlanks() {
@@ -280,7 +320,14 @@ TQKRTFErrorCode TQKRTFReader::ParseInput() {
               ec = ProcessChar(ch);
           } else if (st.ris == risHex) {
             int d = HexDigit(ch);
-            if (d < 0) return rtf_ec_InvalidHex;
+            if (d < 0) {
+              if (!Tolerate("invalid hexadecimal escape skipped")) return rtf_ec_InvalidHex;
+              // The escape ends; the byte that broke it is read again as it stands.
+              st.ris = risNorm;
+              FHexHigh = true;
+              UngetChar();
+              continue;
+            }
             if (FHexHigh) {
               FHexVal = static_cast<uint8_t>(d << 4);
               FHexHigh = false;
@@ -303,6 +350,16 @@ TQKRTFErrorCode TQKRTFReader::ParseInput() {
 }
 
 TQKRTFErrorCode TQKRTFReader::EndOfInput() {
+  if (cGroup > 0 && !Strict) {
+    // A truncated file: its groups are closed as if their braces were there, so what it
+    // holds (the text, a picture cut short, an open table) is kept.
+    FEndedInsidePicture = FRTFState.rds == rdsPict;
+    for (int i = cGroup; i > 0; --i) Tolerate("missing closing brace supplied at the end of the file");
+    while (cGroup > 0) {
+      const TQKRTFErrorCode ec = PopGroup();
+      if (ec != rtf_ec_OK) return ec;
+    }
+  }
   UpdateMarker();
   for (int i = CurrentNestingLevel; i > 0; --i) RaiseTableEvent(qkf_tbl_TableForcedEnd);
   // Every open table was ended, so the receiver and the reader agree on level 0.
@@ -466,7 +523,11 @@ TQKRTFErrorCode TQKRTFReader::HandleSpecialControl(int32_t code) {
 // Groups
 
 TQKRTFErrorCode TQKRTFReader::PushGroup() {
-  if (cGroup >= kQKRTFMaxGroupDepth) return rtf_ec_StackOverflow;
+  if (cGroup >= kQKRTFMaxGroupDepth) {
+    if (!Tolerate("groups nested too deeply skipped")) return rtf_ec_StackOverflow;
+    SkipGroup();
+    return rtf_ec_OK;
+  }
   FlushDecodeBuffers();
   size_t slot = static_cast<size_t>(cGroup);
   if (SaveList.size() <= slot) SaveList.emplace_back();
@@ -1001,7 +1062,7 @@ TQKRTFErrorCode TQKRTFReader::ProcessChar(uint8_t ch) {
           FObject->FData.push_back(static_cast<char>(ch));
         } else {
           int d = HexDigit(ch);
-          if (d < 0) return rtf_ec_InvalidPicture;
+          if (d < 0) return Tolerate("invalid character in object data skipped") ? rtf_ec_OK : rtf_ec_InvalidPicture;
           if (PicHexStrt) {
             PicHexVal = static_cast<uint8_t>(d << 4);
             PicHexStrt = false;
@@ -1063,7 +1124,7 @@ TQKRTFErrorCode TQKRTFReader::ReadPictureHex(uint8_t first) {
   int d = HexDigit(first);
   if (d >= 0)
     take(d);
-  else if (!IsBlank(first))
+  else if (!IsBlank(first) && !Tolerate("invalid character in picture data skipped"))
     return rtf_ec_InvalidPicture;
   while (!AtEndOfInput()) {
     // Fast path over the window; the general path handles a pushed-back byte.

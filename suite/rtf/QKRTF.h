@@ -103,6 +103,21 @@ class TQKRTFReader {
   std::u16string BasePath;
   bool TabAsSeparateChar = false;
   bool SkipHiddenText = false;
+  // Small damage (an invalid hexadecimal escape, a stray character in picture data, groups
+  // nested beyond the limit, a file that ends inside a group) is skipped with a warning,
+  // as word processors do; with Strict the read fails on it instead.
+  bool Strict = false;
+
+  // What was skipped in the last read: one warning for each kind of damage, naming the
+  // first byte where it was met and how often it was met.
+  struct TWarning {
+    std::string What;      // "invalid hexadecimal escape skipped"
+    uint64_t Offset = 0;   // the first place, from 0
+    uint64_t Count = 0;
+  };
+  const std::vector<TWarning>& Warnings() const { return FWarnings; }
+  // The warnings as sentences: "invalid hexadecimal escape skipped at byte 12 (3 times)".
+  std::vector<std::string> WarningTexts() const;
 
   void Clear();
   TQKRTFErrorCode ReadFromStream(std::istream& stream);
@@ -168,6 +183,13 @@ class TQKRTFReader {
   void UngetChar() { UseLastChar = true; }
   TQKRTFErrorCode Read();
   void SkipLeadingBomAndBlanks();
+  // The offset of the byte taken last.
+  uint64_t TakenOffset() const;
+  // Small damage of kind `what` met at the byte taken last: true (with a warning) when
+  // the read goes on, false when it must fail (Strict).
+  bool Tolerate(const char* what);
+  // Skips the rest of a group opened beyond the nesting limit, its inner groups with it.
+  void SkipGroup();
 
   // Parsing.
   TQKRTFErrorCode ParseInput();
@@ -230,6 +252,7 @@ class TQKRTFReader {
   bool UseLastChar = false;
   std::array<bool, 256> FPlainByte{};
   uint64_t FErrorOffset = 0;
+  std::vector<TWarning> FWarnings;
   int FOpenError = 0;
   bool FEndedInsidePicture = false;
 

@@ -861,13 +861,16 @@ TQKRTFErrorCode TQKRTFReaderProperties::Load(TCustomQKData& data, bool insertMod
   ErrorOffset = InputSize = 0;
   OpenErrorNumber = 0;
   EndedInsidePicture = false;
+  Warnings.clear();
   FailedBecauseOfProtect = false;
   HeaderYMM = FooterYMM = -1;
   try {
     CheckHeaderFooterTargets(data);
     TLoad load(*this, data, insertMode);
     FReader = &load.Reader;
+    load.Reader.Strict = Strict;
     ErrorCode = run(load.Reader);
+    Warnings = load.Reader.WarningTexts();
     ErrorOffset = load.Reader.ErrorOffset();
     InputSize = load.Reader.InputSize();
     OpenErrorNumber = load.Reader.OpenErrorNumber();

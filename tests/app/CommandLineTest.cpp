@@ -137,7 +137,7 @@ TEST(QkpdfProgram, ExitStatusTellsUsageFromConversionFailures) {
   std::fclose(f);
   const std::string brokenPdf = ::testing::TempDir() + "qkpdf-program-broken.pdf";
   std::remove(brokenPdf.c_str());
-  auto [failed, failedErr] = RunQkpdf(broken);
+  auto [failed, failedErr] = RunQkpdf("--strict " + broken);
   EXPECT_EQ(failed, 1);
   EXPECT_NE(failedErr.find("qkpdf: " + broken + ": "), std::string::npos) << failedErr;
   EXPECT_FALSE(std::filesystem::exists(brokenPdf)) << "no placeholder PDF";

@@ -196,6 +196,35 @@ TEST_F(QkpdfFiles, StandardInputAndStandardOutput) {
   EXPECT_NE(r.Out.find("qkpdf: standard input: not an RTF document"), std::string::npos) << r.Out;
 }
 
+// Small damage is repaired as a word processor does: the rest of the document converts,
+// and one warning for each kind of damage names the file and the first place.
+TEST_F(QkpdfFiles, SmallDamageConvertsWithAWarning) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string warning;
+  };
+  const Case cases[] = {
+      {"bad hexadecimal digits", "{\\rtf1\\ansi Caf\\'4g and \\'zz here.\\par Next}",
+       "invalid hexadecimal escape skipped at byte 18 (2 times)"},
+      {"missing closing braces", "{\\rtf1\\ansi Caf and here.\\par {\\b Next",
+       "missing closing brace supplied at the end of the file at byte 37 (2 times)"},
+      {"stray characters in a picture", "{\\rtf1\\ansi Caf and here.\\par {\\pict\\pngblip 89zz}Next}",
+       "invalid character in picture data skipped"},
+  };
+  const fs::path pdf = dir / "out" / "x.pdf";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write(dir / "x.rtf", c.bytes);
+    const TRun r = Shell(Exe() + " -o " + Quote(pdf.string()) + " " + Quote((dir / "x.rtf").string()) +
+                         " 2>&1 && pdftotext " + Quote(pdf.string()) + " -");
+    EXPECT_EQ(r.Status, 0) << r.Out;
+    EXPECT_NE(r.Out.find("qkpdf: " + (dir / "x.rtf").string() + ": warning: " + c.warning), std::string::npos) << r.Out;
+    EXPECT_NE(r.Out.find("Next"), std::string::npos) << "the text after the damage: " << r.Out;
+    EXPECT_NE(r.Out.find("here."), std::string::npos) << r.Out;
+  }
+}
+
 // Inputs that cannot be converted: each fails with the file, the action and the
 // reason, writes nothing and leaves an earlier output alone.
 TEST_F(QkpdfFiles, InputsThatFailSayWhy) {
@@ -205,16 +234,17 @@ TEST_F(QkpdfFiles, InputsThatFailSayWhy) {
     std::string bytes;  // content of the input, named x.rtf unless `file` is set
     std::string message;
     std::string file = "x.rtf";
+    const char* options = "";  // small damage is refused only with --strict
   };
   const Case cases[] = {
       {"Word document renamed", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(600, '\0'),
        "not an RTF document"},
       {"plain text renamed", "Dear reader,\nthis is plain text.\n", "not an RTF document"},
       {"plain text named .doc", "Dear reader.\n", "not an RTF document", "x.doc"},
-      {"unbalanced braces", "{\\rtf1\\ansi {\\b bold}", "cannot read the RTF: unbalanced braces (the file ends inside a group) at byte 20"},
+      {"unbalanced braces", "{\\rtf1\\ansi {\\b bold}", "cannot read the RTF: unbalanced braces (the file ends inside a group) at byte 20", "x.rtf", "--strict "},
       {"cut inside a control word", "{\\rtf1\\ansi x\\", "the file ends inside a control word at byte 13"},
-      {"bad hexadecimal digit", "{\\rtf1\\ansi x\\'4g}", "cannot read the RTF: invalid hexadecimal digit at byte 16"},
-      {"picture data cut off", "{\\rtf1\\ansi {\\pict\\pngblip 89504e470d0a1a0", "picture data truncated"},
+      {"bad hexadecimal digit", "{\\rtf1\\ansi x\\'4g}", "cannot read the RTF: invalid hexadecimal digit at byte 16", "x.rtf", "--strict "},
+      {"picture data cut off", "{\\rtf1\\ansi {\\pict\\pngblip 89504e470d0a1a0", "picture data truncated", "x.rtf", "--strict "},
       {"missing file", "", "cannot open the file: No such file or directory", "absent.rtf"},
       {"path through a file", "", "cannot open the file: Not a directory", "in.rtf/x.rtf"},
   };
@@ -223,7 +253,7 @@ TEST_F(QkpdfFiles, InputsThatFailSayWhy) {
     const fs::path file = dir / c.file;
     if (!c.bytes.empty()) Write(file, c.bytes);
     Write(pdf, "earlier output");
-    const TRun r = Shell(Exe() + " -o " + Quote(pdf.string()) + " " + Quote(file.string()) + " 2>&1");
+    const TRun r = Shell(Exe() + " " + c.options + "-o " + Quote(pdf.string()) + " " + Quote(file.string()) + " 2>&1");
     EXPECT_EQ(r.Status, 1) << r.Out;
     EXPECT_EQ(r.Out.rfind("qkpdf: " + file.string() + ": ", 0), 0u) << r.Out;
     EXPECT_NE(r.Out.find(c.message), std::string::npos) << r.Out;
@@ -308,7 +338,7 @@ TEST_F(QkpdfFiles, BatchesRunSeveralAtOnceWithStableMessages) {
     fs::copy_file(fs::path(QK_CORPUS_DIR) / "rtf" / name, copy);
     inputs.push_back(copy.string());
   }
-  Write(dir / "broken.rtf", "{\\rtf1 {");
+  Write(dir / "broken.rtf", "{\\rtf1 {\\");
   Write(dir / "text.rtf", "text");
   inputs.insert(inputs.begin() + 2, (dir / "broken.rtf").string());
   inputs.push_back((dir / "text.rtf").string());

@@ -1,9 +1,12 @@
-// Result codes of the reader, and what was delivered before the failure.
+// Result codes of the reader, and what was delivered before the failure: in strict reads
+// for small damage, in every read for the rest. By default small damage is skipped with a
+// warning.
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "tests/rtf/RTFRecorder.h"
 
@@ -41,6 +44,7 @@ TEST_P(ReaderErrors, Code) {
   const ErrorCase& c = GetParam();
   Options o;
   o.pictures = c.pictures;
+  o.strict = true;
   Recorder r(o);
   EXPECT_EQ(r.Run(c.rtf), c.expected);
 }
@@ -51,6 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Snippets, ReaderErrors, ::testing::ValuesIn(kCases),
 TEST(ReaderErrorsMore, ObjectDataNotHexWithHandler) {
   Options o;
   o.objects = true;
+  o.strict = true;
   Recorder r(o);
   EXPECT_EQ(r.Run(R"({\rtf1{\object{\*\objdata 0q}}})"), " => rtf_ec_InvalidPicture");
 }
@@ -81,6 +86,7 @@ TEST(ReaderErrorsMore, MissingFile) {
 TEST(ReaderErrorsMore, HugeBinCountAllocatesOnlyWhatComes) {
   Options o;
   o.pictures = true;
+  o.strict = true;
   Recorder r(o);
   EXPECT_EQ(r.Run(R"({\rtf1{\pict\bin2147483647 ab}})"), " => rtf_ec_UnmatchedBrace");
   EXPECT_EQ(r.Run(R"({\rtf1{\pict\bin99999999999 01}})"), "Pict(P,0,\\x01) End => rtf_ec_OK");
@@ -107,6 +113,7 @@ TEST(ReaderErrorsMore, ErrorTextsGiveTheByteOffset) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rtf.substr(0, 40));
     TQKRTFReader reader;
+    reader.Strict = true;
     reader.OnNewPicture = [](TQKRTFReader&, TQKRTFPicture*, TQKRTFPosition, const std::u16string&, bool& inserted) {
       inserted = false;
     };
@@ -129,9 +136,49 @@ TEST(ReaderErrorsMore, LeadingByteOrderMarkAndBlanksAreSkipped) {
 }
 
 TEST(ReaderErrorsMore, ReaderIsReusable) {
-  Recorder r;
+  Options o;
+  o.strict = true;
+  Recorder r(o);
   EXPECT_EQ(r.Run(R"({\rtf1 abc)"), " => rtf_ec_UnmatchedBrace");
   EXPECT_EQ(r.Run(R"({\rtf1 abc})"), "End T(P,abc) => rtf_ec_OK");
 }
+
+// Small damage is skipped, the rest of the document read, and each kind of damage named
+// once with its first offset and how often it was met.
+struct DamageCase {
+  const char* name;
+  std::string rtf;
+  const char* expected;
+  std::vector<std::string> warnings;
+  bool pictures = false;
+};
+
+const DamageCase kDamage[] = {
+    {"InvalidHexKeepsTheText", R"({\rtf1 a\'4gb\'zzc})", "End T(P,agbzzc) => rtf_ec_OK",
+     {"invalid hexadecimal escape skipped at byte 11 (2 times)"}},
+    {"StrayCharacterInPicture", R"({\rtf1{\pict 01zz02}x})", "Pict(P,0,\\x01\\x02) End T(C,x) => rtf_ec_OK",
+     {"invalid character in picture data skipped at byte 15 (2 times)"}, true},
+    {"TooDeepGroupsAreSkippedWhole",
+     std::string(R"({\rtf1 a)") + std::string(kQKRTFMaxGroupDepth, '{') + "lost\\}{x}" + std::string(kQKRTFMaxGroupDepth, '}') + "b}",
+     "T(P,a) End T(C,b) => rtf_ec_OK", {"groups nested too deeply skipped at byte " + std::to_string(8 + kQKRTFMaxGroupDepth - 1)}},
+    {"TruncatedFileKeepsItsText", R"({\rtf1 a\par b{\i c)", "T(P,a) T(P,b) T(C,c) End => rtf_ec_OK",
+     {"missing closing brace supplied at the end of the file at byte 18 (2 times)"}},
+    {"TruncatedPictureIsCompleted", R"({\rtf1 x{\pict 0102)", "T(P,x) Pict(C,0,\\x01\\x02) End => rtf_ec_OK",
+     {"missing closing brace supplied at the end of the file at byte 18 (2 times)"}, true},
+};
+
+class ReaderDamage : public ::testing::TestWithParam<DamageCase> {};
+
+TEST_P(ReaderDamage, IsSkippedWithOneWarningPerKind) {
+  const DamageCase& c = GetParam();
+  Options o;
+  o.pictures = c.pictures;
+  Recorder r(o);
+  EXPECT_EQ(r.Run(c.rtf), c.expected);
+  EXPECT_EQ(r.Reader.WarningTexts(), c.warnings);
+}
+
+INSTANTIATE_TEST_SUITE_P(Snippets, ReaderDamage, ::testing::ValuesIn(kDamage),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
