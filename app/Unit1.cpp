@@ -221,6 +221,8 @@ void TForm1::btnSavePDFClick() {
   } pdfGuard{FPdfDoc};
   FPdfDoc = FServices.CreatePdfDocument(TPdfDocumentOptions{});
   FBookmarkNames.clear();
+  FDuplicateWarnings.clear();
+  FNamelessWarning.clear();
   FSaveWarnings.clear();
 
   FPdfDoc->SetScreenLogPixels(FPpi);
@@ -280,13 +282,19 @@ void TForm1::qkhDrawCheckpoint(IQKReportHelper&, IQKDocumentData& QKData, int32_
   // A destination needs a name of its own; the PDF document refuses the others and that
   // would end the whole save, so such a checkpoint is left out with a warning.
   const std::string utf8Name = plat::Utf16ToUtf8(name);
+  // A name skipped again repeats its first warning, which is then shown once with a count.
   if (name.empty()) {
-    FSaveWarnings.push_back("Skipped a checkpoint without a name on page " + IntText(FDrawingPageNo));
+    if (FNamelessWarning.empty())
+      FNamelessWarning = "Skipped a checkpoint without a name on page " + IntText(FDrawingPageNo);
+    FSaveWarnings.push_back(FNamelessWarning);
     return;
   }
   if (!FBookmarkNames.insert(name).second) {
-    FSaveWarnings.push_back("Skipped checkpoint \"" + utf8Name + "\" on page " + IntText(FDrawingPageNo) +
-                            ": an earlier checkpoint has the same name");
+    auto [first, added] = FDuplicateWarnings.try_emplace(name);
+    if (added)
+      first->second = "Skipped checkpoint \"" + utf8Name + "\" on page " + IntText(FDrawingPageNo) +
+                      ": an earlier checkpoint has the same name";
+    FSaveWarnings.push_back(first->second);
     return;
   }
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <map>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -116,6 +117,8 @@ class TForm1 {
   int32_t FPpi = 96;
   int32_t FDrawingPageNo = 0;
   std::set<std::u16string> FBookmarkNames;
+  std::map<std::u16string, std::string> FDuplicateWarnings;  // the first warning for each name
+  std::string FNamelessWarning;
   std::vector<std::string> FSaveWarnings;
 };
 
