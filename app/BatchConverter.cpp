@@ -1,7 +1,16 @@
 #include "app/BatchConverter.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <iostream>
 #include <map>
 #include <sstream>
 #include <system_error>
@@ -40,17 +49,51 @@ std::string LowerExtension(const std::string& path) {
   return ext;
 }
 
-// The open dialog's filter index for a file: by extension, else by the RTF signature.
-// 0 when the file is neither.
-int32_t FilterIndexFor(const std::string& path) {
-  const std::string ext = LowerExtension(path);
-  if (ext == ".rtf") return kOpenFilterRTF;
-  if (ext == ".qkf") return kOpenFilterQKF;
-  std::ifstream in(path, std::ios::binary);
-  char head[5] = {};
-  in.read(head, sizeof head);
-  if (in.gcount() == 5 && std::string_view(head, 5) == "{\\rtf") return kOpenFilterRTF;
+// The open dialog's filter index for a document: QKF by its extension, RTF by its
+// first bytes, whatever its name; 0 otherwise.
+int32_t FilterIndexFor(const std::string& path, std::string_view head) {
+  if (LowerExtension(path) == ".qkf") return kOpenFilterQKF;
+  if (LooksLikeRtf(head)) return kOpenFilterRTF;
   return 0;
+}
+
+// All of standard input, or the reason it cannot be read.
+bool ReadStandardInput(std::string& bytes, std::string& error) {
+  char buf[1 << 16];
+  for (;;) {
+    const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = std::string("cannot read standard input: ") + std::strerror(errno);
+      return false;
+    }
+    if (n == 0) return true;
+    bytes.append(buf, static_cast<size_t>(n));
+  }
+}
+
+// Writes all of `data` to a descriptor; false when the reader went away.
+bool WriteAllTo(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = write(fd, data.data(), data.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+// Reads exactly `size` bytes; false at the end of the stream or on an error.
+bool ReadExactly(int fd, void* out, size_t size) {
+  auto* p = static_cast<char*>(out);
+  while (size > 0) {
+    const ssize_t n = read(fd, p, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
 }
 
 std::string Join(const std::vector<std::string>& lines, const char* separator) {
@@ -71,12 +114,23 @@ TBatchConverter::TBatchConverter(const TCommandLineOptions& options, TConverterS
 
 std::string TBatchConverter::OutputPathFor(const std::string& input) const {
   if (FOptions.Output) return *FOptions.Output;
+  if (input == kStandardStreamName) return kStandardStreamName;  // standard input to standard output
   if (FOptions.OutDir) return (fs::path(*FOptions.OutDir) / fs::path(input).filename().replace_extension(".pdf")).string();
   return DefaultOutputPath(input);
 }
 
-void TBatchConverter::Report(const std::string& input, const std::string& text) {
-  FErr << "qkpdf: " << input << ": " << text << '\n';
+void TBatchConverter::Report(std::string& lines, const std::string& input, const std::string& text) const {
+  lines += "qkpdf: " + (input == kStandardStreamName ? std::string("standard input") : input) + ": " + text + '\n';
+}
+
+std::string TBatchConverter::CheckOutput(const std::string& input, const std::string& output) {
+  if (output == kStandardStreamName) return {};
+  for (const std::string& other : FOptions.Inputs) {
+    if (other != kStandardStreamName && SameFile(output, other))
+      return "the output " + output + " would overwrite the input " + other;
+  }
+  static_cast<void>(input);
+  return {};
 }
 
 int TBatchConverter::Run() {
@@ -90,60 +144,249 @@ int TBatchConverter::Run() {
     }
   }
 
+  // Outputs and the reasons some must not be written are settled first, in input order,
+  // so that a batch decides the same whatever order its conversions finish in.
   const size_t count = FOptions.Inputs.size();
   std::map<std::string, std::string> outputOwners;  // comparable output path -> input
-  int failures = 0;
+  std::vector<std::string> blocked(count);
+  FOutputs.assign(count, {});
   for (size_t i = 0; i < count; ++i) {
     const std::string& input = FOptions.Inputs[i];
-    if (FShowProgress && count > 1) FErr << '[' << (i + 1) << '/' << count << "] " << input << '\n' << std::flush;
-    const std::string output = OutputPathFor(input);
-
-    std::string error;
-    for (const std::string& other : FOptions.Inputs) {
-      if (SameFile(output, other)) {
-        error = "the output " + output + " would overwrite the input " + other;
-        break;
-      }
-    }
-    if (error.empty()) {
-      auto [it, added] = outputOwners.emplace(ComparablePath(output), input);
-      if (!added) error = "the output " + output + " is also the output of " + it->second;
-    }
-    if (error.empty()) error = Convert(input, output);
-    if (!error.empty()) {
-      Report(input, error);
-      ++failures;
+    FOutputs[i] = OutputPathFor(input);
+    blocked[i] = CheckOutput(input, FOutputs[i]);
+    if (blocked[i].empty() && FOutputs[i] != kStandardStreamName) {
+      auto [it, added] = outputOwners.emplace(ComparablePath(FOutputs[i]), input);
+      if (!added) blocked[i] = "the output " + FOutputs[i] + " is also the output of " + it->second;
     }
   }
+
+  std::vector<TResult> results(count);
+  const bool usesStandardStreams =
+      std::find(FOptions.Inputs.begin(), FOptions.Inputs.end(), kStandardStreamName) != FOptions.Inputs.end() ||
+      (FOptions.Output && *FOptions.Output == kStandardStreamName);
+  if (FOptions.Jobs > 1 && count > 1 && !usesStandardStreams && FServices.CanConvert()) {
+    RunInProcesses(results, blocked);
+  } else {
+    for (size_t i = 0; i < count; ++i) {
+      if (blocked[i].empty()) {
+        results[i] = ConvertInput(i);
+      } else {
+        Report(results[i].Lines, FOptions.Inputs[i], blocked[i]);
+      }
+      Print(i, results[i]);
+    }
+  }
+
+  size_t failures = 0;
+  for (const TResult& r : results) failures += r.Ok ? 0 : 1;
+  if (count > 1) FErr << (count - failures) << " converted, " << failures << " failed\n";
+  FErr.flush();
   return failures == 0 ? 0 : 1;
 }
 
-std::string TBatchConverter::Convert(const std::string& input, const std::string& output) {
-  std::error_code ec;
-  if (!fs::exists(input, ec)) return "no such file";
-  if (!fs::is_regular_file(input, ec)) return "not a regular file";
-  const int32_t filterIndex = FilterIndexFor(input);
-  if (filterIndex == 0) return "not an RTF or QKF document (expected the extension .rtf or .qkf)";
+void TBatchConverter::Print(size_t index, const TResult& result) {
+  const size_t count = FOptions.Inputs.size();
+  if (FShowProgress && count > 1) FErr << '[' << (index + 1) << '/' << count << "] " << FOptions.Inputs[index] << '\n';
+  FErr << result.Lines << std::flush;
+}
+
+TBatchConverter::TResult TBatchConverter::ConvertInput(size_t index) {
+  TResult r;
+  const std::string& input = FOptions.Inputs[index];
+  const std::string error = Convert(input, FOutputs[index], r.Lines);
+  r.Ok = error.empty();
+  if (!r.Ok) Report(r.Lines, input, error);
+  return r;
+}
+
+// Worker processes: each takes the index of an input from its task pipe, converts it,
+// and answers on its result pipe with [index u32][ok u8][length u32][message lines].
+// A worker that dies takes only its current input with it; another one is started for
+// the rest.
+void TBatchConverter::RunInProcesses(std::vector<TResult>& results, const std::vector<std::string>& blocked) {
+  struct TWorker {
+    pid_t Pid = -1;
+    int Task = -1, Result = -1;
+    long Busy = -1;  // index being converted
+  };
+  const size_t count = FOptions.Inputs.size();
+  std::vector<size_t> todo;
+  for (size_t i = 0; i < count; ++i) {
+    if (blocked[i].empty())
+      todo.push_back(i);
+    else
+      Report(results[i].Lines, FOptions.Inputs[i], blocked[i]);
+  }
+  std::vector<bool> done(count, false);
+  for (size_t i = 0; i < count; ++i) done[i] = !blocked[i].empty();
+  size_t nextTodo = 0, printed = 0;
+  auto printReady = [&] {
+    while (printed < count && done[printed]) {
+      Print(printed, results[printed]);
+      ++printed;
+    }
+  };
+
+  std::vector<TWorker> workers(std::min<size_t>(static_cast<size_t>(FOptions.Jobs), todo.size()));
+  // A worker must not see its parent's death as an end of its task pipe only: its
+  // writes to a closed result pipe must fail, not kill it.
+  struct sigaction ignorePipe {}, oldPipe {};
+  ignorePipe.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignorePipe, &oldPipe);
+
+  auto start = [&](TWorker& w) -> bool {
+    int task[2], result[2];
+    if (pipe2(task, O_CLOEXEC) != 0) return false;
+    if (pipe2(result, O_CLOEXEC) != 0) {
+      close(task[0]);
+      close(task[1]);
+      return false;
+    }
+    std::cout.flush();
+    FErr.flush();
+    const pid_t pid = fork();
+    if (pid < 0) {
+      for (int fd : {task[0], task[1], result[0], result[1]}) close(fd);
+      return false;
+    }
+    if (pid == 0) {
+      close(task[1]);
+      close(result[0]);
+      for (TWorker& other : workers) {
+        if (other.Task >= 0) close(other.Task);
+        if (other.Result >= 0) close(other.Result);
+      }
+      uint32_t index = 0;
+      while (ReadExactly(task[0], &index, sizeof index)) {
+        TResult r = index < count ? ConvertInput(index) : TResult{};
+        std::string record(reinterpret_cast<const char*>(&index), sizeof index);
+        record.push_back(r.Ok ? 1 : 0);
+        const uint32_t size = static_cast<uint32_t>(r.Lines.size());
+        record.append(reinterpret_cast<const char*>(&size), sizeof size);
+        record += r.Lines;
+        if (!WriteAllTo(result[1], record)) break;
+      }
+      _exit(0);
+    }
+    close(task[0]);
+    close(result[1]);
+    w = TWorker{pid, task[1], result[0], -1};
+    return true;
+  };
+  auto stop = [&](TWorker& w) {
+    if (w.Task >= 0) close(w.Task);
+    if (w.Result >= 0) close(w.Result);
+    int status = 0;
+    if (w.Pid > 0) waitpid(w.Pid, &status, 0);
+    w = TWorker{};
+    return status;
+  };
+  auto dispatch = [&](TWorker& w) {
+    if (nextTodo >= todo.size()) {
+      stop(w);
+      return;
+    }
+    const uint32_t index = static_cast<uint32_t>(todo[nextTodo++]);
+    w.Busy = index;
+    if (!WriteAllTo(w.Task, std::string_view(reinterpret_cast<const char*>(&index), sizeof index))) {
+      --nextTodo;  // the worker is gone; its death is seen on its result pipe
+      w.Busy = -1;
+    }
+  };
+
+  for (TWorker& w : workers)
+    if (start(w)) dispatch(w);
+
+  for (;;) {
+    std::vector<pollfd> fds;
+    std::vector<TWorker*> owners;
+    for (TWorker& w : workers) {
+      if (w.Result < 0) continue;
+      fds.push_back(pollfd{w.Result, POLLIN, 0});
+      owners.push_back(&w);
+    }
+    if (fds.empty()) break;
+    if (poll(fds.data(), fds.size(), -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (size_t k = 0; k < fds.size(); ++k) {
+      if (!(fds[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      TWorker& w = *owners[k];
+      uint32_t index = 0, size = 0;
+      uint8_t ok = 0;
+      std::string lines;
+      const bool got = ReadExactly(w.Result, &index, sizeof index) && ReadExactly(w.Result, &ok, 1) &&
+                       ReadExactly(w.Result, &size, sizeof size) && index < count &&
+                       (lines.resize(size), ReadExactly(w.Result, lines.data(), size));
+      if (got) {
+        results[index] = TResult{ok != 0, std::move(lines)};
+        done[index] = true;
+        w.Busy = -1;
+        dispatch(w);
+      } else {
+        // The worker ended without answering: its input failed; another worker
+        // takes the inputs still waiting.
+        const long busy = w.Busy;
+        const int status = stop(w);
+        if (busy >= 0) {
+          std::string why = WIFSIGNALED(status) ? "the conversion ended abnormally (signal " +
+                                                      std::to_string(WTERMSIG(status)) + ": " +
+                                                      strsignal(WTERMSIG(status)) + ")"
+                                                : "the conversion ended abnormally";
+          results[static_cast<size_t>(busy)] = TResult{};
+          Report(results[static_cast<size_t>(busy)].Lines, FOptions.Inputs[static_cast<size_t>(busy)], why);
+          done[static_cast<size_t>(busy)] = true;
+        }
+        if (nextTodo < todo.size() && start(w)) dispatch(w);
+      }
+    }
+    printReady();
+  }
+  // Inputs no worker could take (fork failed): converted here, one after another.
+  for (; nextTodo < todo.size(); ++nextTodo) {
+    const size_t i = todo[nextTodo];
+    results[i] = ConvertInput(i);
+    done[i] = true;
+  }
+  printReady();
+  sigaction(SIGPIPE, &oldPipe, nullptr);
+}
+
+std::string TBatchConverter::Convert(const std::string& input, const std::string& output, std::string& lines) {
+  // The document is recognised by its content, not its name.
+  std::string head, error, bytes;
+  const bool standardInput = input == kStandardStreamName;
+  if (standardInput) {
+    if (!ReadStandardInput(bytes, error)) return error;
+    head = bytes.substr(0, kRtfSignatureBytes);
+  } else if (!ReadFileHead(input, head, error)) {
+    return error;
+  }
+  const int32_t filterIndex = FilterIndexFor(standardInput ? std::string() : input, head);
+  if (filterIndex == 0) return kNotRtfMessage;
   if (!FServices.CanConvert()) return kConversionNotAvailable;
 
   THeadlessForm1View view;
   TForm1 form(view, FServices);
   try {
     form.FormCreate();
+    form.SetStrictLoading(FOptions.Strict);
 
+    if (standardInput && form.ReportHelper()) SuiteSetInputBytes(form.ReportHelper()->Quillet(), input, std::move(bytes));
     view.SetOpenAnswer(input, filterIndex);
     form.btnOpenFileClick();
     if (view.HasError()) {
-      // The dialog only says that loading failed; the command line adds why.
+      // The dialog puts the reason under its message; the command line needs only the
+      // reason, which names the file itself.
       std::string text = view.Messages().back().Text;
-      if (text == kLoadErrorMessage && form.ReportHelper()) {
-        std::string why = SuiteLastLoadError(form.ReportHelper()->Quillet());
-        if (why.starts_with(input + ": ")) why.erase(0, input.size() + 2);  // named already
-        if (!why.empty()) text += ": " + why;
+      const size_t newline = text.find('\n');
+      if (newline != std::string::npos) {
+        text.erase(0, newline + 1);
+        if (text.starts_with(input + ": ")) text.erase(0, input.size() + 2);  // named already
       }
       return text;
     }
-
     // The options act as a user of the dialog would: choose in the list, type into the
     // edits, pick an orientation.
     if (FOptions.PaperIndex) {
@@ -166,6 +409,12 @@ std::string TBatchConverter::Convert(const std::string& input, const std::string
 
     if (!view.GetSaveEnabled()) return "the document has no text to convert";
 
+    // The load's warnings (what it repaired) come before the save's.
+    for (const TRecordedMessage& m : view.Messages()) {
+      if (m.Kind != TMessageKind::Warning) continue;
+      std::istringstream text(m.Text);
+      for (std::string line; std::getline(text, line);) Report(lines, input, "warning: " + line);
+    }
     view.ClearMessages();
     view.SetSaveAnswer(output);
     form.btnSavePDFClick();
@@ -176,10 +425,16 @@ std::string TBatchConverter::Convert(const std::string& input, const std::string
   std::vector<std::string> errors;
   for (const TRecordedMessage& m : view.Messages()) {
     if (m.Kind == TMessageKind::Warning) {
-      std::istringstream lines(m.Text);
-      for (std::string line; std::getline(lines, line);) Report(input, "warning: " + line);
-    } else if (m.Text == kSaveErrorMessage) {
-      errors.push_back(m.Text + " " + output);
+      std::istringstream text(m.Text);
+      for (std::string line; std::getline(text, line);) Report(lines, input, "warning: " + line);
+    } else if (m.Text.starts_with(kSaveErrorMessage)) {
+      // "Cannot save PDF" with the reason under it.
+      std::string text = m.Text;
+      const size_t newline = text.find('\n');
+      std::string why = newline == std::string::npos ? std::string() : text.substr(newline + 1);
+      errors.push_back(std::string(kSaveErrorMessage) + " " +
+                       (output == kStandardStreamName ? std::string("to standard output") : output) +
+                       (why.empty() ? "" : ": " + why));
     } else {
       errors.push_back(m.Text);
     }

@@ -1,14 +1,17 @@
-// Converts the inputs of one `qkpdf` run, one after another, with the converter
-// window's own workflow underneath.
+// Converts the inputs of one `qkpdf` run with the converter window's own workflow
+// underneath, one after another or, with -j N, N at a time in worker processes.
 //
 // For each input the workflow opens the document (which fills the page fields from the
 // document, as the dialog does), the command-line options then override the fields,
 // and the window's save writes the PDF. Failures name the input and the reason; one
-// failed input does not stop the others.
+// failed input does not stop the others. Each input's messages are printed together,
+// in the order of the inputs, whatever order the workers finish in; a batch of more
+// than one input ends with "N converted, M failed".
 #pragma once
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "app/CommandLine.h"
 #include "app/ConverterServices.h"
@@ -21,7 +24,8 @@ std::string DefaultOutputPath(const std::string& input);
 class TBatchConverter {
  public:
   // `err` receives failures, warnings and, with `showProgress`, one "[n/N] file" line
-  // per input of a batch.
+  // per input of a batch. `options.Jobs` above 1 converts that many inputs at once,
+  // each in a process of its own (conversions share no state then).
   TBatchConverter(const TCommandLineOptions& options, TConverterServices services, std::ostream& err,
                   bool showProgress);
 
@@ -29,15 +33,29 @@ class TBatchConverter {
   int Run();
 
  private:
+  // The outcome of one input: its message lines and whether it was converted.
+  struct TResult {
+    bool Ok = false;
+    std::string Lines;
+  };
   std::string OutputPathFor(const std::string& input) const;
-  // Converts one input; gives the reason when it failed, empty on success.
-  std::string Convert(const std::string& input, const std::string& output);
-  void Report(const std::string& input, const std::string& text);
+  // Checks the output against the inputs and the earlier outputs; the reason when it
+  // must not be written.
+  std::string CheckOutput(const std::string& input, const std::string& output);
+  TResult ConvertInput(size_t index);
+  // Converts one input; gives the reason when it failed, empty on success. Warnings
+  // go to `lines`.
+  std::string Convert(const std::string& input, const std::string& output, std::string& lines);
+  void Report(std::string& lines, const std::string& input, const std::string& text) const;
+  // Prints an input's result (after its progress line).
+  void Print(size_t index, const TResult& result);
+  void RunInProcesses(std::vector<TResult>& results, const std::vector<std::string>& blocked);
 
   const TCommandLineOptions& FOptions;
   TConverterServices FServices;
   std::ostream& FErr;
   bool FShowProgress;
+  std::vector<std::string> FOutputs;
 };
 
 }  // namespace qkapp

@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
@@ -73,7 +74,10 @@ class TParser {
         optionsEnded = true;
         continue;
       }
-      if (arg == "-") return Fail("reading a document from standard input is not supported; name a file");
+      if (arg == "-") {
+        FOptions.Inputs.push_back(arg);  // standard input
+        continue;
+      }
       if (arg == "-h" || arg == "--help") return Done(TCommandLineOptions::TAction::Help);
       if (arg == "--version") return Done(TCommandLineOptions::TAction::Version);
       if (!Option(arg)) return Fail(FError);
@@ -106,6 +110,15 @@ class TParser {
       if (FOptions.Orientation && *FOptions.Orientation != orientation)
         return Error("--landscape and --portrait exclude each other");
       FOptions.Orientation = orientation;
+      return true;
+    }
+    if (arg.size() > 2 && arg.compare(0, 2, "-j") == 0) value = arg.substr(2);  // -jN
+    if (!value.empty() || TakeValue(arg, "-j", value) || TakeValue(arg, "--jobs", value)) {
+      if (FMissingValue) return false;
+      const std::optional<int32_t> jobs = plat::ParseInt(value);
+      if (!jobs || *jobs < 1 || *jobs > kMaxJobs)
+        return Error("-j/--jobs: \"" + value + "\" is not a number of files from 1 to " + std::to_string(kMaxJobs));
+      FOptions.Jobs = *jobs;
       return true;
     }
     if (arg.size() > 2 && arg.compare(0, 2, "-o") == 0 && arg[2] != '-') {
@@ -174,16 +187,22 @@ class TParser {
       FOptions.Action = TCommandLineOptions::TAction::Dump;
       return true;
     }
+    if (arg == "--strict") {
+      FOptions.Strict = true;
+      return true;
+    }
     if (arg == "--pdfa") {
       pdf.Document.PDFA1 = true;
       return true;
     }
     if (TakeValue(arg, "--pdf-version", value)) {
       if (FMissingValue) return false;
+      FVersionGiven = true;
       return ParsePdfVersion(value, pdf.Document.Version, error) || Error("--pdf-version: " + error);
     }
     if (TakeValue(arg, "--embed-fonts", value)) {
       if (FMissingValue) return false;
+      FEmbeddingGiven = true;
       return ParsePdfFontEmbedding(value, pdf.Fonts.Embedding, error) || Error("--embed-fonts: " + error);
     }
     if (TakeValue(arg, "--encrypt", value)) {
@@ -231,6 +250,14 @@ class TParser {
     if (enc.Level != elNone && enc.OwnerPassword.empty())
       return Error(std::string("--encrypt needs an owner password: give --owner-password-file FILE or set ") +
                    kOwnerPasswordVariable);
+    // Options the PDF engine would otherwise overrule without a word.
+    const TPdfDocumentSettings& doc = FOptions.Pdf.Document;
+    if (doc.PDFA1 && FEmbeddingGiven && FOptions.Pdf.Fonts.Embedding == TPdfFontEmbedding::None)
+      return Error("--pdfa embeds every font: --embed-fonts none cannot be used with it");
+    if (doc.PDFA1 && FVersionGiven && doc.Version != pdf14)
+      return Error("--pdfa writes PDF 1.4: use --pdf-version 1.4 or leave it out");
+    if (enc.Level != elNone && FVersionGiven && doc.Version < pdf14)
+      return Error("--encrypt writes PDF 1.4 or later: --pdf-version 1.3 cannot be used with it");
     std::string error;
     return ValidatePdfSettings(FOptions.Pdf, error) || Error(error);
   }
@@ -241,6 +268,12 @@ class TParser {
     if (FOptions.Output && FOptions.Inputs.size() > 1)
       return Fail("-o/--output names the PDF of a single input; use --out-dir for several inputs");
     if (FOptions.PaperIndex && FOptions.Size) return Fail("--paper and --size exclude each other");
+    const auto standardInputs = std::count(FOptions.Inputs.begin(), FOptions.Inputs.end(), std::string("-"));
+    if (standardInputs > 1) return Fail("standard input (-) can be read only once");
+    if (standardInputs > 0 && FOptions.Action == TCommandLineOptions::TAction::Dump)
+      return Fail("--dump reads files only; standard input (-) cannot be dumped");
+    if (standardInputs > 0 && FOptions.OutDir)
+      return Fail("standard input (-) has no file name for --out-dir; give -o FILE or -o - instead");
     if (!FinishPdf()) return Fail(FError);
     return TCommandLineParse{FOptions, {}};
   }
@@ -260,7 +293,7 @@ class TParser {
   const std::vector<std::string>& FArgs;
   const TEnvironmentLookup& FEnvironment;
   std::optional<std::string> FOwnerPasswordFile, FUserPasswordFile;
-  bool FPermissionsGiven = false;
+  bool FPermissionsGiven = false, FVersionGiven = false, FEmbeddingGiven = false;
   size_t FPos = 0;
   TCommandLineOptions FOptions;
   std::string FError;
@@ -283,17 +316,25 @@ TCommandLineParse ParseCommandLine(const std::vector<std::string>& args, const T
 
 std::string UsageText() {
   return "Usage: qkpdf [options] INPUT...\n"
-         "Converts RTF (.rtf) and QKF (.qkf) documents to PDF.\n"
+         "Converts RTF and QKF (.qkf) documents to PDF. An RTF document is known by its\n"
+         "content (it begins with {\\rtf), whatever its name; anything else is refused.\n"
+         "An INPUT of - reads the document from standard input.\n"
          "\n"
          "Each document is opened as the converter dialog opens it: the page size, margins\n"
          "and orientation start from the document's own page setup, and the options below\n"
          "override them. Sizes are whole millimetres.\n"
          "\n"
          "Output:\n"
-         "  -o, --output FILE     the PDF to write (one INPUT only)\n"
+         "  -o, --output FILE     the PDF to write (one INPUT only); - writes it to\n"
+         "                        standard output (not to a terminal)\n"
          "      --out-dir DIR     write each PDF into DIR (created when missing)\n"
          "                        By default each PDF is written beside its input, with the\n"
-         "                        extension replaced by .pdf. An input is never overwritten.\n"
+         "                        extension replaced by .pdf (standard input: standard\n"
+         "                        output). An input is never overwritten. A PDF replaces a\n"
+         "                        file only once it is complete (written beside it, then\n"
+         "                        renamed; the file's permissions are kept); a symbolic link\n"
+         "                        is followed and its target replaced; a FIFO or a device\n"
+         "                        such as /dev/null is written straight through.\n"
          "Page setup:\n"
          "      --paper NAME      A4, A5, A3, Letter or Legal\n"
          "      --size WxH        page width and height in mm, e.g. 100x150\n"
@@ -302,10 +343,12 @@ std::string UsageText() {
          "      --landscape       landscape page (the longer side across)\n"
          "PDF:\n"
          "      --pdf-version V   1.3 (default), 1.4, 1.5 or 1.6\n"
-         "      --pdfa            write PDF/A-1b (version 1.4; no encryption)\n"
+         "      --pdfa            write PDF/A-1b (version 1.4; no encryption; refused with\n"
+         "                        --pdf-version other than 1.4 or --embed-fonts none)\n"
          "      --embed-fonts HOW none (default: fonts referenced by name), subset or whole;\n"
          "                        PDF/A-1 always embeds (a subset unless whole is asked)\n"
-         "      --encrypt LEVEL   none (default), rc4-40 or rc4-128\n"
+         "      --encrypt LEVEL   none (default), rc4-40 or rc4-128 (PDF 1.4 or later:\n"
+         "                        refused with --pdf-version 1.3)\n"
          "      --owner-password-file FILE\n"
          "                        the owner password: the first line of FILE (or set\n"
          "                        QKPDF_OWNER_PASSWORD); required with --encrypt\n"
@@ -316,7 +359,15 @@ std::string UsageText() {
          "                        what a reader may do without the owner password, from\n"
          "                        print, edit, copy, annotate, forms, extract, assemble,\n"
          "                        print-high, all, none; comma-separated (default all)\n"
+         "Batches:\n"
+         "  -j, --jobs N          convert N files at once (default: one per processor core);\n"
+         "                        each file's messages still come together, in input order,\n"
+         "                        and several inputs end with a line \"N converted, M failed\"\n"
          "Other:\n"
+         "      --strict          fail on a damaged document; by default small damage (an\n"
+         "                        invalid escape, a stray character in a picture, groups\n"
+         "                        nested too deeply, missing closing braces) is skipped\n"
+         "                        with a warning and the rest converted\n"
          "      --dump            print each RTF document as loaded, one item per line,\n"
          "                        instead of converting it (for inspecting a document)\n"
          "  -h, --help            show this help and exit\n"
@@ -324,7 +375,10 @@ std::string UsageText() {
          "      --                end of options: every later argument is an INPUT\n"
          "\n"
          "Exit status: 0 when every file was converted, 1 when some failed (each failure is\n"
-         "named on standard error), 2 for a command line that cannot be used.\n";
+         "named on standard error with the file, what failed and why), 2 for a command line\n"
+         "that cannot be used. A file that fails is not written, and an earlier file of that\n"
+         "name is left as it was. Text no installed font can show fails the file, naming the\n"
+         "fonts (on Debian: install fonts-liberation2 and fonts-dejavu-core).\n";
 }
 
 }  // namespace qkapp

@@ -19,6 +19,8 @@ namespace qkapp {
 // Largest page side and margin accepted, in millimetres: 200 inches, the largest page
 // that ISO 32000-1 (Annex C.2) lets a PDF viewer expect.
 inline constexpr int32_t kMaxPageMillimetres = 5080;
+// Most conversions run at once with -j.
+inline constexpr int32_t kMaxJobs = 256;
 
 struct TPageSizeMm {
   int32_t Width = 0, Height = 0;
@@ -32,13 +34,15 @@ struct TCommandLineOptions {
   // Dump: print each input's loaded document, item by item, instead of converting it.
   enum class TAction { Convert, Dump, Help, Version };
   TAction Action = TAction::Convert;
-  std::vector<std::string> Inputs;
-  std::optional<std::string> Output;  // -o / --output: the PDF of the only input
+  std::vector<std::string> Inputs;    // "-" is standard input
+  std::optional<std::string> Output;  // -o / --output: the PDF of the only input ("-": standard output)
   std::optional<std::string> OutDir;  // --out-dir: folder of the PDFs
   std::optional<int32_t> PaperIndex;  // --paper: row of the page-size list (0..4)
   std::optional<TPageSizeMm> Size;    // --size
   std::optional<TMarginsMm> Margins;  // --margins
   std::optional<int32_t> Orientation; // --portrait (0) / --landscape (1)
+  bool Strict = false;                 // --strict: refuse damaged documents instead of repairing
+  int32_t Jobs = 0;                    // -j / --jobs: files converted at once; 0 = one per core
   // --pdf-version, --pdfa, --encrypt, --permissions and the two passwords, which come
   // from files or the environment, never from the command line itself (other users
   // can read a process's arguments).

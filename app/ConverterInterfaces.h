@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Geometry.h"
 #include "suite/model/QKDocParams.h"
@@ -77,6 +78,13 @@ class IQKDocumentView {
   // throws; whatever was read before the failure stays.
   virtual bool LoadRTF(const std::string& fileName) = 0;
   virtual bool LoadQKF(const std::string& fileName) = 0;
+  // Why the last load failed (the file, the action and the reason); empty after a
+  // success or when the view cannot tell.
+  virtual std::string LastLoadError() const { return {}; }
+  // Strict loads fail on small damage that other loads skip with a warning.
+  virtual void SetStrictLoading(bool strict) { (void)strict; }
+  // What the last load skipped, one sentence each; empty when nothing was.
+  virtual std::vector<std::string> LoadWarnings() const { return {}; }
   // Number of lines (paragraphs and line breaks) of the document; 0 when empty.
   virtual int32_t LineCount() = 0;
   // Page size, margins (lengths in `Units`) and orientation of the document.
@@ -167,6 +175,9 @@ class IPdfDocumentGDI {
                           int32_t borderWidth) = 0;
   // Writes the file; false on any error.
   virtual bool SaveToFile(const std::string& fileName) = 0;
+  // Why the last SaveToFile failed (file, action and the system's reason); empty when
+  // the document cannot tell.
+  virtual std::string LastError() const { return {}; }
 };
 
 }  // namespace qkapp

@@ -35,6 +35,10 @@ struct TConverterServices {
 TConverterServices DefaultConverterServices(const TPdfSettings& pdf);
 TConverterServices DefaultConverterServices();
 
+// The file name that stands for standard input (as an input) and standard output (as
+// the PDF to write) on the command line.
+inline constexpr const char* kStandardStreamName = "-";
+
 // The message given when a conversion is asked of a workflow without them.
 inline constexpr const char* kConversionNotAvailable =
     "Conversion is not available: the document suite and the PDF engine are not wired in";

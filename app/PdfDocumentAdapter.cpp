@@ -1,16 +1,21 @@
 #include "app/PdfDocumentAdapter.h"
 
+#include <unistd.h>
+
 #include <exception>
 
+#include "app/ConverterServices.h"
 #include "pdf/PdfDocumentGDI.h"
 #include "pdf/PdfOptions.h"
 #include "platform/FontService.h"
+#include "platform/OutputFile.h"
 
 namespace qkapp {
 
 plat::TCanvas& TPdfPageCanvas::Canvas() const { return FCanvas; }
 
-TPdfDocumentAdapter::TPdfDocumentAdapter(std::unique_ptr<TPdfDocumentGDI> doc) : FDoc(std::move(doc)) {}
+TPdfDocumentAdapter::TPdfDocumentAdapter(std::unique_ptr<TPdfDocumentGDI> doc, plat::TFontService* fonts)
+    : FDoc(std::move(doc)), FFonts(fonts) {}
 
 TPdfDocumentAdapter::~TPdfDocumentAdapter() = default;
 
@@ -55,16 +60,39 @@ void TPdfDocumentAdapter::CreateLink(const TPdfRect& rect, const std::string& ut
 bool TPdfDocumentAdapter::SaveToFile(const std::string& fileName) {
   FError.clear();
   FCanvas.reset();
+  // Text that no installed font can show would vanish from the pages: the file is
+  // not written.
+  if (FFonts) {
+    const std::vector<std::string> missing = FFonts->TakeMissingFamilies();
+    if (!missing.empty()) {
+      FError = MissingFontsMessage(missing);
+      return false;
+    }
+  }
   try {
-    if (FDoc->SaveToFile(fileName)) return true;
+    if (fileName == kStandardStreamName) {
+      plat::TOutputFile out;
+      out.OpenDescriptor(STDOUT_FILENO, "standard output");
+      if (FDoc->SaveToOutput(out)) return true;
+    } else if (FDoc->SaveToFile(fileName)) {
+      return true;
+    }
     FError = FDoc->LastError();
   } catch (const std::exception& e) {
-    FError = std::string("Cannot save PDF \"") + fileName + "\": " + e.what();
+    FError = "cannot write " + fileName + ": " + e.what();
   }
   return false;
 }
 
-const std::string& TPdfDocumentAdapter::LastError() const { return FError; }
+std::string MissingFontsMessage(const std::vector<std::string>& families) {
+  std::string names;
+  for (size_t i = 0; i < families.size() && i < 8; ++i) names += (i ? ", " : "") + families[i];
+  if (families.size() > 8) names += ", ...";
+  return "no installed font can show the text set in " + names +
+         " (install the Debian packages fonts-liberation2 and fonts-dejavu-core)";
+}
+
+std::string TPdfDocumentAdapter::LastError() const { return FError; }
 
 std::unique_ptr<IPdfDocumentGDI> CreatePdfDocumentGDI(const TPdfDocumentOptions& options) {
   return CreatePdfDocumentGDI(options, TPdfSettings{});
@@ -74,9 +102,9 @@ std::unique_ptr<IPdfDocumentGDI> CreatePdfDocumentGDI(const TPdfDocumentOptions&
                                                       plat::TFontService* fonts) {
   TPdfSettings s = settings;
   s.Document.PDFA1 = s.Document.PDFA1 || options.PDFA1;
-  auto doc = ::CreatePdfDocumentGDI(s, fonts ? *fonts : plat::TFontService::Default(), options.UseOutlines,
-                                    options.CodePage);
-  return std::make_unique<TPdfDocumentAdapter>(std::move(doc));
+  plat::TFontService& service = fonts ? *fonts : plat::TFontService::Default();
+  auto doc = ::CreatePdfDocumentGDI(s, service, options.UseOutlines, options.CodePage);
+  return std::make_unique<TPdfDocumentAdapter>(std::move(doc), &service);
 }
 
 }  // namespace qkapp

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/ConverterInterfaces.h"
 
@@ -31,7 +32,9 @@ class TPdfPageCanvas : public ICanvas {
 
 class TPdfDocumentAdapter : public IPdfDocumentGDI {
  public:
-  explicit TPdfDocumentAdapter(std::unique_ptr<TPdfDocumentGDI> doc);
+  // With `fonts`, a save first asks the font service for the families it found no face
+  // for since the document was opened, and fails naming them.
+  explicit TPdfDocumentAdapter(std::unique_ptr<TPdfDocumentGDI> doc, plat::TFontService* fonts = nullptr);
   ~TPdfDocumentAdapter() override;
 
   void SetScreenLogPixels(int32_t ppi) override;
@@ -45,17 +48,23 @@ class TPdfDocumentAdapter : public IPdfDocumentGDI {
   void CreateBookMark(float top, const std::string& utf8Name) override;
   void CreateLink(const TPdfRect& rect, const std::string& utf8Name, TPdfAnnotationBorder border,
                   int32_t borderWidth) override;
-  // False on any error; LastError() then says why.
+  // False on any error; LastError() then says why. kStandardStreamName ("-") writes the
+  // PDF to standard output.
   bool SaveToFile(const std::string& fileName) override;
 
-  const std::string& LastError() const;
+  std::string LastError() const override;
   TPdfDocumentGDI& Document() { return *FDoc; }
 
  private:
   std::unique_ptr<TPdfDocumentGDI> FDoc;
   std::unique_ptr<TPdfPageCanvas> FCanvas;
+  plat::TFontService* FFonts = nullptr;
   std::string FError;
 };
+
+// The message for text whose fonts are missing: the families, and the packages that
+// bring the fonts the converter relies on.
+std::string MissingFontsMessage(const std::vector<std::string>& families);
 
 // A new PDF document for the converter: PDF 1.3, fonts not embedded (except under
 // PDF/A-1), no encryption.

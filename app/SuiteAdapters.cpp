@@ -1,13 +1,21 @@
 #include "app/SuiteAdapters.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
 #include "platform/Canvas.h"
+#include "platform/FontService.h"
 #include "suite/model/QKErrors.h"
-#include "suite/print/QKReportHelper.h"
 #include "suite/model/QKTable.h"
+#include "suite/print/QKReportHelper.h"
 #include "suite/rtf/QKRTFBuilder.h"
 
 namespace qkapp {
@@ -67,9 +75,27 @@ class TDocumentView : public IQKDocumentView {
 
   bool LoadRTF(const std::string& fileName) override {
     FError.clear();
+    FWarnings.clear();
+    // The missing fonts are counted per document.
+    plat::TFontService::Default().TakeMissingFamilies();
     TReportQKData* data = FView.RVData();
     if (!data) {
       FError = "No style sheet is assigned to the document";
+      return false;
+    }
+    std::optional<std::string> bytes;
+    if (FInput && FInput->first == fileName) bytes = std::move(FInput->second);
+    FInput.reset();
+    // An RTF document is known by its first bytes, whatever its name.
+    std::string head, why;
+    if (bytes) {
+      head = bytes->substr(0, kRtfSignatureBytes);
+    } else if (!ReadFileHead(fileName, head, why)) {
+      FError = fileName + ": " + why;
+      return false;
+    }
+    if (!LooksLikeRtf(head)) {
+      FError = fileName + ": " + kNotRtfMessage;
       return false;
     }
     try {
@@ -77,15 +103,17 @@ class TDocumentView : public IQKDocumentView {
       props.TextStyleMode = ReaderMode(FView.RTFTextStyleMode);
       props.ParaStyleMode = ReaderMode(FView.RTFParaStyleMode);
       props.ReadDocParameters = true;
-      const TQKRTFErrorCode ec = props.ReadFromFile(std::filesystem::path(fileName), *data, false);
+      props.Strict = FStrict;
+      // Bytes handed over in advance (standard input) have no folder: nothing is
+      // included from beside them.
+      const TQKRTFErrorCode ec = bytes ? props.ReadFromBuffer(*bytes, *data, false)
+                                       : props.ReadFromFile(std::filesystem::path(fileName), *data, false);
+      FWarnings = std::move(props.Warnings);
       // Table layout and drawing are not built yet: until they are, tables reach the
       // pages as the paragraphs of their cells in reading order.
       QKFlattenTablesToParagraphs(*data);
       if (ec == rtf_ec_OK) return true;
-      FError = fileName + ": " +
-               (props.FailedBecauseOfProtect ? std::string("the document is protected against insertion")
-                : ec == rtf_ec_FileOpenError ? std::string("cannot open the file")
-                                             : std::string("cannot read the RTF (") + QKRTFErrorCodeName(ec) + ")");
+      FError = fileName + ": " + (ec == rtf_ec_FileOpenError ? "" : "cannot read the RTF: ") + props.ErrorText();
     } catch (const std::exception& e) {
       FError = fileName + ": " + e.what();
     }
@@ -95,6 +123,10 @@ class TDocumentView : public IQKDocumentView {
     FError = fileName + ": QKF documents cannot be read by this build (the QKF reader is not built yet)";
     return false;
   }
+  std::string LastLoadError() const override { return FError; }
+  void SetStrictLoading(bool strict) override { FStrict = strict; }
+  std::vector<std::string> LoadWarnings() const override { return FWarnings; }
+  void SetInput(const std::string& name, std::string bytes) { FInput.emplace(name, std::move(bytes)); }
   int32_t LineCount() override { return FView.LineCount(); }
   const TQKDocParameters& DocParameters() override {
     if (TReportQKData* data = FView.RVData()) return *data->GetDocParameters(true);
@@ -105,6 +137,9 @@ class TDocumentView : public IQKDocumentView {
  private:
   TReportQuillet& FView;
   std::string FError;
+  std::vector<std::string> FWarnings;
+  bool FStrict = false;
+  std::optional<std::pair<std::string, std::string>> FInput;  // name, bytes
   TQKDocParameters FNoParameters;
 };
 
@@ -174,9 +209,51 @@ std::unique_ptr<IQKReportHelper> CreateSuiteReportHelper() { return CreateSuiteR
 
 std::unique_ptr<ICanvas> CreateReferenceCanvas() { return std::make_unique<TReferenceCanvas>(); }
 
-std::string SuiteLastLoadError(IQKDocumentView& view) {
-  auto* v = dynamic_cast<TDocumentView*>(&view);
-  return v ? v->LastError() : std::string();
+std::string SuiteLastLoadError(IQKDocumentView& view) { return view.LastLoadError(); }
+
+bool LooksLikeRtf(std::string_view head) {
+  if (head.starts_with("\xEF\xBB\xBF")) head.remove_prefix(3);
+  while (!head.empty() && (head[0] == ' ' || head[0] == '\t' || head[0] == '\r' || head[0] == '\n' ||
+                           head[0] == '\f' || head[0] == '\v'))
+    head.remove_prefix(1);
+  return head.starts_with("{\\rtf");
+}
+
+bool ReadFileHead(const std::string& path, std::string& head, std::string& error) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) {
+    error = std::string("cannot open the file: ") + std::strerror(errno);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    error = S_ISDIR(st.st_mode) ? "cannot open the file: it is a folder" : "cannot open the file: not a regular file";
+    return false;
+  }
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    error = std::string("cannot open the file: ") + std::strerror(errno);
+    return false;
+  }
+  head.resize(kRtfSignatureBytes);
+  size_t got = 0;
+  while (got < head.size()) {
+    const ssize_t n = read(fd, head.data() + got, head.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = std::string("cannot read the file: ") + std::strerror(errno);
+      close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  close(fd);
+  head.resize(got);
+  return true;
+}
+
+void SuiteSetInputBytes(IQKDocumentView& view, const std::string& name, std::string bytes) {
+  if (auto* v = dynamic_cast<TDocumentView*>(&view)) v->SetInput(name, std::move(bytes));
 }
 
 }  // namespace qkapp

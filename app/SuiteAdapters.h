@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "app/ConverterInterfaces.h"
 
@@ -35,5 +36,19 @@ std::unique_ptr<ICanvas> CreateReferenceCanvas();
 // Why the last LoadRTF or LoadQKF of a view made by CreateSuiteReportHelper failed
 // (empty after a success).
 std::string SuiteLastLoadError(IQKDocumentView& view);
+
+// Bytes enough to recognise an RTF document, and the message for one that is not.
+inline constexpr size_t kRtfSignatureBytes = 4096;
+inline constexpr const char* kNotRtfMessage = "not an RTF document (it does not begin with {\\rtf)";
+// An RTF document begins with "{\rtf", after an optional UTF-8 byte order mark and
+// white space.
+bool LooksLikeRtf(std::string_view head);
+// The first kRtfSignatureBytes of a regular file, or why it cannot be read ("cannot
+// open the file: Permission denied").
+bool ReadFileHead(const std::string& path, std::string& head, std::string& error);
+
+// The next LoadRTF of `name` on a view made by CreateSuiteReportHelper reads `bytes`
+// instead of a file (standard input); other views ignore it.
+void SuiteSetInputBytes(IQKDocumentView& view, const std::string& name, std::string bytes);
 
 }  // namespace qkapp

@@ -1,6 +1,9 @@
 #include "app/Unit1.h"
 
 #include <algorithm>
+#include <cctype>
+#include <unordered_map>
+#include <utility>
 
 #include "platform/CodePages.h"
 #include "platform/Numbers.h"
@@ -30,6 +33,10 @@ float PixelsToPoints(int64_t pixels, int32_t ppi) {
 }
 
 }  // namespace
+
+std::string WithReason(const std::string& message, const std::string& reason) {
+  return reason.empty() ? message : message + "\n" + reason;
+}
 
 TForm1::TForm1(IForm1View& view, TConverterServices services) : FView(view), FServices(std::move(services)) {
   if (FServices.CanOpen()) {
@@ -125,15 +132,31 @@ void TForm1::btnOpenFileClick() {
   std::string fileName;
   int32_t filterIndex = 0;
   if (!FView.ExecuteOpenDialog(fileName, filterIndex)) return;
+  OpenFile(fileName, filterIndex);
+}
 
+int32_t TForm1::FilterIndexForFile(const std::string& fileName) {
+  std::string ext = fileName.size() >= 4 ? fileName.substr(fileName.size() - 4) : std::string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == ".qkf" ? kOpenFilterQKF : kOpenFilterRTF;
+}
+
+void TForm1::OpenFile(const std::string& fileName, int32_t filterIndex) {
+  if (!qkh) {
+    ShowError(kConversionNotAvailable);
+    return;
+  }
   IQKDocumentView& view = qkh->Quillet();
   view.Clear();
+  view.SetStrictLoading(FStrictLoading);
   bool ok = false;
+  const bool known = filterIndex == kOpenFilterRTF || filterIndex == kOpenFilterQKF;
   if (filterIndex == kOpenFilterRTF)
     ok = view.LoadRTF(fileName);
   else if (filterIndex == kOpenFilterQKF)
     ok = view.LoadQKF(fileName);
-  if (!ok) ShowError(kLoadErrorMessage);
+  if (!ok) ShowError(WithReason(kLoadErrorMessage, known ? view.LastLoadError() : std::string()));
+  if (ok) ShowWarnings(view.LoadWarnings());
 
   // The fields follow whatever page parameters the view has, even after a failed load.
   const TQKDocParameters& params = view.DocParameters();
@@ -198,6 +221,8 @@ void TForm1::btnSavePDFClick() {
   } pdfGuard{FPdfDoc};
   FPdfDoc = FServices.CreatePdfDocument(TPdfDocumentOptions{});
   FBookmarkNames.clear();
+  FDuplicateWarnings.clear();
+  FNamelessWarning.clear();
   FSaveWarnings.clear();
 
   FPdfDoc->SetScreenLogPixels(FPpi);
@@ -218,13 +243,27 @@ void TForm1::btnSavePDFClick() {
     DrawPdfPage(p);
   }
   const bool saved = FPdfDoc->SaveToFile(fileName);
-  if (!saved) ShowError(kSaveErrorMessage);
+  if (!saved) ShowError(WithReason(kSaveErrorMessage, FPdfDoc->LastError()));
 
-  if (!FSaveWarnings.empty()) {
-    std::string text;
-    for (const std::string& w : FSaveWarnings) text += (text.empty() ? "" : "\n") + w;
-    FView.ShowMessage(TMessageKind::Warning, text, kWarningCaption);
+  ShowWarnings(FSaveWarnings);
+}
+
+void TForm1::ShowWarnings(const std::vector<std::string>& warnings) {
+  // One line for each distinct warning, in the order first met, with how often it came:
+  // a document that repeats a fault ten thousand times gives one line, not ten thousand.
+  std::vector<std::pair<std::string, size_t>> lines;
+  std::unordered_map<std::string, size_t> index;
+  for (const std::string& w : warnings) {
+    auto [it, added] = index.emplace(w, lines.size());
+    if (added)
+      lines.emplace_back(w, 1);
+    else
+      ++lines[it->second].second;
   }
+  std::string text;
+  for (const auto& [w, count] : lines)
+    text += (text.empty() ? "" : "\n") + w + (count > 1 ? " (" + std::to_string(count) + " times)" : "");
+  if (!text.empty()) FView.ShowMessage(TMessageKind::Warning, text, kWarningCaption);
 }
 
 void TForm1::DrawPdfPage(int32_t pageNo) {
@@ -243,13 +282,19 @@ void TForm1::qkhDrawCheckpoint(IQKReportHelper&, IQKDocumentData& QKData, int32_
   // A destination needs a name of its own; the PDF document refuses the others and that
   // would end the whole save, so such a checkpoint is left out with a warning.
   const std::string utf8Name = plat::Utf16ToUtf8(name);
+  // A name skipped again repeats its first warning, which is then shown once with a count.
   if (name.empty()) {
-    FSaveWarnings.push_back("Skipped a checkpoint without a name on page " + IntText(FDrawingPageNo));
+    if (FNamelessWarning.empty())
+      FNamelessWarning = "Skipped a checkpoint without a name on page " + IntText(FDrawingPageNo);
+    FSaveWarnings.push_back(FNamelessWarning);
     return;
   }
   if (!FBookmarkNames.insert(name).second) {
-    FSaveWarnings.push_back("Skipped checkpoint \"" + utf8Name + "\" on page " + IntText(FDrawingPageNo) +
-                            ": an earlier checkpoint has the same name");
+    auto [first, added] = FDuplicateWarnings.try_emplace(name);
+    if (added)
+      first->second = "Skipped checkpoint \"" + utf8Name + "\" on page " + IntText(FDrawingPageNo) +
+                      ": an earlier checkpoint has the same name";
+    FSaveWarnings.push_back(first->second);
     return;
   }
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <map>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -49,6 +50,10 @@ inline constexpr const char* kNoTextAreaMessage =
     "The margins leave no room for text: left + right must be less than the page width, and top + bottom "
     "less than the page height";
 
+// A message box text: the message, and the reason on a line of its own under it when
+// there is one.
+std::string WithReason(const std::string& message, const std::string& reason);
+
 class TForm1 {
  public:
   // The view must outlive the window. Missing services leave the window usable for its
@@ -66,6 +71,15 @@ class TForm1 {
   void txtPageSizeChange();
   void qkhDrawCheckpoint(IQKReportHelper& Sender, IQKDocumentData& QKData, int32_t ItemNo, int32_t X, int32_t Y);
   void qkhDrawHyperlink(IQKReportHelper& Sender, IQKDocumentData& QKData, int32_t ItemNo, const TRect& R);
+
+  // Opens a file chosen without the open dialog (given on the command line, dropped on
+  // the window): the open workflow after the dialog, with `filterIndex` as the
+  // dialog's filter.
+  void OpenFile(const std::string& fileName, int32_t filterIndex);
+  // The filter for a file chosen without the dialog: QKF for ".qkf", else RTF.
+  static int32_t FilterIndexForFile(const std::string& fileName);
+  // Loads refuse damaged documents instead of repairing them with warnings.
+  void SetStrictLoading(bool strict) { FStrictLoading = strict; }
 
   // The report helper (`qkh`); null when the build has no document suite.
   IQKReportHelper* ReportHelper() { return qkh.get(); }
@@ -87,12 +101,15 @@ class TForm1 {
   // handler runs, as it does for typing.
   void SetEditTextChanged(TForm1Edit edit, const std::string& text);
   void ShowError(const std::string& text);
+  // One warning message box for `warnings` (nothing when there are none).
+  void ShowWarnings(const std::vector<std::string>& warnings);
 
   IForm1View& FView;
   TConverterServices FServices;
   std::unique_ptr<IQKReportHelper> qkh;
   std::unique_ptr<ICanvas> FCanvas;  // the window's reference canvas
   bool FChangingPageSize = false;
+  bool FStrictLoading = false;
   TPageInfo FPageInfo;
   std::unique_ptr<IPdfDocumentGDI> FPdfDoc;  // exists only during a save
   // State of the save in progress: the resolution, the page being drawn, the names
@@ -100,6 +117,8 @@ class TForm1 {
   int32_t FPpi = 96;
   int32_t FDrawingPageNo = 0;
   std::set<std::u16string> FBookmarkNames;
+  std::map<std::u16string, std::string> FDuplicateWarnings;  // the first warning for each name
+  std::string FNamelessWarning;
   std::vector<std::string> FSaveWarnings;
 };
 

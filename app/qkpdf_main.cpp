@@ -1,7 +1,9 @@
 // qkpdf: converts RTF and QKF documents to PDF.
 #include <unistd.h>
 
+#include <algorithm>
 #include <iostream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,13 @@ int main(int argc, char** argv) {
     case qkapp::TCommandLineOptions::TAction::Convert:
       break;
   }
-  qkapp::TBatchConverter batch(options, qkapp::DefaultConverterServices(options.Pdf), std::cerr, isatty(STDERR_FILENO) != 0);
+  if (options.Output && *options.Output == qkapp::kStandardStreamName && isatty(STDOUT_FILENO)) {
+    std::cerr << "qkpdf: -o - writes the PDF to standard output, which is a terminal; redirect it to a file or a "
+                 "program\nTry 'qkpdf --help' for more information.\n";
+    return 2;
+  }
+  qkapp::TCommandLineOptions run = options;
+  if (run.Jobs == 0) run.Jobs = static_cast<int32_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 64u));
+  qkapp::TBatchConverter batch(run, qkapp::DefaultConverterServices(run.Pdf), std::cerr, isatty(STDERR_FILENO) != 0);
   return batch.Run();
 }

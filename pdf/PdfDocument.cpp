@@ -23,6 +23,7 @@
 #include "pdf/PdfXmp.h"
 #include "platform/CodePages.h"
 #include "platform/Numbers.h"
+#include "platform/OutputFile.h"
 
 namespace {
 
@@ -707,41 +708,28 @@ void TPdfDocument::SaveToStream(std::ostream& out, int64_t forcedModDate) {
 }
 
 bool TPdfDocument::SaveToFile(const std::string& fileName) {
-  FLastError.clear();
-  std::string tmp = fileName + ".XXXXXX";
-  int fd = mkstemp(tmp.data());
-  if (fd < 0) {
-    FLastError = "Cannot save PDF \"" + fileName + "\": " + std::strerror(errno);
+  plat::TOutputFile file;
+  std::string error;
+  if (!file.Open(fileName, error)) {
+    FLastError = error;
     return false;
   }
-  // A new file gets the permissions an ordinary create would give; a replaced one
-  // keeps its own.
-  struct stat st {};
-  mode_t mode;
-  if (stat(fileName.c_str(), &st) == 0) {
-    mode = st.st_mode & 07777;
-  } else {
-    mode_t mask = umask(0);
-    umask(mask);
-    mode = 0666 & ~mask;
-  }
-  fchmod(fd, mode);
-  close(fd);
-  bool ok = false;
+  return SaveToOutput(file);
+}
+
+bool TPdfDocument::SaveToOutput(plat::TOutputFile& file) {
+  FLastError.clear();
+  std::string error;
   try {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) throw EPdfError(std::strerror(errno));
+    std::ostream out(&file.Buffer());
     SaveToStream(out, 0);
-    out.flush();
-    out.close();
-    if (!out) throw EPdfError("write failed");
-    if (std::rename(tmp.c_str(), fileName.c_str()) != 0) throw EPdfError(std::strerror(errno));
-    ok = true;
+    if (file.Commit(error)) return true;
+    FLastError = error;
   } catch (const std::exception& e) {
-    FLastError = "Cannot save PDF \"" + fileName + "\": " + e.what();
+    FLastError = "cannot write " + file.TargetPath() + ": " + e.what();
   } catch (...) {
-    FLastError = "Cannot save PDF \"" + fileName + "\"";
+    FLastError = "cannot write " + file.TargetPath();
   }
-  if (!ok) std::remove(tmp.c_str());
-  return ok;
+  file.Abort();
+  return false;
 }

@@ -49,6 +49,7 @@ struct TPdfBox {
 
 namespace plat {
 class TBitmap;
+class TOutputFile;
 }
 
 // The producer named in the information dictionary and the XMP packet.
@@ -103,10 +104,14 @@ class TPdfDocument {
 
   // Writes the whole file. No current page: EPdfInvalidOperation "TPdfDocument.Document is null".
   virtual void SaveToStream(std::ostream& out, int64_t forcedModDate = 0);
-  // Writes to a temporary file beside `fileName` and renames it over the target on
-  // success. Any error gives false and leaves an earlier file untouched; LastError()
-  // then names the file and the problem.
+  // Writes the file through plat::TOutputFile: a regular file (or a symlink's target)
+  // is written to a temporary file beside it and renamed over it on success; a FIFO or
+  // character device is written straight through. Any error gives false and leaves an
+  // earlier file untouched; LastError() then names the file, what failed and the
+  // system's reason ("cannot create a file in out: No such file or directory").
   bool SaveToFile(const std::string& fileName);
+  // The same into an output that is already open (standard output, say).
+  bool SaveToOutput(plat::TOutputFile& file);
   const std::string& LastError() const { return FLastError; }
   // A document is written once; beginning again after a save (or a failed one) raises
   // EPdfInvalidOperation until NewDoc starts a new document.

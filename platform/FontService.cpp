@@ -35,6 +35,28 @@ FcPattern* StylePattern(const std::string& family, int32_t weight, bool italic) 
 
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
+// The face has the basic Latin letters.
+bool ShowsLatin(FcPattern* p) {
+  FcCharSet* cs = nullptr;
+  if (FcPatternGetCharSet(p, FC_CHARSET, 0, &cs) != FcResultMatch || !cs) return false;
+  for (FcChar32 c : {U'a', U'e', U'n', U's', U'z', U'A', U'E', U'N', U'S', U'Z'})
+    if (!FcCharSetHasChar(cs, c)) return false;
+  return true;
+}
+
+// The face belongs to the family asked for (any of its family names, ASCII case
+// folded).
+bool IsFamily(FcPattern* p, const std::string& family);
+
+}  // namespace
+
+namespace {
+bool IsFamily(FcPattern* p, const std::string& family) {
+  FcChar8* name = nullptr;
+  for (int k = 0; FcPatternGetString(p, FC_FAMILY, k, &name) == FcResultMatch; ++k)
+    if (name && CompareTextAscii(reinterpret_cast<const char*>(name), family) == 0) return true;
+  return false;
+}
 }  // namespace
 
 int CompareTextAscii(std::string_view a, std::string_view b) {
@@ -82,6 +104,7 @@ bool TFontService::Match(const std::string& family, int32_t weight, bool italic,
     if (!IsTrueTypePattern(f) || FcPatternGetString(f, FC_FILE, 0, &file) != FcResultMatch || !file) continue;
     FcPatternGetInteger(f, FC_INDEX, 0, &index);
     if (index < 0 || (index >> 16) != 0) continue;  // named instances of variable fonts
+    if (!IsFamily(f, family) && !ShowsLatin(f)) continue;
     out.File = reinterpret_cast<const char*>(file);
     out.Index = static_cast<uint32_t>(index);
     found = true;
@@ -120,12 +143,16 @@ const TFontFace* TFontService::FaceForFamily(std::string_view family, int32_t we
   key += bold ? "|b" : "|r";
   key += italic ? "i" : "";
   auto it = FResolved.find(key);
-  if (it != FResolved.end()) return it->second;
   const TFontFace* face = nullptr;
-  TMatch m;
-  if (Match(name, weight, italic, m)) face = LoadFace(m.File, m.Index);
-  if (!face && Match("DejaVu Sans", weight, italic, m)) face = LoadFace(m.File, m.Index);
-  FResolved.emplace(std::move(key), face);
+  if (it != FResolved.end()) {
+    face = it->second;
+  } else {
+    TMatch m;
+    if (Match(name, weight, italic, m)) face = LoadFace(m.File, m.Index);
+    if (!face && Match("DejaVu Sans", weight, italic, m)) face = LoadFace(m.File, m.Index);
+    FResolved.emplace(std::move(key), face);
+  }
+  if (!face && std::find(FMissing.begin(), FMissing.end(), name) == FMissing.end()) FMissing.push_back(name);
   return face;
 }
 
@@ -144,6 +171,12 @@ const TFontFace* TFontService::FaceFor(const TLogFont& lf) {
       family = "Arial";
   }
   return FaceForFamily(family, lf.lfWeight, lf.lfItalic != 0);
+}
+
+std::vector<std::string> TFontService::TakeMissingFamilies() {
+  std::vector<std::string> missing;
+  missing.swap(FMissing);
+  return missing;
 }
 
 std::shared_ptr<const TFontInstance> TFontService::Realize(const TLogFont& lf) {

@@ -61,6 +61,10 @@ class TFontService {
   // An installed face that has `c`, close to the given style; null when none has it.
   const TFontFace* FallbackFace(char32_t c, bool bold, bool italic);
 
+  // The families (UTF-8, as asked) for which no face at all could be found since the
+  // last call, in the order first asked; the list starts empty again.
+  std::vector<std::string> TakeMissingFamilies();
+
   // Installed TrueType families (UTF-8), sorted with a case-insensitive ASCII
   // comparison, without duplicates and without names beginning with "@".
   const std::vector<std::string>& InstalledTrueTypeFamilies();
@@ -72,6 +76,9 @@ class TFontService {
     std::string File;
     uint32_t Index = 0;
   };
+  // The first TrueType face of fontconfig's sorted match. A face of another family
+  // (a substitute) must show Latin letters: a document's Latin text never lands in a
+  // symbol or math face because an alias was missing.
   bool Match(const std::string& family, int32_t weight, bool italic, TMatch& out);
   FcFontSet* FallbackSet(bool bold, bool italic);
 
@@ -85,6 +92,7 @@ class TFontService {
   bool FFamiliesListed = false;
   std::vector<std::string> FFamilies;
   int FLastFamilyIndex = -1;
+  std::vector<std::string> FMissing;
 };
 
 // Compares two names with ASCII case folding (negative, 0, positive).

@@ -3,6 +3,8 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -10,9 +12,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QUrl>
 #include <exception>
 
 namespace qkapp {
@@ -118,7 +122,42 @@ TForm1Window::TForm1Window(TConverterServices services, QWidget* parent)
     connect(edit, &QLineEdit::textEdited, this,
             [this](const QString&) { Guarded([this] { FForm->txtPageSizeChange(); }); });
 
+  setAcceptDrops(true);
   Guarded([this] { FForm->FormCreate(); });
+}
+
+void TForm1Window::OpenDocument(const QString& fileName) {
+  const std::string name = QFile::encodeName(fileName).toStdString();
+  Guarded([this, &name] { FForm->OpenFile(name, TForm1::FilterIndexForFile(name)); });
+}
+
+void TForm1Window::OpenFromArguments(const QStringList& arguments) {
+  for (qsizetype i = 1; i < arguments.size(); ++i) {
+    if (arguments[i] == QStringLiteral("--")) continue;
+    OpenDocument(arguments[i]);
+    return;
+  }
+}
+
+namespace {
+// The first local file of a drag, or an empty string.
+QString DroppedFile(const QMimeData* data) {
+  if (!data || !data->hasUrls()) return {};
+  for (const QUrl& url : data->urls())
+    if (url.isLocalFile()) return url.toLocalFile();
+  return {};
+}
+}  // namespace
+
+void TForm1Window::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DroppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TForm1Window::dropEvent(QDropEvent* event) {
+  const QString file = DroppedFile(event->mimeData());
+  if (file.isEmpty()) return;
+  event->acceptProposedAction();
+  OpenDocument(file);
 }
 
 TForm1Window::~TForm1Window() = default;
@@ -185,8 +224,12 @@ bool TForm1Window::ExecuteSaveDialog(std::string& fileName) {
 }
 
 void TForm1Window::ShowMessage(TMessageKind kind, const std::string& text, const std::string& caption) {
+  // The message itself, and the reason (the text after its first line) under it.
+  const QString all = QString::fromStdString(text);
+  const qsizetype newline = all.indexOf(QLatin1Char('\n'));
   QMessageBox box(kind == TMessageKind::Error ? QMessageBox::Critical : QMessageBox::Warning,
-                  QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::Ok, this);
+                  QString::fromStdString(caption), newline < 0 ? all : all.left(newline), QMessageBox::Ok, this);
+  if (newline >= 0) box.setInformativeText(all.mid(newline + 1));
   box.exec();
 }
 

@@ -6,6 +6,7 @@
 // as a user would.
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 #include <memory>
 
@@ -14,6 +15,8 @@
 #include "app/Unit1.h"
 
 class QComboBox;
+class QDragEnterEvent;
+class QDropEvent;
 class QFileDialog;
 class QGroupBox;
 class QLabel;
@@ -33,6 +36,12 @@ class TForm1Window : public QWidget, public IForm1View {
   ~TForm1Window() override;
 
   TForm1& Form() { return *FForm; }
+
+  // Opens a document as the open dialog would, for a file named on the command line or
+  // dropped on the window.
+  void OpenDocument(const QString& fileName);
+  // Opens the first file argument after the program name (none: nothing happens).
+  void OpenFromArguments(const QStringList& arguments);
 
   // IForm1View
   std::string GetEditText(TForm1Edit edit) const override;
@@ -70,6 +79,11 @@ class TForm1Window : public QWidget, public IForm1View {
   QRadioButton* rbLandscape;
   QFileDialog* OpenDialog1;
   QFileDialog* SaveDialog1;
+
+ protected:
+  // A local file dragged over the window may be dropped; the first one is opened.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   QLineEdit* Edit(TForm1Edit edit) const;

@@ -9,5 +9,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("qkpdf"));
   qkapp::TForm1Window window(qkapp::DefaultConverterServices());
   window.show();
+  // `qkpdf-gui FILE` opens FILE as the Open button would.
+  window.OpenFromArguments(QApplication::arguments());
   return QApplication::exec();
 }

@@ -1,6 +1,7 @@
 #include "suite/rtf/QKRTF.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <limits>
 
@@ -47,6 +48,27 @@ const char* QKRTFErrorCodeName(TQKRTFErrorCode code) {
       "rtf_ec_InvalidHex", "rtf_ec_BadTable", "rtf_ec_Assertion", "rtf_ec_EndOfFile",
       "rtf_ec_FileOpenError", "rtf_ec_Exception", "rtf_ec_InvalidPicture", "rtf_ec_Aborted"};
   return code < std::size(kNames) ? kNames[code] : "?";
+}
+
+std::string QKRTFErrorText(TQKRTFErrorCode code, uint64_t offset, uint64_t inputSize, bool endedInsidePicture) {
+  const std::string at = " at byte " + std::to_string(offset);
+  if (endedInsidePicture && code == rtf_ec_UnmatchedBrace) return "picture data truncated" + at;
+  const bool atEnd = inputSize > 0 && offset + 1 >= inputSize;
+  switch (code) {
+    case rtf_ec_OK: return "no error";
+    case rtf_ec_StackUnderflow: return "unbalanced braces (a closing brace too many)" + at;
+    case rtf_ec_UnmatchedBrace: return "unbalanced braces (the file ends inside a group)" + at;
+    case rtf_ec_StackOverflow: return "groups nested too deeply" + at;
+    case rtf_ec_InvalidHex: return "invalid hexadecimal digit" + at;
+    case rtf_ec_BadTable: return "damaged table" + at;
+    case rtf_ec_Assertion: return "unexpected reader state" + at;
+    case rtf_ec_EndOfFile: return "the file ends inside a control word" + at;
+    case rtf_ec_FileOpenError: return "cannot open the file";
+    case rtf_ec_Exception: return "the document cannot be read (damaged or too large)" + at;
+    case rtf_ec_InvalidPicture: return atEnd ? "picture data truncated" + at : "invalid picture data" + at;
+    case rtf_ec_Aborted: return "reading was stopped" + at;
+  }
+  return "cannot read the RTF" + at;
 }
 
 TQKRTFReader::TQKRTFReader() { Clear(); }
@@ -120,15 +142,27 @@ TQKRTFErrorCode TQKRTFReader::ReadFromBuffer(std::string_view data) {
 }
 
 TQKRTFErrorCode TQKRTFReader::ReadFromFile(const std::filesystem::path& fileName) {
+  FErrorOffset = 0;
+  FOpenError = 0;
   std::error_code err;
-  if (!std::filesystem::is_regular_file(fileName, err)) return rtf_ec_FileOpenError;
+  if (!std::filesystem::is_regular_file(fileName, err)) {
+    FOpenError = err.value();
+    return rtf_ec_FileOpenError;
+  }
+  errno = 0;
   std::ifstream f(fileName, std::ios::binary);
-  if (!f) return rtf_ec_FileOpenError;
+  if (!f) {
+    FOpenError = errno;
+    return rtf_ec_FileOpenError;
+  }
   return ReadFromStream(f);
 }
 
 TQKRTFErrorCode TQKRTFReader::Read() {
   TQKRTFErrorCode ec;
+  FErrorOffset = 0;
+  FEndedInsidePicture = false;
+  FWarnings.clear();
   try {
     Clear();
     FStreamPos = 0;
@@ -141,10 +175,12 @@ TQKRTFErrorCode TQKRTFReader::Read() {
     FProgress = 0;
     FProgressCounter = kProgressRefills;
     if (FCallProgress) OnProgress(*this, qkprtfprStarting, 0);
+    SkipLeadingBomAndBlanks();
     ec = ParseInput();
   } catch (...) {
     ec = rtf_ec_Exception;
   }
+  if (ec != rtf_ec_OK) FErrorOffset = TakenOffset();
   try {
     if (FCallProgress) OnProgress(*this, qkprtfprEnding, 0);
   } catch (...) {
@@ -174,6 +210,61 @@ bool TQKRTFReader::Refill() {
   }
   FStreamPos += FWinLen;
   return FWinLen > 0;
+}
+
+uint64_t TQKRTFReader::TakenOffset() const {
+  // A pushed-back byte is not counted twice.
+  const uint64_t consumed = FStreamPos - FWinLen + FWinPos - (UseLastChar ? 1 : 0);
+  return consumed > 0 ? consumed - 1 : 0;
+}
+
+bool TQKRTFReader::Tolerate(const char* what) {
+  if (Strict) return false;
+  for (TWarning& w : FWarnings) {
+    if (w.What == what) {
+      ++w.Count;
+      return true;
+    }
+  }
+  FWarnings.push_back(TWarning{what, TakenOffset(), 1});
+  return true;
+}
+
+std::vector<std::string> TQKRTFReader::WarningTexts() const {
+  std::vector<std::string> texts;
+  for (const TWarning& w : FWarnings) {
+    std::string t = w.What + " at byte " + std::to_string(w.Offset);
+    if (w.Count > 1) t += " (" + std::to_string(w.Count) + " times)";
+    texts.push_back(std::move(t));
+  }
+  return texts;
+}
+
+void TQKRTFReader::SkipGroup() {
+  // The opening brace is taken. Escaped braces and backslashes do not count.
+  int64_t depth = 1;
+  while (depth > 0 && !AtEndOfInput()) {
+    const uint8_t c = GetChar();
+    if (c == '\\') {
+      if (!AtEndOfInput()) GetChar();
+    } else if (c == '{') {
+      ++depth;
+    } else if (c == '}') {
+      --depth;
+    }
+  }
+}
+
+void TQKRTFReader::SkipLeadingBomAndBlanks() {
+  // A UTF-8 byte order mark, then white space, before the first group: not text.
+  if (AtEndOfInput()) return;
+  if (FWinLen - FWinPos >= 3 && FWin[FWinPos] == 0xEF && FWin[FWinPos + 1] == 0xBB && FWin[FWinPos + 2] == 0xBF)
+    FWinPos += 3;
+  while (!AtEndOfInput()) {
+    const uint8_t c = FWin[FWinPos];
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\f' && c != '\v') break;
+    ++FWinPos;
+  }
 }
 
 bool TQKRTFReader::AtEndOfInput() {
@@ -229,7 +320,14 @@ TQKRTFErrorCode TQKRTFReader::ParseInput() {
               ec = ProcessChar(ch);
           } else if (st.ris == risHex) {
             int d = HexDigit(ch);
-            if (d < 0) return rtf_ec_InvalidHex;
+            if (d < 0) {
+              if (!Tolerate("invalid hexadecimal escape skipped")) return rtf_ec_InvalidHex;
+              // The escape ends; the byte that broke it is read again as it stands.
+              st.ris = risNorm;
+              FHexHigh = true;
+              UngetChar();
+              continue;
+            }
             if (FHexHigh) {
               FHexVal = static_cast<uint8_t>(d << 4);
               FHexHigh = false;
@@ -252,13 +350,26 @@ TQKRTFErrorCode TQKRTFReader::ParseInput() {
 }
 
 TQKRTFErrorCode TQKRTFReader::EndOfInput() {
+  if (cGroup > 0 && !Strict) {
+    // A truncated file: its groups are closed as if their braces were there, so what it
+    // holds (the text, a picture cut short, an open table) is kept.
+    FEndedInsidePicture = FRTFState.rds == rdsPict;
+    for (int i = cGroup; i > 0; --i) Tolerate("missing closing brace supplied at the end of the file");
+    while (cGroup > 0) {
+      const TQKRTFErrorCode ec = PopGroup();
+      if (ec != rtf_ec_OK) return ec;
+    }
+  }
   UpdateMarker();
   for (int i = CurrentNestingLevel; i > 0; --i) RaiseTableEvent(qkf_tbl_TableForcedEnd);
   // Every open table was ended, so the receiver and the reader agree on level 0.
   CurrentNestingLevel = 0;
   FColorTable.RemoveLast();
   if (cGroup < 0) return rtf_ec_StackUnderflow;
-  if (cGroup > 0) return rtf_ec_UnmatchedBrace;
+  if (cGroup > 0) {
+    FEndedInsidePicture = FRTFState.rds == rdsPict;
+    return rtf_ec_UnmatchedBrace;
+  }
   return AppendChar(0, true, true);
 }
 
@@ -412,7 +523,11 @@ TQKRTFErrorCode TQKRTFReader::HandleSpecialControl(int32_t code) {
 // Groups
 
 TQKRTFErrorCode TQKRTFReader::PushGroup() {
-  if (cGroup >= kQKRTFMaxGroupDepth) return rtf_ec_StackOverflow;
+  if (cGroup >= kQKRTFMaxGroupDepth) {
+    if (!Tolerate("groups nested too deeply skipped")) return rtf_ec_StackOverflow;
+    SkipGroup();
+    return rtf_ec_OK;
+  }
   FlushDecodeBuffers();
   size_t slot = static_cast<size_t>(cGroup);
   if (SaveList.size() <= slot) SaveList.emplace_back();
@@ -947,7 +1062,7 @@ TQKRTFErrorCode TQKRTFReader::ProcessChar(uint8_t ch) {
           FObject->FData.push_back(static_cast<char>(ch));
         } else {
           int d = HexDigit(ch);
-          if (d < 0) return rtf_ec_InvalidPicture;
+          if (d < 0) return Tolerate("invalid character in object data skipped") ? rtf_ec_OK : rtf_ec_InvalidPicture;
           if (PicHexStrt) {
             PicHexVal = static_cast<uint8_t>(d << 4);
             PicHexStrt = false;
@@ -1009,7 +1124,7 @@ TQKRTFErrorCode TQKRTFReader::ReadPictureHex(uint8_t first) {
   int d = HexDigit(first);
   if (d >= 0)
     take(d);
-  else if (!IsBlank(first))
+  else if (!IsBlank(first) && !Tolerate("invalid character in picture data skipped"))
     return rtf_ec_InvalidPicture;
   while (!AtEndOfInput()) {
     // Fast path over the window; the general path handles a pushed-back byte.

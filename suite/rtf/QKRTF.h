@@ -103,11 +103,35 @@ class TQKRTFReader {
   std::u16string BasePath;
   bool TabAsSeparateChar = false;
   bool SkipHiddenText = false;
+  // Small damage (an invalid hexadecimal escape, a stray character in picture data, groups
+  // nested beyond the limit, a file that ends inside a group) is skipped with a warning,
+  // as word processors do; with Strict the read fails on it instead.
+  bool Strict = false;
+
+  // What was skipped in the last read: one warning for each kind of damage, naming the
+  // first byte where it was met and how often it was met.
+  struct TWarning {
+    std::string What;      // "invalid hexadecimal escape skipped"
+    uint64_t Offset = 0;   // the first place, from 0
+    uint64_t Count = 0;
+  };
+  const std::vector<TWarning>& Warnings() const { return FWarnings; }
+  // The warnings as sentences: "invalid hexadecimal escape skipped at byte 12 (3 times)".
+  std::vector<std::string> WarningTexts() const;
 
   void Clear();
   TQKRTFErrorCode ReadFromStream(std::istream& stream);
   TQKRTFErrorCode ReadFromBuffer(std::string_view data);
   TQKRTFErrorCode ReadFromFile(const std::filesystem::path& fileName);
+  // After a failed read: the offset (from 0) of the byte the reader had just taken when
+  // it stopped, and for rtf_ec_FileOpenError the system's error number (0 when the
+  // path is not a regular file).
+  uint64_t ErrorOffset() const { return FErrorOffset; }
+  int OpenErrorNumber() const { return FOpenError; }
+  // The input ended inside picture data (and so inside its group).
+  bool EndedInsidePicture() const { return FEndedInsidePicture; }
+  // The size of the input when it is known (0 otherwise).
+  uint64_t InputSize() const { return StreamSize; }
 
   std::u16string AnsiToUnicode(std::string_view s, uint32_t codePage) const;
   std::string UnicodeToAnsi(std::u16string_view s) const;
@@ -158,6 +182,14 @@ class TQKRTFReader {
   uint8_t GetChar();
   void UngetChar() { UseLastChar = true; }
   TQKRTFErrorCode Read();
+  void SkipLeadingBomAndBlanks();
+  // The offset of the byte taken last.
+  uint64_t TakenOffset() const;
+  // Small damage of kind `what` met at the byte taken last: true (with a warning) when
+  // the read goes on, false when it must fail (Strict).
+  bool Tolerate(const char* what);
+  // Skips the rest of a group opened beyond the nesting limit, its inner groups with it.
+  void SkipGroup();
 
   // Parsing.
   TQKRTFErrorCode ParseInput();
@@ -219,6 +251,10 @@ class TQKRTFReader {
   uint8_t LastChar = 0;
   bool UseLastChar = false;
   std::array<bool, 256> FPlainByte{};
+  uint64_t FErrorOffset = 0;
+  std::vector<TWarning> FWarnings;
+  int FOpenError = 0;
+  bool FEndedInsidePicture = false;
 
   // Pending run: at most one of them is non-empty.
   std::string Text;
@@ -263,3 +299,8 @@ class TQKRTFReader {
 };
 
 const char* QKRTFErrorCodeName(TQKRTFErrorCode code);
+// A short sentence for a failed read, with the byte offset where it has one:
+// "unbalanced braces at byte 1234", "invalid hexadecimal digit at byte 42", "picture
+// data truncated". `inputSize` (0 when unknown) tells a cut-off file from damaged data.
+std::string QKRTFErrorText(TQKRTFErrorCode code, uint64_t offset, uint64_t inputSize = 0,
+                           bool endedInsidePicture = false);

@@ -1,6 +1,7 @@
 #include "suite/rtf/QKRTFBuilder.h"
 
 #include <array>
+#include <cstring>
 #include <fstream>
 #include <stdexcept>
 #include <vector>
@@ -1027,13 +1028,23 @@ void TQKRTFReaderProperties::Assign(const TQKRTFReaderProperties& source) {
 template <class Run>
 TQKRTFErrorCode TQKRTFReaderProperties::Load(TCustomQKData& data, bool insertMode, Run run) {
   ErrorCode = rtf_ec_Exception;
+  ErrorOffset = InputSize = 0;
+  OpenErrorNumber = 0;
+  EndedInsidePicture = false;
+  Warnings.clear();
   FailedBecauseOfProtect = false;
   HeaderYMM = FooterYMM = -1;
   try {
     CheckHeaderFooterTargets(data);
     TLoad load(*this, data, insertMode);
     FReader = &load.Reader;
+    load.Reader.Strict = Strict;
     ErrorCode = run(load.Reader);
+    Warnings = load.Reader.WarningTexts();
+    ErrorOffset = load.Reader.ErrorOffset();
+    InputSize = load.Reader.InputSize();
+    OpenErrorNumber = load.Reader.OpenErrorNumber();
+    EndedInsidePicture = load.Reader.EndedInsidePicture();
     load.Finish();
   } catch (...) {
     ErrorCode = rtf_ec_Exception;
@@ -1059,6 +1070,13 @@ TQKRTFErrorCode TQKRTFReaderProperties::ReadFromBuffer(std::string_view rtf, TCu
   return Load(data, insertMode, [&](TQKRTFReader& r) { return r.ReadFromBuffer(rtf); });
 }
 
+std::string TQKRTFReaderProperties::ErrorText() const {
+  if (FailedBecauseOfProtect) return "the document is protected against insertion";
+  std::string text = QKRTFErrorText(ErrorCode, ErrorOffset, InputSize, EndedInsidePicture);
+  if (ErrorCode == rtf_ec_FileOpenError && OpenErrorNumber != 0) text += ": " + std::string(std::strerror(OpenErrorNumber));
+  return text;
+}
+
 bool LoadRTF(TCustomQKData& data, const std::filesystem::path& fileName, std::string* error) {
   TQKRTFReaderProperties props;
   props.TextStyleMode = qkrsAddIfNeeded;
@@ -1066,15 +1084,7 @@ bool LoadRTF(TCustomQKData& data, const std::filesystem::path& fileName, std::st
   props.ReadDocParameters = true;
   TQKRTFErrorCode ec = props.ReadFromFile(fileName, data, false);
   if (ec == rtf_ec_OK) return true;
-  if (error) {
-    *error = fileName.string() + ": ";
-    if (props.FailedBecauseOfProtect)
-      *error += "the document is protected against insertion";
-    else if (ec == rtf_ec_FileOpenError)
-      *error += "cannot open the file";
-    else
-      *error += std::string("cannot read the RTF (") + QKRTFErrorCodeName(ec) + ")";
-  }
+  if (error) *error = fileName.string() + ": " + props.ErrorText();
   return false;
 }
 

@@ -17,6 +17,7 @@
 #include <istream>
 #include <memory>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "suite/rtf/QKRTF.h"
@@ -62,6 +63,8 @@ class TQKRTFReaderProperties {
   bool SkipHiddenText = true;
   bool LineBreaksAsParagraphs = false;
   bool ReadDocParameters = false;
+  // Fail on small damage instead of skipping it with a warning (TQKRTFReader::Strict).
+  bool Strict = false;
   bool ExtractMetafileBitmaps = true;
   TQKRTFHighlightConvert ConvertHighlight = rtf_hl_ColorTable;
   bool StoreImagesFileNames = false;
@@ -118,6 +121,16 @@ class TQKRTFReaderProperties {
 
   // Results of the last load.
   TQKRTFErrorCode ErrorCode = rtf_ec_OK;
+  // Where the reader stopped (see TQKRTFReader::ErrorOffset), the input's size when
+  // known, and the system's error number of a file that could not be opened.
+  uint64_t ErrorOffset = 0, InputSize = 0;
+  int OpenErrorNumber = 0;
+  bool EndedInsidePicture = false;
+  // What the last load skipped (TQKRTFReader::WarningTexts).
+  std::vector<std::string> Warnings;
+  // ErrorCode as a short sentence (QKRTFErrorText), with the system's reason for a
+  // file that could not be opened.
+  std::string ErrorText() const;
   bool FailedBecauseOfProtect = false;
   int32_t HeaderYMM = -1, FooterYMM = -1;
   // The reader while a load runs (for hooks); nullptr otherwise.

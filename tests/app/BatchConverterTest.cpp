@@ -65,7 +65,7 @@ TEST_F(BatchTest, EachInputBecomesAPdfBesideItOrInTheOutputFolder) {
   EXPECT_TRUE(world.Logged("LoadRTF(" + a + ")"));
   EXPECT_TRUE(world.Logged("LoadQKF(" + b + ")"));
   EXPECT_TRUE(world.Logged("LoadRTF(" + c + ")")) << "an RTF file is known by its signature";
-  EXPECT_EQ(err.str(), "");
+  EXPECT_EQ(err.str(), "3 converted, 0 failed\n");
 
   world.Log.clear();
   const fs::path out = dir / "new" / "folder";
@@ -133,9 +133,10 @@ TEST_F(BatchTest, FailuresNameTheFileAndTheOthersGoOn) {
   const std::string missing = (dir / "missing.rtf").string();
   EXPECT_EQ(Run({txt, missing, dir.string(), a}), 1);
   const std::string e = err.str();
-  EXPECT_NE(e.find("qkpdf: " + txt + ": not an RTF or QKF document"), std::string::npos) << e;
-  EXPECT_NE(e.find("qkpdf: " + missing + ": no such file"), std::string::npos) << e;
-  EXPECT_NE(e.find("qkpdf: " + dir.string() + ": not a regular file"), std::string::npos) << e;
+  EXPECT_NE(e.find("qkpdf: " + txt + ": not an RTF document"), std::string::npos) << e;
+  EXPECT_NE(e.find("qkpdf: " + missing + ": cannot open the file: No such file or directory"), std::string::npos) << e;
+  EXPECT_NE(e.find("qkpdf: " + dir.string() + ": cannot open the file: it is a folder"), std::string::npos) << e;
+  EXPECT_NE(e.find("\n1 converted, 3 failed\n"), std::string::npos) << e;
   EXPECT_EQ(Saved(), std::vector<std::string>{(dir / "a.pdf").string()});
 
   struct Case {
@@ -149,6 +150,17 @@ TEST_F(BatchTest, FailuresNameTheFileAndTheOthersGoOn) {
       {[](FakeWorld& w) { w.SaveSucceeds = false; }, {}, ": Cannot save PDF " + (dir / "a.pdf").string()},
       {[](FakeWorld& w) { w.ThrowOnPage = 1; }, {}, ": drawing failed on page 1"},
       {[](FakeWorld&) {}, {"--margins", "74,0,74,0", "--paper", "A5"}, ": The margins leave no room for text"},
+      // The command line gives the reason alone, without naming the file twice.
+      {[&](FakeWorld& w) {
+         w.LoadSucceeds = false;
+         w.LoadError = a + ": cannot read the RTF: unbalanced braces (the file ends inside a group) at byte 7";
+       },
+       {}, ": cannot read the RTF: unbalanced braces (the file ends inside a group) at byte 7\n"},
+      {[](FakeWorld& w) {
+         w.SaveSucceeds = false;
+         w.SaveError = "cannot write x: Permission denied";
+       },
+       {}, ": Cannot save PDF " + (dir / "a.pdf").string() + ": cannot write x: Permission denied\n"},
   };
   for (const Case& c : cases) {
     world = FakeWorld();
@@ -178,14 +190,14 @@ TEST_F(BatchTest, SkippedCheckpointsAreWarningsAndTheFileIsStillConverted) {
 TEST_F(BatchTest, ProgressOnATerminalAndNotAvailableWithoutTheSuite) {
   const std::string a = File("a.rtf"), b = File("b.rtf");
   EXPECT_EQ(Run({a, b}, true), 0);
-  EXPECT_EQ(err.str(), "[1/2] " + a + "\n[2/2] " + b + "\n");
+  EXPECT_EQ(err.str(), "[1/2] " + a + "\n[2/2] " + b + "\n2 converted, 0 failed\n");
   EXPECT_EQ(Run({a}, true), 0);
   EXPECT_EQ(err.str(), "") << "a single file shows no progress";
 
   world.Log.clear();
   EXPECT_EQ(Run({a, b}, false, false), 1);
   EXPECT_EQ(err.str(), "qkpdf: " + a + ": " + kConversionNotAvailable + "\nqkpdf: " + b + ": " +
-                           kConversionNotAvailable + "\n");
+                           kConversionNotAvailable + "\n0 converted, 2 failed\n");
   EXPECT_TRUE(world.Log.empty());
   EXPECT_FALSE(fs::exists(dir / "a.pdf"));
 }

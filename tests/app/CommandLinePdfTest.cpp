@@ -52,6 +52,10 @@ TEST(CommandLinePdf, ReadsVersionPdfAAndEncryption) {
   EXPECT_EQ(e.Options->Pdf.Encryption.OwnerPassword, "fromenv");
   EXPECT_EQ(e.Options->Pdf.Encryption.UserPassword, "");
 
+  // PDF/A-1 with what it writes anyway is no conflict.
+  const TCommandLineParse v = ParseCommandLine({"--pdfa", "--pdf-version", "1.4", "--embed-fonts", "subset", "in.rtf"}, Env({}));
+  ASSERT_TRUE(v.Options) << v.Error;
+
   const TCommandLineParse a = ParseCommandLine({"--pdfa", "--embed-fonts=whole", "in.rtf"}, Env({}));
   ASSERT_TRUE(a.Options) << a.Error;
   EXPECT_TRUE(a.Options->Pdf.Document.PDFA1);
@@ -81,6 +85,13 @@ TEST(CommandLinePdf, RefusesUnusableSettingsWithoutShowingPasswords) {
       {{"--encrypt", "rc4-40", "--owner-password-file", "/nonexistent/pw", "a.rtf"},
        "--owner-password-file: cannot read /nonexistent/pw"},
       {{"--encrypt", "rc4-40", "--owner-password-file", owner, "--pdfa", "a.rtf"}, ""},
+      // Combinations the engine would otherwise overrule without a word.
+      {{"--pdfa", "--embed-fonts", "none", "a.rtf"}, "--pdfa embeds every font"},
+      {{"--embed-fonts=off", "--pdfa", "a.rtf"}, "--pdfa embeds every font"},
+      {{"--pdfa", "--pdf-version", "1.3", "a.rtf"}, "--pdfa writes PDF 1.4"},
+      {{"--pdf-version", "1.5", "--pdfa", "a.rtf"}, "--pdfa writes PDF 1.4"},
+      {{"--encrypt", "rc4-40", "--owner-password-file", owner, "--pdf-version", "1.3", "a.rtf"},
+       "--encrypt writes PDF 1.4 or later"},
   };
   for (const Case& c : cases) {
     const TCommandLineParse p = ParseCommandLine(c.args, Env({}));

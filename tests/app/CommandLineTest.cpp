@@ -73,7 +73,12 @@ TEST(CommandLine, RefusesWhatItCannotUse) {
       {{"a.rtf", "-o", "x.pdf", "--out-dir", "d"}, "-o/--output and --out-dir exclude each other"},
       {{"a.rtf", "--output="}, "-o/--output needs a file name"},
       {{"a.rtf", "--colour"}, "unknown option --colour"},
-      {{"-"}, "reading a document from standard input is not supported"},
+      {{"-", "-"}, "standard input (-) can be read only once"},
+      {{"-", "--out-dir", "d"}, "standard input (-) has no file name for --out-dir"},
+      {{"--dump", "-"}, "--dump reads files only"},
+      {{"a.rtf", "-j", "0"}, "-j/--jobs: \"0\" is not a number of files"},
+      {{"a.rtf", "--jobs=many"}, "-j/--jobs: \"many\" is not a number of files"},
+      {{"a.rtf", "-j"}, "-j needs a value"},
   };
   for (const Case& c : cases) {
     const TCommandLineParse p = ParseCommandLine(c.args);
@@ -85,7 +90,9 @@ TEST(CommandLine, RefusesWhatItCannotUse) {
 TEST(CommandLine, HelpDocumentsEveryOption) {
   const std::string help = UsageText();
   for (const char* option : {"-o, --output", "--out-dir", "--paper", "A4, A5, A3, Letter or Legal", "--size",
-                             "--margins", "--portrait", "--landscape", "--help", "--version", "Exit status"})
+                             "--margins", "--portrait", "--landscape", "--help", "--version", "Exit status",
+                             "-j, --jobs", "standard input", "standard output", "N converted, M failed",
+                             "fonts-liberation2"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 
@@ -130,7 +137,7 @@ TEST(QkpdfProgram, ExitStatusTellsUsageFromConversionFailures) {
   std::fclose(f);
   const std::string brokenPdf = ::testing::TempDir() + "qkpdf-program-broken.pdf";
   std::remove(brokenPdf.c_str());
-  auto [failed, failedErr] = RunQkpdf(broken);
+  auto [failed, failedErr] = RunQkpdf("--strict " + broken);
   EXPECT_EQ(failed, 1);
   EXPECT_NE(failedErr.find("qkpdf: " + broken + ": "), std::string::npos) << failedErr;
   EXPECT_FALSE(std::filesystem::exists(brokenPdf)) << "no placeholder PDF";

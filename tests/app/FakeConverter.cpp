@@ -30,6 +30,7 @@ class FakeView : public IQKDocumentView {
   bool LoadQKF(const std::string& f) override { return Load("LoadQKF(" + f + ")"); }
   int32_t LineCount() override { return FLineCount; }
   const TQKDocParameters& DocParameters() override { return FParams; }
+  std::string LastLoadError() const override { return W.LoadSucceeds ? std::string() : W.LoadError; }
 
  private:
   bool Load(const std::string& call) {
@@ -148,6 +149,7 @@ class FakePdf : public IPdfDocumentGDI {
     R.SavedFiles.push_back(fileName);
     return W.SaveSucceeds;
   }
+  std::string LastError() const override { return W.SaveSucceeds ? std::string() : W.SaveError; }
 
  private:
   FakeWorld& W;

@@ -91,6 +91,7 @@ struct FakeWorld {
   TQKDocParameters LoadedParams;
   int32_t LoadedLineCount = 3;
   bool LoadSucceeds = true;
+  std::string LoadError;  // the reason a failed load gives (none by default)
 
   // How many pages FormatNextPage cuts, and what each page raises when drawn.
   int32_t PagesToCut = 1;
@@ -99,6 +100,7 @@ struct FakeWorld {
   int32_t ThrowOnPage = 0;
 
   bool SaveSucceeds = true;
+  std::string SaveError;  // the reason a failed save gives (none by default)
   FakePdfRecord Pdf;
 
   // Services whose factories make fakes living in this world.

@@ -81,7 +81,10 @@ TEST(PdfDocumentAdapter, FailuresAreReportedNotThrownBySave) {
   doc->AddPage();
   auto& adapter = static_cast<TPdfDocumentAdapter&>(*doc);
   EXPECT_FALSE(doc->SaveToFile(TempPath("no/such/dir/x.pdf")));
-  EXPECT_NE(adapter.LastError().find("Cannot save PDF"), std::string::npos) << adapter.LastError();
+  // The folder that is missing and the system's reason.
+  EXPECT_NE(adapter.LastError().find("cannot create a file in " + TempPath("no/such/dir") + ": No such file or directory"),
+            std::string::npos)
+      << adapter.LastError();
 }
 
 TEST(PdfDocumentAdapter, CommandLineSettingsReachTheFile) {

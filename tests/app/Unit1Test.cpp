@@ -354,6 +354,25 @@ TEST_F(Form1Test, ALinkMayComeBeforeItsDestination) {
   EXPECT_EQ(world.Pdf.Links[0].Name, world.Pdf.Bookmarks[0].Name);
 }
 
+// A document that repeats a name thousands of times gets one line for it, with a count.
+TEST_F(Form1Test, RepeatedCheckpointWarningsComeOnceWithACount) {
+  FakeDocumentData doc;
+  for (int i = 1; i <= 6; ++i) doc.AddCheckpoint(i, i % 2 ? u"Same" : u"");
+  world.PagesToCut = 2;
+  world.PageEvents[1] = {{FakeDrawEvent::Kind::Checkpoint, &doc, 1, 0, 0, {}},
+                         {FakeDrawEvent::Kind::Checkpoint, &doc, 2, 0, 10, {}},
+                         {FakeDrawEvent::Kind::Checkpoint, &doc, 3, 0, 20, {}}};
+  world.PageEvents[2] = {{FakeDrawEvent::Kind::Checkpoint, &doc, 4, 0, 0, {}},
+                         {FakeDrawEvent::Kind::Checkpoint, &doc, 5, 0, 10, {}},
+                         {FakeDrawEvent::Kind::Checkpoint, &doc, 6, 0, 20, {}}};
+  Save();
+  ASSERT_EQ(world.Pdf.Bookmarks.size(), 1u);
+  ASSERT_EQ(view.Messages().size(), 1u);
+  EXPECT_EQ(view.Messages()[0].Text,
+            "Skipped a checkpoint without a name on page 1 (3 times)\n"
+            "Skipped checkpoint \"Same\" on page 1: an earlier checkpoint has the same name (2 times)");
+}
+
 TEST_F(Form1Test, CheckpointsWithoutAUsableNameAreSkippedWithAWarning) {
   FakeDocumentData doc;
   doc.AddCheckpoint(1, u"Intro");
@@ -382,6 +401,29 @@ TEST_F(Form1Test, CheckpointsWithoutAUsableNameAreSkippedWithAWarning) {
   Save();
   EXPECT_EQ(world.Pdf.Bookmarks.size(), 2u);
   ASSERT_EQ(view.Messages().size(), 1u);
+}
+
+// The reason a load or a save gives goes on the line under the message; a filter that
+// loads nothing has no reason to give, not even an earlier one.
+TEST_F(Form1Test, TheReasonGoesUnderTheMessage) {
+  world.LoadSucceeds = false;
+  world.LoadError = "doc.rtf: cannot read the RTF: invalid hexadecimal digit at byte 42";
+  Open();
+  ASSERT_EQ(view.Messages().size(), 1u);
+  EXPECT_EQ(view.Messages()[0].Text, "Error while loading file\ndoc.rtf: cannot read the RTF: invalid hexadecimal digit at byte 42");
+  view.ClearMessages();
+  Open("doc.txt", 3);
+  ASSERT_EQ(view.Messages().size(), 1u);
+  EXPECT_EQ(view.Messages()[0].Text, "Error while loading file");
+
+  world.LoadSucceeds = true;
+  Open();
+  world.SaveSucceeds = false;
+  world.SaveError = "cannot create a file in /no/such: No such file or directory";
+  view.ClearMessages();
+  Save("/no/such/out.pdf");
+  ASSERT_EQ(view.Messages().size(), 1u);
+  EXPECT_EQ(view.Messages()[0].Text, "Cannot save PDF\ncannot create a file in /no/such: No such file or directory");
 }
 
 TEST_F(Form1Test, AFailedSaveSaysSoAndFreesTheDocument) {

@@ -3,7 +3,12 @@
 // Windows ascent and descent, hhea line gap, OS/2 and post values).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "platform/FontFace.h"
 #include "platform/FontInstance.h"
@@ -196,4 +201,38 @@ TEST(FontService, InvisibleFormatCharactersTakeNoRoom) {
   auto font = TFontService::Default().Realize(Font(u"Arial", -16));
   for (char32_t c : {U'\u200B', U'\u200D', U'\u200F', U'\u2060', U'\uFEFF'}) EXPECT_EQ(font->CharAdvance(c), 0);
   EXPECT_GT(font->CharAdvance(U'\u00AD'), 0);  // the soft hyphen has its glyph's width
+}
+
+// A font configuration whose only face cannot draw Latin letters: Latin families find
+// nothing (and are reported missing) rather than landing in it; the face is still
+// found by its own name.
+TEST(FontService, ASubstituteWithoutLatinLettersIsNeverChosen) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(::testing::TempDir()) / ("qk-fonts-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "fonts");
+  fs::copy_file(QK_SOURCE_DIR "/tests/platform/FontSymbolFixture.ttf", dir / "fonts" / "symbol.ttf");
+  std::ofstream(dir / "fonts.conf") << "<?xml version=\"1.0\"?>\n<fontconfig>\n<dir>" << (dir / "fonts").string()
+                                    << "</dir>\n<cachedir>" << (dir / "cache").string()
+                                    << "</cachedir>\n</fontconfig>\n";
+  const char* previous = std::getenv("FONTCONFIG_FILE");
+  const std::string saved = previous ? previous : "";
+  setenv("FONTCONFIG_FILE", (dir / "fonts.conf").c_str(), 1);
+  {
+    TFontService service;
+    EXPECT_EQ(service.FaceFor(Font(u"Times New Roman", -16)), nullptr);
+    EXPECT_EQ(service.Realize(Font(u"Arial", -16)), nullptr);
+    EXPECT_EQ(service.FaceFor(Font(u"Times New Roman", -12)), nullptr) << "asked again";
+    EXPECT_EQ(service.TakeMissingFamilies(), (std::vector<std::string>{"Times New Roman", "Arial"}));
+    EXPECT_TRUE(service.TakeMissingFamilies().empty()) << "the list starts again";
+    const TFontFace* symbol = service.FaceFor(Font(u"QK Symbol Test", -16));
+    ASSERT_NE(symbol, nullptr);
+    EXPECT_TRUE(symbol->IsSymbol());
+    EXPECT_TRUE(service.TakeMissingFamilies().empty());
+  }
+  if (previous)
+    setenv("FONTCONFIG_FILE", saved.c_str(), 1);
+  else
+    unsetenv("FONTCONFIG_FILE");
+  fs::remove_all(dir);
 }

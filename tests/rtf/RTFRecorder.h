@@ -39,6 +39,7 @@ struct Options {
   bool objects = false;   // assign OnNewObject
   bool markers = false;   // record OnUpdateMarker
   bool skipHidden = false;
+  bool strict = false;     // fail on small damage instead of skipping it
 };
 
 // Events as "T(P,abc)" for 8-bit runs, "U(C,...)" for UTF-16 runs (as UTF-8), and short
@@ -77,6 +78,7 @@ class Recorder {
         Events.push_back(std::string("Pict(") + PosName(p) + "," + std::to_string(pic ? pic->FType : -1) + "," +
                          Escape(pic ? pic->FData : std::string()) + ")");
       };
+    Reader.Strict = o.strict;
     if (o.styles) Reader.OnStyleSheet = [this](TQKRTFReader&) { Events.push_back("StyleSheet"); };
     if (o.objects)
       Reader.OnNewObject = [this](TQKRTFReader&, TQKRTFObject& obj, TQKRTFPosition p, bool& ins) {

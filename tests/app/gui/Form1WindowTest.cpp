@@ -10,11 +10,16 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
+#include <cstdio>
 
 #include "FakeConverter.h"
 
@@ -278,6 +283,62 @@ TEST(Form1Window, ErrorsAppearInAMessageBoxWithTheErrorIcon) {
   EXPECT_EQ(title, "Error");
   EXPECT_EQ(text, "Error while loading file");
   EXPECT_EQ(icon, QMessageBox::Critical);
+}
+
+// `qkpdf-gui FILE` opens FILE; a file dropped on the window is opened too (QKF by its
+// extension, anything else as RTF); a drop without a local file is not taken.
+TEST(Form1Window, OpensItsArgumentAndADroppedFile) {
+  FakeWorld world;
+  TestWindow w(world.Services());
+  w.OpenFromArguments({"qkpdf-gui"});
+  EXPECT_FALSE(world.Logged("LoadRTF(doc.rtf)"));
+  w.OpenFromArguments({"qkpdf-gui", "doc.rtf"});
+  EXPECT_TRUE(world.Logged("LoadRTF(doc.rtf)")) << world.LogText();
+  EXPECT_TRUE(w.btnSavePDF->isEnabled());
+  EXPECT_TRUE(w.Shown.empty());
+
+  const auto drag = [&](const QList<QUrl>& urls, bool& entered) {
+    QMimeData data;
+    data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&w, &enter);
+    entered = enter.isAccepted();
+    if (!entered) return;
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&w, &drop);
+  };
+  bool entered = false;
+  drag({QUrl::fromLocalFile("/tmp/dropped.qkf")}, entered);
+  EXPECT_TRUE(entered);
+  EXPECT_TRUE(world.Logged("LoadQKF(/tmp/dropped.qkf)")) << world.LogText();
+  drag({QUrl("https://example.org/a.rtf"), QUrl::fromLocalFile("/tmp/second.rtf")}, entered);
+  EXPECT_TRUE(world.Logged("LoadRTF(/tmp/second.rtf)")) << "the first local file";
+  drag({QUrl("https://example.org/a.rtf")}, entered);
+  EXPECT_FALSE(entered);
+}
+
+// With the real suite, a damaged file's box says "Error while loading file" with the
+// reason, its byte offset included, under it.
+TEST(Form1Window, TheErrorBoxShowsTheReasonUnderTheMessage) {
+  const std::string broken = ::testing::TempDir() + "qkpdf-dialog-broken.rtf";
+  FILE* f = std::fopen(broken.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("{\\rtf1\\ansi {\\b bold}", f);
+  std::fclose(f);
+  TForm1Window w(DefaultConverterServices());
+  w.show();
+  QString text, reason;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    text = box->text();
+    reason = box->informativeText();
+    box->accept();
+  });
+  w.OpenDocument(QString::fromStdString(broken));
+  EXPECT_EQ(text, "Error while loading file");
+  EXPECT_EQ(reason.toStdString(),
+            broken + ": cannot read the RTF: unbalanced braces (the file ends inside a group) at byte 20");
 }
 
 TEST(Form1Window, WithoutTheSuiteOpeningSaysConversionIsNotAvailable) {
