@@ -123,13 +123,12 @@ void TBatchConverter::Report(std::string& lines, const std::string& input, const
   lines += "qkpdf: " + (input == kStandardStreamName ? std::string("standard input") : input) + ": " + text + '\n';
 }
 
-std::string TBatchConverter::CheckOutput(const std::string& input, const std::string& output) {
+std::string TBatchConverter::CheckOutput(const std::string& output) const {
   if (output == kStandardStreamName) return {};
   for (const std::string& other : FOptions.Inputs) {
     if (other != kStandardStreamName && SameFile(output, other))
       return "the output " + output + " would overwrite the input " + other;
   }
-  static_cast<void>(input);
   return {};
 }
 
@@ -153,7 +152,7 @@ int TBatchConverter::Run() {
   for (size_t i = 0; i < count; ++i) {
     const std::string& input = FOptions.Inputs[i];
     FOutputs[i] = OutputPathFor(input);
-    blocked[i] = CheckOutput(input, FOutputs[i]);
+    blocked[i] = CheckOutput(FOutputs[i]);
     if (blocked[i].empty() && FOutputs[i] != kStandardStreamName) {
       auto [it, added] = outputOwners.emplace(ComparablePath(FOutputs[i]), input);
       if (!added) blocked[i] = "the output " + FOutputs[i] + " is also the output of " + it->second;
