@@ -266,6 +266,8 @@ class TParser {
     if (FOptions.PaperIndex && FOptions.Size) return Fail("--paper and --size exclude each other");
     const auto standardInputs = std::count(FOptions.Inputs.begin(), FOptions.Inputs.end(), std::string("-"));
     if (standardInputs > 1) return Fail("standard input (-) can be read only once");
+    if (FOptions.Action == TCommandLineOptions::TAction::Dump && (FOptions.Output || FOptions.OutDir))
+      return Fail("--dump prints to standard output: -o/--output and --out-dir cannot be used with it");
     if (standardInputs > 0 && FOptions.Action == TCommandLineOptions::TAction::Dump)
       return Fail("--dump reads files only; standard input (-) cannot be dumped");
     if (standardInputs > 0 && FOptions.OutDir)
