@@ -57,10 +57,17 @@ int32_t FilterIndexFor(const std::string& path, std::string_view head) {
   return 0;
 }
 
+// A document read from standard input is held in memory: at most this much of it.
+constexpr size_t kMaxStandardInputBytes = size_t{1} << 30;
+
 // All of standard input, or the reason it cannot be read.
 bool ReadStandardInput(std::string& bytes, std::string& error) {
   char buf[1 << 16];
   for (;;) {
+    if (bytes.size() > kMaxStandardInputBytes) {
+      error = "standard input holds more than 1 GiB; save the document to a file and convert that";
+      return false;
+    }
     const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
