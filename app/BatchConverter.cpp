@@ -57,10 +57,17 @@ int32_t FilterIndexFor(const std::string& path, std::string_view head) {
   return 0;
 }
 
+// A document read from standard input is held in memory: at most this much of it.
+constexpr size_t kMaxStandardInputBytes = size_t{1} << 30;
+
 // All of standard input, or the reason it cannot be read.
 bool ReadStandardInput(std::string& bytes, std::string& error) {
   char buf[1 << 16];
   for (;;) {
+    if (bytes.size() > kMaxStandardInputBytes) {
+      error = "standard input holds more than 1 GiB; save the document to a file and convert that";
+      return false;
+    }
     const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
@@ -123,13 +130,12 @@ void TBatchConverter::Report(std::string& lines, const std::string& input, const
   lines += "qkpdf: " + (input == kStandardStreamName ? std::string("standard input") : input) + ": " + text + '\n';
 }
 
-std::string TBatchConverter::CheckOutput(const std::string& input, const std::string& output) {
+std::string TBatchConverter::CheckOutput(const std::string& output) const {
   if (output == kStandardStreamName) return {};
   for (const std::string& other : FOptions.Inputs) {
     if (other != kStandardStreamName && SameFile(output, other))
       return "the output " + output + " would overwrite the input " + other;
   }
-  static_cast<void>(input);
   return {};
 }
 
@@ -153,7 +159,7 @@ int TBatchConverter::Run() {
   for (size_t i = 0; i < count; ++i) {
     const std::string& input = FOptions.Inputs[i];
     FOutputs[i] = OutputPathFor(input);
-    blocked[i] = CheckOutput(input, FOutputs[i]);
+    blocked[i] = CheckOutput(FOutputs[i]);
     if (blocked[i].empty() && FOutputs[i] != kStandardStreamName) {
       auto [it, added] = outputOwners.emplace(ComparablePath(FOutputs[i]), input);
       if (!added) blocked[i] = "the output " + FOutputs[i] + " is also the output of " + it->second;

@@ -41,7 +41,7 @@ class TBatchConverter {
   std::string OutputPathFor(const std::string& input) const;
   // Checks the output against the inputs and the earlier outputs; the reason when it
   // must not be written.
-  std::string CheckOutput(const std::string& input, const std::string& output);
+  std::string CheckOutput(const std::string& output) const;
   TResult ConvertInput(size_t index);
   // Converts one input; gives the reason when it failed, empty on success. Warnings
   // go to `lines`.

@@ -270,6 +270,8 @@ class TParser {
     if (FOptions.PaperIndex && FOptions.Size) return Fail("--paper and --size exclude each other");
     const auto standardInputs = std::count(FOptions.Inputs.begin(), FOptions.Inputs.end(), std::string("-"));
     if (standardInputs > 1) return Fail("standard input (-) can be read only once");
+    if (FOptions.Action == TCommandLineOptions::TAction::Dump && (FOptions.Output || FOptions.OutDir))
+      return Fail("--dump prints to standard output: -o/--output and --out-dir cannot be used with it");
     if (standardInputs > 0 && FOptions.Action == TCommandLineOptions::TAction::Dump)
       return Fail("--dump reads files only; standard input (-) cannot be dumped");
     if (standardInputs > 0 && FOptions.OutDir)
@@ -369,7 +371,8 @@ std::string UsageText() {
          "                        nested too deeply, missing closing braces) is skipped\n"
          "                        with a warning and the rest converted\n"
          "      --dump            print each RTF document as loaded, one item per line,\n"
-         "                        instead of converting it (for inspecting a document)\n"
+         "                        instead of converting it (for inspecting a document;\n"
+         "                        not with -o, --out-dir or standard input)\n"
          "  -h, --help            show this help and exit\n"
          "      --version         show the version and exit\n"
          "      --                end of options: every later argument is an INPUT\n"

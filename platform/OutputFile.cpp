@@ -150,19 +150,31 @@ bool TOutputFile::Open(const std::string& path, std::string& error) {
     error = "no file name";
     return false;
   }
-  if (!FollowLinks(path, FTarget)) {
-    error = "cannot follow the link " + path + ": " + Reason(errno);
-    return false;
-  }
+  // The kernel follows links itself, /proc's links to pipes and terminals included
+  // (-o /dev/stdout); their text is followed by hand only when it names nothing yet.
   struct stat st {};
-  if (stat(FTarget.c_str(), &st) != 0) {
+  if (stat(path.c_str(), &st) != 0) {
     if (errno != ENOENT) {
-      error = "cannot write " + FTarget + ": " + Reason(errno);
+      error = "cannot write " + path + ": " + Reason(errno);
+      return false;
+    }
+    if (!FollowLinks(path, FTarget)) {
+      error = "cannot follow the link " + path + ": " + Reason(errno);
       return false;
     }
     mode_t mask = umask(0);
     umask(mask);
     return OpenTemporary(0666 & ~mask, nullptr, error);
+  }
+  FTarget = path;
+  if (S_ISREG(st.st_mode)) {
+    // A regular file is replaced where it really is, beside its final name.
+    std::vector<char> real(PATH_MAX + 1);
+    if (realpath(path.c_str(), real.data())) FTarget = real.data();
+    if (access(FTarget.c_str(), W_OK) != 0) {
+      error = "cannot write " + FTarget + ": " + Reason(errno);
+      return false;
+    }
   }
   if (S_ISREG(st.st_mode)) return OpenTemporary(st.st_mode & 0777, &st, error);
   if (S_ISDIR(st.st_mode)) {

@@ -76,6 +76,7 @@ TEST(CommandLine, RefusesWhatItCannotUse) {
       {{"-", "-"}, "standard input (-) can be read only once"},
       {{"-", "--out-dir", "d"}, "standard input (-) has no file name for --out-dir"},
       {{"--dump", "-"}, "--dump reads files only"},
+      {{"--dump", "a.rtf", "-o", "a.txt"}, "--dump prints to standard output"},
       {{"a.rtf", "-j", "0"}, "-j/--jobs: \"0\" is not a number of files"},
       {{"a.rtf", "--jobs=many"}, "-j/--jobs: \"many\" is not a number of files"},
       {{"a.rtf", "-j"}, "-j needs a value"},

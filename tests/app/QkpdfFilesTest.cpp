@@ -180,6 +180,13 @@ TEST_F(QkpdfFiles, StandardInputAndStandardOutput) {
   EXPECT_EQ(r.Status, 0) << r.Out;
   EXPECT_FALSE(fs::exists(dir / "-")) << "no file named -";
 
+  // /dev/stdout names the pipe: the PDF goes into it and the link stays a link.
+  fs::remove(piped);
+  r = Shell(Exe() + " -o /dev/stdout " + Quote(input.string()) + " 2>/dev/null | cat > " + Quote(piped.string()) +
+            " && qpdf --check " + Quote(piped.string()) + " 2>&1");
+  EXPECT_EQ(r.Status, 0) << r.Out;
+  EXPECT_TRUE(fs::is_symlink("/dev/stdout"));
+
   // - reads the document from standard input; without -o the PDF goes to standard output.
   const fs::path fromStdin = dir / "out" / "stdin.pdf";
   r = Shell("cat " + Quote(input.string()) + " | " + Exe() + " - -o " + Quote(fromStdin.string()) + " 2>&1");
