@@ -71,6 +71,8 @@ struct TQKPageCutState {
   bool Splitting = false;  // the current draw item is a split item being cut into parts
   // Footnote documents referenced from the current page so far (none yet: null).
   std::unique_ptr<TQKFootnoteRefList> Footnotes;
+  // The room of the separator above the footnotes is reserved on the current page.
+  bool SeparatorReserved = false;
 };
 
 class TCustomMultiPagePtblQKData : public TCustomPrintableQKData {
