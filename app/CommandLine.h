@@ -39,6 +39,7 @@ struct TCommandLineOptions {
   std::optional<TPageSizeMm> Size;    // --size
   std::optional<TMarginsMm> Margins;  // --margins
   std::optional<int32_t> Orientation; // --portrait (0) / --landscape (1)
+  bool NoHeaders = false;             // --no-headers: the pages show the body alone
   // --pdf-version, --pdfa, --encrypt, --permissions and the two passwords, which come
   // from files or the environment, never from the command line itself (other users
   // can read a process's arguments).

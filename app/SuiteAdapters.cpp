@@ -76,6 +76,14 @@ class TDocumentView : public IQKDocumentView {
       props.TextStyleMode = ReaderMode(FView.RTFTextStyleMode);
       props.ParaStyleMode = ReaderMode(FView.RTFParaStyleMode);
       props.ReadDocParameters = true;
+      if (TQKPageHeaders* headers = FView.Headers()) {
+        props.HeaderQKData = &headers->Document(qkhfHeader);
+        props.FooterQKData = &headers->Document(qkhfFooter);
+        props.FirstPageHeaderQKData = &headers->Document(qkhfFirstPageHeader);
+        props.FirstPageFooterQKData = &headers->Document(qkhfFirstPageFooter);
+        props.EvenPagesHeaderQKData = &headers->Document(qkhfEvenPagesHeader);
+        props.EvenPagesFooterQKData = &headers->Document(qkhfEvenPagesFooter);
+      }
       const TQKRTFErrorCode ec = props.ReadFromFile(std::filesystem::path(fileName), *data, false);
       if (ec == rtf_ec_OK) return true;
       FError = fileName + ": " +
@@ -135,6 +143,16 @@ class TReportHelperAdapter : public IQKReportHelper {
       TDocumentData doc(data);
       handler(*this, doc, itemNo, r);
     };
+  }
+  void SetHeaderFooterLayout(const TQKHeaderFooterLayout& layout) override {
+    TQKHeaderFooterSettings& s = FHelper.HeaderFooterSettings();
+    s.Enabled = layout.Enabled;
+    s.TopMargin = layout.TopMargin;
+    s.BottomMargin = layout.BottomMargin;
+    s.HeaderY = layout.HeaderY;
+    s.FooterY = layout.FooterY;
+    s.TitlePage = layout.TitlePage;
+    s.FacingPages = layout.FacingPages;
   }
   void Init(ICanvas& canvas, int32_t pageWidth) override { FHelper.Init(Resolve(canvas), pageWidth); }
   bool FormatNextPage(int32_t maxHeight) override { return FHelper.FormatNextPage(maxHeight); }

@@ -67,6 +67,10 @@ class TForm1 {
   void qkhDrawCheckpoint(IQKReportHelper& Sender, IQKDocumentData& QKData, int32_t ItemNo, int32_t X, int32_t Y);
   void qkhDrawHyperlink(IQKReportHelper& Sender, IQKDocumentData& QKData, int32_t ItemNo, const TRect& R);
 
+  // Whether the pages print the document's headers and footers (on by default).
+  void SetPrintHeadersAndFooters(bool on) { FPrintHeadersAndFooters = on; }
+  bool PrintHeadersAndFooters() const { return FPrintHeadersAndFooters; }
+
   // The report helper (`qkh`); null when the build has no document suite.
   IQKReportHelper* ReportHelper() { return qkh.get(); }
   // The page geometry of the last save.
@@ -82,6 +86,8 @@ class TForm1 {
   // paginating, when the margins leave no text area.
   void PreparePages(ICanvas& canvas, TPageInfo& pageInfo);
   void UpdatePageSizeCombo();
+  // Where the document's headers and footers go on pages of `pageInfo`.
+  TQKHeaderFooterLayout HeaderFooterLayout(const TPageInfo& pageInfo);
   void DrawPdfPage(int32_t pageNo);
   // Sets an edit's text as a program change: when the text differs, the edit's change
   // handler runs, as it does for typing.
@@ -93,6 +99,7 @@ class TForm1 {
   std::unique_ptr<IQKReportHelper> qkh;
   std::unique_ptr<ICanvas> FCanvas;  // the window's reference canvas
   bool FChangingPageSize = false;
+  bool FPrintHeadersAndFooters = true;
   TPageInfo FPageInfo;
   std::unique_ptr<IPdfDocumentGDI> FPdfDoc;  // exists only during a save
   // State of the save in progress: the resolution, the page being drawn, the names

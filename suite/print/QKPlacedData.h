@@ -30,7 +30,7 @@ class TQKPlacedPtblQKData : public TCustomMultiPagePtblQKData {
   // The cut state between pieces.
   TQKPageCutState Cut;
   bool Started() const { return !Pages.Empty(); }
-  bool Done() { return PagesFinished(Cut); }
+  bool Done() const { return PagesFinished(Cut); }
   // Height still to place: the whole document before the first piece.
   int32_t RemainingHeight() const;
   // Height of the first line still to place (0 when nothing is left).
