@@ -213,12 +213,16 @@ TEST(EndToEnd, HeadersFootersAndNotesOnTheirPages) {
     std::ofstream rtf(input, std::ios::binary);
     rtf << R"({\rtf1\ansi\deff0{\fonttbl{\f0 Times New Roman;}}\paperw11906\paperh16838)"
            R"(\margl1440\margr1440\margt1440\margb1440\headery720\footery720)"
-           R"({\header\pard Running title {\field{\*\fldinst PAGE}{\fldrslt 9}} of {\field{\*\fldinst NUMPAGES}{\fldrslt 9}}\par})"
+           R"({\header\pard Running title {\field{\*\fldinst PAGE}{\fldrslt 9}} of {\field{\*\fldinst NUMPAGES}{\fldrslt 9}} )"
+           R"({\field{\*\fldinst HYPERLINK \\l "target"}{\fldrslt Go to the end}} )"
+           R"({\pict\pngblip\picw1\pich1\picwgoal240\pichgoal240 )"
+           R"(89504e470d0a1a0a0000000d4948445200000001000000010802000000907753de0000000c49444154789c63f8cfc0000003010100c9fe92ef0000000049454e44ae426082})"
+           R"(\par})"
            R"({\footer\pard Bottom line\par})"
            R"(\pard First page text{\super\chftn}{\*\footnote\pard{\super\chftn} Note for page one.}\par)"
            R"(\page Second page text\par)"
            R"(\page Third page text{\super\chftn}{\*\footnote\pard{\super\chftn} Note for page three.}\par )"
-           R"(Last words{\super\chftn}{\*\footnote\ftnalt\pard{\super\chftn} The endnote text.}\par})";
+           R"({\*\bkmkstart target}Last{\*\bkmkend target} words{\super\chftn}{\*\footnote\ftnalt\pard{\super\chftn} The endnote text.}\par})";
   }
   const fs::path pdf = OutDir() / "notes-and-headers.pdf";
   const TRun conv = Convert(input, pdf);
@@ -235,6 +239,15 @@ TEST(EndToEnd, HeadersFootersAndNotesOnTheirPages) {
   }
   ExpectInOrder(PdfPageText(pdf, 1), {"First page text", "Note for page one.", "Bottom line"});
   ExpectInOrder(PdfPageText(pdf, 3), {"Last words", "The endnote text.", "Note for page three."});
+  // The header's link and picture work on every page.
+  EXPECT_EQ(LinkCount(pdf), 3);
+  EXPECT_EQ(ImageCount(pdf), 3);
+
+  // --dump shows the header and footer after the body, the notes under their items.
+  const std::string dump = Shell(std::string(QKPDF_EXE) + " --dump " + Quote(input)).Out;
+  ExpectInOrder(dump, {"footnote style=-203", "  document:", "    0 notereference", "Note for page one.",
+                       "endnote style=-204", "The endnote text.", "\nheader:\n    0 text", "Running title",
+                       "pagenumber", "pagecount", "\nfooter:\n    0 text", "Bottom line"});
 
   const TRun bare = Convert(input, pdf, "--no-headers");
   ASSERT_EQ(bare.Status, 0) << bare.Out;
