@@ -115,8 +115,9 @@ class TCustomMultiPagePtblQKData : public TCustomPrintableQKData {
   virtual bool HandlesFootnotes() const { return false; }
   // Content offset of the pages after the first.
   virtual int32_t NextPageStartAt() const { return 0; }
-  // Height reserved for a footnote document and for the separator above the notes.
-  // Placing notes is not built yet: nothing is reserved.
+  // Height reserved for a footnote document and for the separator above the notes
+  // (the main document answers from the notes placed on its pages; others reserve
+  // nothing).
   virtual int32_t FootnoteReserve(TCustomQKData& note) const { (void)note; return 0; }
   virtual int32_t NoteSeparatorReserve() const { return 0; }
   // The previous page is complete with this footnote list: positions of its notes.
