@@ -100,6 +100,8 @@ struct FakeWorld {
 
   bool SaveSucceeds = true;
   FakePdfRecord Pdf;
+  // The header and footer layout given before the last Init (none: never given).
+  std::optional<TQKHeaderFooterLayout> HeaderFooterLayout;
 
   // Services whose factories make fakes living in this world.
   TConverterServices Services();
