@@ -36,9 +36,10 @@ std::unique_ptr<TQKFootnotePtblQKData> TQKPageNotes::MakeFootnote(TQKFootnoteIte
 }
 
 void TQKPageNotes::Prepare(TCustomQKData& main, const TQKFormatParams& params, int32_t separatorHeight,
-                           int32_t lineWidth) {
+                           int32_t lineWidth, const std::vector<TCustomQKData*>& others) {
   FFootnotes.clear();
   FBySource.clear();
+  FFromOthers.clear();
   FEndnotes.clear();
   ResetPlacement();
   FSeparatorHeight = std::max(separatorHeight, 0);
@@ -51,6 +52,18 @@ void TQKPageNotes::Prepare(TCustomQKData& main, const TQKFormatParams& params, i
     if (auto printable = MakeFootnote(*note, params, 0)) {
       FBySource[note->Document()] = printable.get();
       FFootnotes.push_back(std::move(printable));
+    }
+  }
+  for (TCustomQKData* other : others) {
+    if (!other || other == &root) continue;
+    for (TQKFootnoteItemInfo* note = QKFindNextFootnote(*other, nullptr, true); note;
+         note = QKFindNextFootnote(*other, note, true)) {
+      if (!note->Document() || FBySource.count(note->Document())) continue;
+      if (auto printable = MakeFootnote(*note, params, 0)) {
+        FBySource[note->Document()] = printable.get();
+        FFromOthers.push_back(printable.get());
+        FFootnotes.push_back(std::move(printable));
+      }
     }
   }
 }
@@ -115,6 +128,8 @@ void TQKPageNotes::PlaceMainPage(int pageNo, const TQKFootnoteRefList* refs, int
       AddWithNested(*own[k], queue, 0);
     }
   }
+  if (pageNo == 1)
+    for (TQKFootnotePtblQKData* f : FFromOthers) AddWithNested(*f, queue, 0);
   PlaceQueue(pageNo, std::move(queue), textBottom, area, false);
   FPlacedPages = std::max(FPlacedPages, pageNo);
 }
@@ -159,6 +174,12 @@ void TQKPageNotes::PlaceQueue(int pageNo, std::vector<TQKPlacedPtblQKData*> queu
     // A footnote continued from the page before sits under a full-width line.
     layout.Separators.push_back({layout.FootnoteTop, continued});
   }
+}
+
+int32_t TQKPageNotes::FirstPageReserve() const {
+  int64_t height = 0;
+  for (const TQKFootnotePtblQKData* f : FFromOthers) height += FootnoteReserve(f->Source());
+  return height > 0 ? Saturate(height + FSeparatorHeight) : 0;
 }
 
 int32_t TQKPageNotes::WaitingReserve(int32_t textHeight) const {

@@ -63,8 +63,10 @@ class TQKPageNotes {
  public:
   // Prepares the footnotes of `main` (its absolute root's footnote sequence, table
   // cells included) with its formatting parameters. separatorHeight is the room kept
-  // above the footnotes of a page and above endnotes.
-  void Prepare(TCustomQKData& main, const TQKFormatParams& params, int32_t separatorHeight, int32_t lineWidth);
+  // above the footnotes of a page and above endnotes. Footnotes referenced from
+  // `others` (headers and footers, which repeat on every page) print once, on page 1.
+  void Prepare(TCustomQKData& main, const TQKFormatParams& params, int32_t separatorHeight, int32_t lineWidth,
+               const std::vector<TCustomQKData*>& others = {});
   // Forgets every placement (the prepared documents stay).
   void ResetPlacement();
 
@@ -80,6 +82,8 @@ class TQKPageNotes {
   // Places the footnotes of main page pageNo (refs: its footnote list, may be null),
   // whose text ends at textBottom.
   void PlaceMainPage(int pageNo, const TQKFootnoteRefList* refs, int32_t textBottom, const TQKPageArea& area);
+  // Height page 1 keeps for the footnotes of headers and footers (separator included).
+  int32_t FirstPageReserve() const;
   // Height the next page keeps for footnotes that wait (separator included), at most
   // half of `textHeight`.
   int32_t WaitingReserve(int32_t textHeight) const;
@@ -109,6 +113,7 @@ class TQKPageNotes {
   int32_t FSeparatorHeight = 0, FLineWidth = 1;
   std::vector<std::unique_ptr<TQKFootnotePtblQKData>> FFootnotes;  // nested ones included
   std::unordered_map<const TCustomQKData*, TQKFootnotePtblQKData*> FBySource;
+  std::vector<TQKFootnotePtblQKData*> FFromOthers;  // footnotes of headers and footers
   std::vector<std::unique_ptr<TQKEndnotePtblQKData>> FEndnotes;
   std::vector<TQKPlacedPtblQKData*> FWaiting;  // footnotes (or their rest) for the next page
   std::vector<TQKNotePageLayout> FLayouts;     // by output page

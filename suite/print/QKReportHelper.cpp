@@ -121,7 +121,10 @@ void TQKReportHelper::Init(plat::TCanvas& canvas, int32_t pageWidth) {
   TTextMetric tm{};
   view.FNoteSeparatorHeight = view.GraphicInterface().GetTextMetrics(canvas, tm) ? std::max(tm.tmHeight, 0) : 0;
   view.FNoteLineWidth = YScreenToDevice(1, data->PrnSad);
-  view.Notes().Prepare(*data, data->Params, view.FNoteSeparatorHeight, view.FNoteLineWidth);
+  std::vector<TCustomQKData*> headerDocs;
+  if (TQKPageHeaders* headers = view.Headers(); headers && headers->Settings.Enabled)
+    for (int k = 0; k < kQKHeaderFooterKinds; ++k) headerDocs.push_back(&headers->Document(TQKHeaderFooterKind(k)));
+  view.Notes().Prepare(*data, data->Params, view.FNoteSeparatorHeight, view.FNoteLineWidth, headerDocs);
   data->Notes = &view.Notes();
   data->PageTopShifts.clear();
   if (TQKPageHeaders* headers = view.Headers()) headers->Prepare(data->Params);
@@ -148,6 +151,7 @@ bool TQKReportHelper::FormatNextPage(int32_t maxHeight) {
     TMarginsAside aside(*rv, *data);
     const int32_t text = area.Bottom - area.Top;
     int32_t height = text - rv->Notes().WaitingReserve(text);
+    if (pageNo == 1) height -= std::min(rv->Notes().FirstPageReserve(), std::max(text, 0) / 2);
     data->FormatNextPage(data->Cut, height, true);
   }
   PlaceFootnotes(maxHeight);

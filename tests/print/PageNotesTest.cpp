@@ -328,3 +328,23 @@ TEST(PageHeaders, TallHeadersPushTheTextAway) {
     EXPECT_EQ(lines.at(c.top), "line") << c.headerLines;
   }
 }
+
+// A footnote referenced from a header (which repeats on every page) prints once, at the
+// foot of the first page; its text is not lost.
+TEST(PageHeaders, AFootnoteInAHeaderPrintsOnce) {
+  NotesReport r;
+  TCustomQKData& header = r.helper.Quillet().Headers()->Document(qkhfHeader);
+  header.AddNL(u"head", 0, 0);
+  AddNote<TQKFootnoteItemInfo>(header, 1, u"headnote");
+  TQKHeaderFooterSettings& s = r.helper.HeaderFooterSettings();
+  s.Enabled = true;
+  s.TopMargin = s.BottomMargin = 50;
+  s.HeaderY = s.FooterY = 10;
+  r.AddPara(8, 0);
+  const int32_t height = 100;
+  r.Paginate(height);
+  ASSERT_EQ(r.helper.GetPagesCount(), 2);
+  EXPECT_TRUE(r.PageShows(1, height, "headnote"));
+  EXPECT_FALSE(r.PageShows(2, height, "headnote"));
+  EXPECT_TRUE(r.PageShows(2, height, "head"));
+}
