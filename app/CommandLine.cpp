@@ -121,6 +121,10 @@ class TParser {
       FOptions.Jobs = *jobs;
       return true;
     }
+    if (arg == "--no-headers") {
+      FOptions.NoHeaders = true;
+      return true;
+    }
     if (arg.size() > 2 && arg.compare(0, 2, "-o") == 0 && arg[2] != '-') {
       FOptions.Output = arg.substr(2);  // -oFILE
       return true;
@@ -343,6 +347,8 @@ std::string UsageText() {
          "      --margins L,T,R,B left, top, right and bottom margins in mm, e.g. 20,20,20,20\n"
          "      --portrait        portrait page (the shorter side across)\n"
          "      --landscape       landscape page (the longer side across)\n"
+         "      --no-headers      leave out the document's headers and footers (printed\n"
+         "                        by default, as the dialog prints them)\n"
          "PDF:\n"
          "      --pdf-version V   1.3 (default), 1.4, 1.5 or 1.6\n"
          "      --pdfa            write PDF/A-1b (version 1.4; no encryption; refused with\n"

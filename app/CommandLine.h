@@ -43,6 +43,7 @@ struct TCommandLineOptions {
   std::optional<int32_t> Orientation; // --portrait (0) / --landscape (1)
   bool Strict = false;                 // --strict: refuse damaged documents instead of repairing
   int32_t Jobs = 0;                    // -j / --jobs: files converted at once; 0 = one per core
+  bool NoHeaders = false;             // --no-headers: the pages show the body alone
   // --pdf-version, --pdfa, --encrypt, --permissions and the two passwords, which come
   // from files or the environment, never from the command line itself (other users
   // can read a process's arguments).

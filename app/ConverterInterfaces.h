@@ -99,6 +99,16 @@ using TQKDrawCheckpointEvent =
 using TQKDrawHyperlinkEvent =
     std::function<void(IQKReportHelper& Sender, IQKDocumentData& QKData, int32_t ItemNo, const TRect& R)>;
 
+// Where the document's headers and footers go on the pages of the next pagination,
+// in pixels of the reference canvas. Disabled: the pages show the body alone.
+struct TQKHeaderFooterLayout {
+  bool Enabled = false;
+  int32_t TopMargin = 0, BottomMargin = 0;  // page edge to the text area
+  int32_t HeaderY = 0, FooterY = 0;         // page edge to the header's top / the footer's bottom
+  bool TitlePage = false;                   // the first page has headers and footers of its own
+  bool FacingPages = false;                 // even pages have headers and footers of their own
+};
+
 // The report helper (`TQKReportHelper`): paginates the view's document for a canvas and
 // draws its pages one at a time.
 class IQKReportHelper {
@@ -116,6 +126,9 @@ class IQKReportHelper {
   virtual void SetOnDrawCheckpoint(TQKDrawCheckpointEvent handler) = 0;
   virtual void SetOnDrawHyperlink(TQKDrawHyperlinkEvent handler) = 0;
 
+  // Headers and footers of the paginations from now on (a helper that has none ignores
+  // the layout).
+  virtual void SetHeaderFooterLayout(const TQKHeaderFooterLayout& layout) { (void)layout; }
   // Starts a pagination for the reference canvas and a text width in pixels.
   virtual void Init(ICanvas& canvas, int32_t pageWidth) = 0;
   // Cuts one more page of at most maxHeight pixels; false when nothing was left.

@@ -103,6 +103,14 @@ class TDocumentView : public IQKDocumentView {
       props.TextStyleMode = ReaderMode(FView.RTFTextStyleMode);
       props.ParaStyleMode = ReaderMode(FView.RTFParaStyleMode);
       props.ReadDocParameters = true;
+      if (TQKPageHeaders* headers = FView.Headers()) {
+        props.HeaderQKData = &headers->Document(qkhfHeader);
+        props.FooterQKData = &headers->Document(qkhfFooter);
+        props.FirstPageHeaderQKData = &headers->Document(qkhfFirstPageHeader);
+        props.FirstPageFooterQKData = &headers->Document(qkhfFirstPageFooter);
+        props.EvenPagesHeaderQKData = &headers->Document(qkhfEvenPagesHeader);
+        props.EvenPagesFooterQKData = &headers->Document(qkhfEvenPagesFooter);
+      }
       props.Strict = FStrict;
       // Bytes handed over in advance (standard input) have no folder: nothing is
       // included from beside them.
@@ -112,6 +120,9 @@ class TDocumentView : public IQKDocumentView {
       // Table layout and drawing are not built yet: until they are, tables reach the
       // pages as the paragraphs of their cells in reading order.
       QKFlattenTablesToParagraphs(*data);
+      if (TQKPageHeaders* headers = FView.Headers())
+        for (int kind = 0; kind < kQKHeaderFooterKinds; ++kind)
+          QKFlattenTablesToParagraphs(headers->Document(static_cast<TQKHeaderFooterKind>(kind)));
       if (ec == rtf_ec_OK) return true;
       FError = fileName + ": " + (ec == rtf_ec_FileOpenError ? "" : "cannot read the RTF: ") + props.ErrorText();
     } catch (const std::exception& e) {
@@ -174,6 +185,16 @@ class TReportHelperAdapter : public IQKReportHelper {
       TDocumentData doc(data);
       handler(*this, doc, itemNo, r);
     };
+  }
+  void SetHeaderFooterLayout(const TQKHeaderFooterLayout& layout) override {
+    TQKHeaderFooterSettings& s = FHelper.HeaderFooterSettings();
+    s.Enabled = layout.Enabled;
+    s.TopMargin = layout.TopMargin;
+    s.BottomMargin = layout.BottomMargin;
+    s.HeaderY = layout.HeaderY;
+    s.FooterY = layout.FooterY;
+    s.TitlePage = layout.TitlePage;
+    s.FacingPages = layout.FacingPages;
   }
   void Init(ICanvas& canvas, int32_t pageWidth) override { FHelper.Init(Resolve(canvas), pageWidth); }
   bool FormatNextPage(int32_t maxHeight) override { return FHelper.FormatNextPage(maxHeight); }

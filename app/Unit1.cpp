@@ -191,9 +191,32 @@ void TForm1::PreparePages(ICanvas& canvas, TPageInfo& pageInfo) {
   // A text area without width or height would make pagination cut empty pages forever.
   if (pageInfo.DocRect.IsEmpty()) throw EPageSetupError(kNoTextAreaMessage);
 
+  qkh->SetHeaderFooterLayout(HeaderFooterLayout(pageInfo));
   qkh->Init(canvas, pageInfo.DocRect.Right - pageInfo.DocRect.Left);
   while (qkh->FormatNextPage(pageInfo.DocRect.Bottom - pageInfo.DocRect.Top)) {
   }
+}
+
+TQKHeaderFooterLayout TForm1::HeaderFooterLayout(const TPageInfo& pageInfo) {
+  TQKHeaderFooterLayout layout;
+  layout.Enabled = FPrintHeadersAndFooters;
+  if (!layout.Enabled) return layout;
+  const TQKDocParameters& params = qkh->Quillet().DocParameters();
+  // The distances are the document's own, in its units; pixels at the reference 96 ppi
+  // as the page fields are.
+  auto pixels = [&params](long double length) {
+    const long double inches = QKUnitsToQKUnits(params.Units, qkuInches, length);
+    const long double px = inches * 96.0L;
+    if (!(px > 0)) return 0;  // NaN too
+    return plat::Round(static_cast<double>(std::min<long double>(px, 1.0e6L)));
+  };
+  layout.TopMargin = pageInfo.DocRect.Top;
+  layout.BottomMargin = pageInfo.PageSize.cy - pageInfo.DocRect.Bottom;
+  layout.HeaderY = pixels(params.HeaderY);
+  layout.FooterY = pixels(params.FooterY);
+  layout.TitlePage = params.TitlePage;
+  layout.FacingPages = params.FacingPages;
+  return layout;
 }
 
 // ---- save ----

@@ -80,6 +80,9 @@ class TForm1 {
   static int32_t FilterIndexForFile(const std::string& fileName);
   // Loads refuse damaged documents instead of repairing them with warnings.
   void SetStrictLoading(bool strict) { FStrictLoading = strict; }
+  // Whether the pages print the document's headers and footers (on by default).
+  void SetPrintHeadersAndFooters(bool on) { FPrintHeadersAndFooters = on; }
+  bool PrintHeadersAndFooters() const { return FPrintHeadersAndFooters; }
 
   // The report helper (`qkh`); null when the build has no document suite.
   IQKReportHelper* ReportHelper() { return qkh.get(); }
@@ -96,6 +99,8 @@ class TForm1 {
   // paginating, when the margins leave no text area.
   void PreparePages(ICanvas& canvas, TPageInfo& pageInfo);
   void UpdatePageSizeCombo();
+  // Where the document's headers and footers go on pages of `pageInfo`.
+  TQKHeaderFooterLayout HeaderFooterLayout(const TPageInfo& pageInfo);
   void DrawPdfPage(int32_t pageNo);
   // Sets an edit's text as a program change: when the text differs, the edit's change
   // handler runs, as it does for typing.
@@ -110,6 +115,7 @@ class TForm1 {
   std::unique_ptr<ICanvas> FCanvas;  // the window's reference canvas
   bool FChangingPageSize = false;
   bool FStrictLoading = false;
+  bool FPrintHeadersAndFooters = true;
   TPageInfo FPageInfo;
   std::unique_ptr<IPdfDocumentGDI> FPdfDoc;  // exists only during a save
   // State of the save in progress: the resolution, the page being drawn, the names

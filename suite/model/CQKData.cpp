@@ -89,12 +89,13 @@ void TCustomQKData::CheckItemNo(int itemNo) const {
 
 TCustomQKItemInfo& TCustomQKData::GetItem(int itemNo) const {
   CheckItemNo(itemNo);
-  return *FItems[static_cast<size_t>(itemNo)];
+  return *ItemStore()[static_cast<size_t>(itemNo)];
 }
 
 int TCustomQKData::GetItemNo(const TCustomQKItemInfo* item) const {
-  for (size_t i = 0; i < FItems.size(); ++i)
-    if (FItems[i].get() == item) return static_cast<int>(i);
+  const auto& items = ItemStore();
+  for (size_t i = 0; i < items.size(); ++i)
+    if (items[i].get() == item) return static_cast<int>(i);
   return -1;
 }
 
@@ -110,7 +111,7 @@ int32_t TCustomQKData::GetItemStyle(int itemNo) const { return GetActualStyle(Ge
 
 int TCustomQKData::GetFirstParaItem(int itemNo) const {
   CheckItemNo(itemNo);
-  while (itemNo > 0 && !FItems[static_cast<size_t>(itemNo)]->IsParaStart()) --itemNo;
+  while (itemNo > 0 && !GetItem(itemNo).IsParaStart()) --itemNo;
   return itemNo;
 }
 
@@ -885,7 +886,7 @@ int TCustomQKData::GetCheckpointItemNo(const TQKCPInfo* cp) const {
   if (!cp) NilParameter();
   if (cp == FNotAddedCP.get()) return -1;
   int itemNo = GetItemNo(cp->ItemInfo);
-  if (itemNo < 0 || FItems[static_cast<size_t>(itemNo)]->Checkpoint.get() != cp)
+  if (itemNo < 0 || GetItem(itemNo).Checkpoint.get() != cp)
     throw EQuilletError("Invalid checkpoint data");
   return itemNo;
 }

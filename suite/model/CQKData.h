@@ -81,7 +81,7 @@ class TCustomQKData {
   int32_t FirstParaLevel = -1;
 
   // ---- items: queries (an item number out of range raises EQuilletError) ----
-  int GetItemCount() const { return static_cast<int>(FItems.size()); }
+  int GetItemCount() const { return static_cast<int>(ItemStore().size()); }
   int GetLineCount() const { return GetItemCount(); }
   int LineCount() const { return GetItemCount(); }
   TCustomQKItemInfo& GetItem(int itemNo) const;
@@ -227,6 +227,13 @@ class TCustomQKData {
   // Converts the lengths of every item, in sub-documents too, from the sheet's units.
   void ConvertItemsToDifferentUnits(TQKStyleUnits newUnits);
 
+  // A document that shows the items of `source` (borrowed; it must outlive this one)
+  // instead of its own: a printable copy of a note or a header formats and draws them
+  // without copying. Only the item queries read the source; such a document is never
+  // edited. Null goes back to the document's own items.
+  void ShowItemsOf(const TCustomQKData* source) { FItemSource = source == this ? nullptr : source; }
+  const TCustomQKData* ItemSource() const { return FItemSource; }
+
   // ---- checkpoints ----
   int CPCount() const { return FCPCount; }  // the pending one included
   const TQKCPInfo* NotAddedCP() const { return FNotAddedCP.get(); }
@@ -269,6 +276,10 @@ class TCustomQKData {
   TQKStyle& FStyle;
   TCustomQKData* FParent;
   std::vector<std::unique_ptr<TCustomQKItemInfo>> FItems;
+  const TCustomQKData* FItemSource = nullptr;  // borrowed; see ShowItemsOf
+  const std::vector<std::unique_ptr<TCustomQKItemInfo>>& ItemStore() const {
+    return FItemSource ? FItemSource->FItems : FItems;
+  }
   std::unique_ptr<TQKCPInfo> FNotAddedCP;
   TQKCPInfo* FFirstCP = nullptr;
   TQKCPInfo* FLastCP = nullptr;

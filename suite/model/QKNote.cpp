@@ -69,6 +69,15 @@ std::u16string TQKFootnoteItemInfo::GetMeasuringText() const {
 
 std::u16string TQKFootnoteItemInfo::TextForPageLocalNumber(int32_t number) const { return GetDisplayString(number); }
 
+bool TQKFootnoteItemInfo::UsesPageLocalNumber() const {
+  return PageLocalNumber > 0 && FParentQKData && FParentQKData->GetQKStyle().FootnotePageReset;
+}
+
+std::u16string TQKFootnoteItemInfo::GetTextForPrinting(int32_t pageCount, int32_t pageNo) {
+  if (UsesPageLocalNumber()) return TextForPageLocalNumber(PageLocalNumber);
+  return TQKFootOrEndnoteItemInfo::GetTextForPrinting(pageCount, pageNo);
+}
+
 TQKEndnoteItemInfo::TQKEndnoteItemInfo(TCustomQKData* doc, bool reset, int32_t startFrom, int32_t textStyleNo)
     : TQKFootOrEndnoteItemInfo(kSeqName, doc, reset, startFrom, textStyleNo) {
   StyleNo = qksEndnote;

@@ -87,6 +87,11 @@ class TQKFootnoteItemInfo : public TQKFootOrEndnoteItemInfo {
   // the page-local number it is given; otherwise it uses its text.
   std::u16string GetMeasuringText() const override;
   std::u16string TextForPageLocalNumber(int32_t number) const;
+  // The footnote's number among those of the page that prints it (0: not placed).
+  // Pagination sets it; with FootnotePageReset it is the number printed.
+  int32_t PageLocalNumber = 0;
+  bool UsesPageLocalNumber() const;
+  std::u16string GetTextForPrinting(int32_t pageCount, int32_t pageNo) override;
 };
 
 class TQKEndnoteItemInfo : public TQKFootOrEndnoteItemInfo {

@@ -11,5 +11,8 @@ class TQKNoteReferenceItemInfo : public TQKLabelItemInfo {
   // Takes the document's note text when it differs (before measuring).
   void UpdateFromNote();
   std::u16string GetMeasuringText() const override;
+  // The page-local number of the footnote that owns the document, when footnotes are
+  // numbered per page; otherwise the note text.
+  std::u16string GetTextForPrinting(int32_t pageCount, int32_t pageNo) override;
   void Inserted(TCustomQKData& doc, int index) override;
 };

@@ -8,7 +8,7 @@ TCustomQKPrint::~TCustomQKPrint() = default;
 
 int TCustomQKPrint::GetPagesCount() const {
   const TReportQKData* data = Data();
-  return data ? data->Pages.Count() : 0;
+  return data ? data->Pages.Count() + rv->Notes().ExtraPages() : 0;
 }
 
 void TCustomQKPrint::Clear() {

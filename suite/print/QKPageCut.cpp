@@ -1,6 +1,7 @@
 #include "suite/print/QKPageCut.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "suite/print/QKMultiDrawItem.h"
 
@@ -356,11 +357,21 @@ bool TQKPageCutter::InFootnotes(const TCustomQKData* note) const {
 }
 
 void TQKPageCutter::AddFootnote(TCustomQKData& note) {
+  // Thousands of tall footnotes on one page must not wrap the height around.
+  auto lower = [this](int32_t by) {
+    FMaxHeight = static_cast<int32_t>(std::max<int64_t>(int64_t{FMaxHeight} - std::max(by, 0), INT32_MIN / 2));
+  };
   if (!FState.Footnotes) {
     FState.Footnotes = std::make_unique<TQKFootnoteRefList>();
-    if (FFootnotesChangeHeight) FMaxHeight -= FData.NoteSeparatorReserve();
+    FState.SeparatorReserved = false;
   }
-  if (FFootnotesChangeHeight) FMaxHeight -= FData.FootnoteReserve(note);
+  const int32_t reserve = FData.FootnoteReserve(note);
+  // The separator's room goes with the first footnote that prints anything.
+  if (FFootnotesChangeHeight && reserve > 0 && !FState.SeparatorReserved) {
+    lower(FData.NoteSeparatorReserve());
+    FState.SeparatorReserved = true;
+  }
+  if (FFootnotesChangeHeight) lower(reserve);
   FState.Footnotes->push_back(&note);
 }
 

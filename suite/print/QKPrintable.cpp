@@ -1,6 +1,7 @@
 #include "suite/print/QKPrintable.h"
 
 #include "suite/model/QKFieldItems.h"
+#include "suite/model/QKNote.h"
 #include "suite/print/QKMultiDrawItem.h"
 #include "suite/print/QKPageCut.h"
 
@@ -80,9 +81,12 @@ void TCustomMultiPagePtblQKData::PostFormat(int globalPageNo, int32_t pageCount,
     const int32_t shown = dispPageNo ? dispPageNo(globalPageNo + n - 1) : globalPageNo + n - 1;
     for (int d = startNo; d >= 0 && d <= endNo && d < DrawItems.Count(); ++d) {
       TCustomQKItemInfo& item = GetItem(DrawItems.Get(d).ItemNo);
-      if (item.IsText() || !item.GetBoolValue(qkbpIsPrintField)) continue;
+      if (item.IsText()) continue;
       auto* label = dynamic_cast<TQKLabelItemInfo*>(&item);
       if (!label) continue;
+      // Page fields, and footnotes numbered per page.
+      const auto* footnote = dynamic_cast<const TQKFootnoteItemInfo*>(label);
+      if (!label->GetBoolValue(qkbpIsPrintField) && !(footnote && footnote->UsesPageLocalNumber())) continue;
       ChangeDItemWidth(d, label->GetFinalPrintingWidth(*Params.GI, *Params.Canvas, pageCount, shown));
     }
   }

@@ -71,6 +71,8 @@ struct TQKPageCutState {
   bool Splitting = false;  // the current draw item is a split item being cut into parts
   // Footnote documents referenced from the current page so far (none yet: null).
   std::unique_ptr<TQKFootnoteRefList> Footnotes;
+  // The room of the separator above the footnotes is reserved on the current page.
+  bool SeparatorReserved = false;
 };
 
 class TCustomMultiPagePtblQKData : public TCustomPrintableQKData {
@@ -113,8 +115,9 @@ class TCustomMultiPagePtblQKData : public TCustomPrintableQKData {
   virtual bool HandlesFootnotes() const { return false; }
   // Content offset of the pages after the first.
   virtual int32_t NextPageStartAt() const { return 0; }
-  // Height reserved for a footnote document and for the separator above the notes.
-  // Placing notes is not built yet: nothing is reserved.
+  // Height reserved for a footnote document and for the separator above the notes
+  // (the main document answers from the notes placed on its pages; others reserve
+  // nothing).
   virtual int32_t FootnoteReserve(TCustomQKData& note) const { (void)note; return 0; }
   virtual int32_t NoteSeparatorReserve() const { return 0; }
   // The previous page is complete with this footnote list: positions of its notes.

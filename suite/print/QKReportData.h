@@ -4,11 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/Canvas.h"
 #include "platform/Geometry.h"
 #include "suite/layout/QKColorMode.h"
 #include "suite/print/QKPrintable.h"
+
+class TQKPageNotes;
 
 class TCustomMainPtblQKData : public TCustomMultiPagePtblQKData {
  public:
@@ -30,10 +33,28 @@ class TCustomMainPtblQKData : public TCustomMultiPagePtblQKData {
   TQKColorMode ColorMode = qkcmPrinterColor;
   bool FIsDestinationReady = false;
 
-  const TRect& GetTmpMForPage(int pageNo) const { (void)pageNo; return TmpMNormal; }
+  // The page margins of page pageNo: TmpMNormal, with the top moved down by how far
+  // the page's header pushes its text (PageTopShift).
+  TRect GetTmpMForPage(int pageNo) const {
+    TRect m = TmpMNormal;
+    m.Top += PageTopShift(pageNo);
+    return m;
+  }
   int32_t GetContentHeightForPage(int pageNo) const { (void)pageNo; return ContentHeightNormal; }
+  // How far a header taller than the room above the text area pushes page pageNo's text
+  // down (one entry per page; pages without an entry: 0).
+  std::vector<int32_t> PageTopShifts;
+  int32_t PageTopShift(int pageNo) const {
+    return pageNo >= 1 && static_cast<size_t>(pageNo) <= PageTopShifts.size()
+               ? PageTopShifts[static_cast<size_t>(pageNo - 1)]
+               : 0;
+  }
 
+  // The notes placed on the pages (borrowed; none: footnotes take no room).
+  const TQKPageNotes* Notes = nullptr;
   bool HandlesFootnotes() const override { return true; }
+  int32_t FootnoteReserve(TCustomQKData& note) const override;
+  int32_t NoteSeparatorReserve() const override;
   // Page p shows document Y = StartY - (page top margin + TmpTMPix), less the first-page
   // offset on page 1; from the first draw item after a split item beginning the page,
   // StartY2 takes StartY's place.

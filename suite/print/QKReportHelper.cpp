@@ -1,5 +1,8 @@
 #include "suite/print/QKReportHelper.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "suite/model/QKErrors.h"
 #include "suite/model/QKStyle.h"
 #include "suite/print/QKPageDraw.h"
@@ -113,10 +116,18 @@ void TQKReportHelper::Init(plat::TCanvas& canvas, int32_t pageWidth) {
     data->Format();
   }
   data->FIsDestinationReady = true;
-  // Footnote documents are formatted and the separator measured when notes are placed
-  // on pages; until then nothing is reserved for them.
-  view.FNoteSeparatorHeight = 0;
+  // Notes, headers and footers are formatted as the main text is. The room above the
+  // footnotes is the height of "-" in the font formatting left on the canvas.
+  TTextMetric tm{};
+  view.FNoteSeparatorHeight = view.GraphicInterface().GetTextMetrics(canvas, tm) ? std::max(tm.tmHeight, 0) : 0;
   view.FNoteLineWidth = YScreenToDevice(1, data->PrnSad);
+  std::vector<TCustomQKData*> headerDocs;
+  if (TQKPageHeaders* headers = view.Headers(); headers && headers->Settings.Enabled)
+    for (int k = 0; k < kQKHeaderFooterKinds; ++k) headerDocs.push_back(&headers->Document(TQKHeaderFooterKind(k)));
+  view.Notes().Prepare(*data, data->Params, view.FNoteSeparatorHeight, view.FNoteLineWidth, headerDocs);
+  data->Notes = &view.Notes();
+  data->PageTopShifts.clear();
+  if (TQKPageHeaders* headers = view.Headers()) headers->Prepare(data->Params);
   Ready = true;
 }
 
@@ -131,21 +142,74 @@ bool TQKReportHelper::FormatNextPage(int32_t maxHeight) {
   data->CurHeight = maxHeight;
   if (Finished()) return false;
   SyncDataOptions();
+  // The page being cut: the last page record (none before the first cut).
+  const int pageNo = std::max(data->Pages.Count(), 1);
+  const TQKPageArea area = PageArea(pageNo, maxHeight);
+  if (data->PageTopShifts.size() < static_cast<size_t>(pageNo)) data->PageTopShifts.resize(static_cast<size_t>(pageNo));
+  data->PageTopShifts[static_cast<size_t>(pageNo - 1)] = area.Top - data->TmpTMPix;
   {
     TMarginsAside aside(*rv, *data);
-    int32_t height = maxHeight - (data->TmpTMPix + data->TmpBMPix);
+    const int32_t text = area.Bottom - area.Top;
+    int32_t height = text - rv->Notes().WaitingReserve(text);
+    if (pageNo == 1) height -= std::min(rv->Notes().FirstPageReserve(), std::max(text, 0) / 2);
     data->FormatNextPage(data->Cut, height, true);
   }
+  PlaceFootnotes(maxHeight);
   if (Finished()) {
     EndAt = data->EndAt;
-    if (data->HasPrintFields()) UpdatePageNumbers();
+    FinishNotes(maxHeight);
+    if (data->HasPrintFields() || rv->Notes().FootnoteCount() > 0) UpdatePageNumbers();
   }
   return true;
 }
 
+TQKPageArea TQKReportHelper::PageArea(int pageNo, int32_t maxHeight) const {
+  const TReportQKData* data = Data();
+  TQKPageArea area{data->TmpTMPix, maxHeight - data->TmpBMPix};
+  if (const TQKPageHeaders* headers = rv->Headers()) {
+    int32_t top = 0, bottom = 0;
+    headers->Shifts(pageNo, area.Bottom - area.Top, top, bottom);
+    area.Top += top;
+    area.Bottom -= bottom;
+  }
+  return area;
+}
+
+void TQKReportHelper::PlaceFootnotes(int32_t maxHeight) {
+  TReportQKData* data = Data();
+  TQKPageNotes& notes = rv->Notes();
+  // Pages are complete once the next one has begun, and the last one at the end.
+  const int complete = Finished() ? data->Pages.Count() : data->Pages.Count() - 1;
+  for (int p = notes.PlacedPages() + 1; p <= complete; ++p) {
+    const TQKPageInfo& page = data->Pages.Items(p - 1);
+    const TQKPageArea area = PageArea(p, maxHeight);
+    const int64_t bottom = int64_t{area.Top} + (p == 1 ? data->FirstPageStartAt : 0) + page.DocumentHeight;
+    notes.PlaceMainPage(p, page.FootnoteQKDataList.get(),
+                        static_cast<int32_t>(std::clamp<int64_t>(bottom, INT32_MIN, INT32_MAX)), area);
+  }
+}
+
+void TQKReportHelper::FinishNotes(int32_t maxHeight) {
+  TReportQKData* data = Data();
+  const int pages = data->Pages.Count();
+  if (pages == 0) return;
+  TReportQuillet& view = *rv;
+  const int32_t lastTop = PageArea(pages, maxHeight).Top;
+  const int32_t endAt =
+      static_cast<int32_t>(std::clamp<int64_t>(int64_t{lastTop} + data->EndAt, INT32_MIN, INT32_MAX));
+  const int32_t end = view.Notes().Finish(*data, data->Params, pages, endAt,
+                                          [this, maxHeight](int p) { return PageArea(p, maxHeight); },
+                                          data->Params.ShowHiddenText);
+  if (end != endAt) EndAt = end - PageArea(GetPagesCount(), maxHeight).Top;
+}
+
 void TQKReportHelper::Reset() {
   FDrawnCheckpoints.reset();
-  if (TReportQKData* data = Data()) data->ResetPages(data->Cut);
+  if (TReportQKData* data = Data()) {
+    data->ResetPages(data->Cut);
+    data->PageTopShifts.clear();
+  }
+  rv->Notes().ResetPlacement();
   EndAt = 0;
 }
 
@@ -191,7 +255,14 @@ void TQKReportHelper::DrawPage(int pageNo, plat::TCanvas& canvas, bool preview, 
   context.DrawnCheckpoints = FDrawnCheckpoints;
   context.DispPageNo = GetDispPageNo(pageNo);
   context.PageCount = GetPagesCount();
+  context.GI = &rv->GraphicInterface();
+  // Pages after the main text's last one (notes only) get its background.
   QKDrawPage(*data, pageNo, pageNo, canvas, context);
+  const TReportQuillet& view = *rv;
+  const int32_t left = XScreenToDevice(view.LeftMargin, data->PrnSad);
+  const int32_t width = view.ClientWidth - XScreenToDevice(view.LeftMargin + view.RightMargin, data->PrnSad);
+  rv->Notes().Draw(pageNo, canvas, context, left, width, false);
+  if (const TQKPageHeaders* headers = rv->Headers()) headers->Draw(pageNo, height, canvas, context);
 }
 
 void TQKReportHelper::DrawPageAt(int32_t left, int32_t top, int pageNo, plat::TCanvas& canvas, bool preview,

@@ -67,8 +67,20 @@ class TQKReportHelper : public TCustomQKPrint {
   // Recomputes page-number and page-count fields for all pages.
   void UpdatePageNumbers();
 
+  // The headers and footers printed from the next Init on (the view's documents hold
+  // them; off by default).
+  TQKHeaderFooterSettings& HeaderFooterSettings() { return rv->Headers() ? rv->Headers()->Settings : FNoSettings; }
+
  private:
   void SyncDataOptions();
+  // The text area of output page pageNo of a page maxHeight high (headers and footers
+  // taken off).
+  TQKPageArea PageArea(int pageNo, int32_t maxHeight) const;
+  // Places the footnotes of the pages completed so far; after the last page, the
+  // footnotes still waiting and the endnotes.
+  void PlaceFootnotes(int32_t maxHeight);
+  void FinishNotes(int32_t maxHeight);
+  TQKHeaderFooterSettings FNoSettings;
 
   std::unique_ptr<TQKStyle> FStyle;
   // The checkpoints reported since the last Init or Reset: each is reported once.

@@ -6,12 +6,22 @@
 #include "suite/model/QKStyle.h"
 
 TReportQuillet::TReportQuillet() = default;
-TReportQuillet::~TReportQuillet() = default;
+
+TReportQuillet::~TReportQuillet() {
+  // What shows the document's items goes before the document.
+  FNotes.reset();
+  FHeaders.reset();
+}
 
 void TReportQuillet::SetStyle(TQKStyle* style) {
+  FNotes = std::make_unique<TQKPageNotes>();
+  FHeaders.reset();
   FData.reset();
   FStyle = style;
-  if (style) FData = std::make_unique<TReportQKData>(*style);
+  if (style) {
+    FData = std::make_unique<TReportQKData>(*style);
+    FHeaders = std::make_unique<TQKPageHeaders>(*style);
+  }
 }
 
 TQKGraphicInterface& TReportQuillet::GraphicInterface() {
@@ -25,7 +35,11 @@ TQKGraphicInterface& TReportQuillet::GraphicInterface() {
 }
 
 void TReportQuillet::Clear() {
+  FNotes = std::make_unique<TQKPageNotes>();
+  if (FHeaders) FHeaders->Clear();
   if (!FData) return;
+  FData->Notes = nullptr;
+  FData->PageTopShifts.clear();
   FData->ResetPages(FData->Cut);
   FData->ClearTemporal();
   FData->Clear();

@@ -9,6 +9,8 @@
 #include <memory>
 
 #include "platform/QKGrIn.h"
+#include "suite/print/QKPageHeaders.h"
+#include "suite/print/QKPageNotes.h"
 #include "suite/print/QKReportData.h"
 
 class TQKStyle;
@@ -48,7 +50,14 @@ class TReportQuillet {
   int32_t FNoteSeparatorHeight = 0;    // device pixels
   int32_t FNoteLineWidth = 0;          // device pixels
 
-  // Empties the document (and forgets its pages).
+  // The footnotes and endnotes placed on the pages (prepared by the report helper's
+  // Init).
+  TQKPageNotes& Notes() { return *FNotes; }
+  const TQKPageNotes& Notes() const { return *FNotes; }
+  // The headers and footers of the document; null without a style sheet.
+  TQKPageHeaders* Headers() const { return FHeaders.get(); }
+
+  // Empties the document and its headers and footers (and forgets its pages).
   void Clear();
   // Lines (paragraphs and line breaks) of the document; 0 without one.
   int32_t LineCount() const;
@@ -58,5 +67,8 @@ class TReportQuillet {
  private:
   TQKStyle* FStyle = nullptr;
   std::unique_ptr<TReportQKData> FData;
+  // Declared after the document: the printable notes show its notes' items and go first.
+  std::unique_ptr<TQKPageNotes> FNotes = std::make_unique<TQKPageNotes>();
+  std::unique_ptr<TQKPageHeaders> FHeaders;
   std::unique_ptr<TQKGraphicInterface> FGI;
 };

@@ -17,6 +17,7 @@
 #include "suite/model/QKNoteReference.h"
 #include "suite/model/QKRectItems.h"
 #include "suite/model/QKSeqItem.h"
+#include "suite/model/QKSeqItemList.h"
 #include "suite/model/QKStyle.h"
 #include "suite/model/QKTable.h"
 #include "suite/rtf/QKRTFHyperlink.h"
@@ -892,7 +893,34 @@ class TQKRTFReaderProperties::TLoad {
         p->TitlePage = sp.FHasTitlePage;
       }
     }
-    if (!O.IgnoreNotes) Data.GetQKStyle().FootnotePageReset = dp.FFootnotePageRestart;
+    if (!O.IgnoreNotes) {
+      TQKStyle& sheet = Data.GetQKStyle();
+      sheet.FootnotePageReset = dp.FFootnotePageRestart;
+      const TQKSeqType footnotes = dp.FFootnoteNumbering >= 0 ? static_cast<TQKSeqType>(dp.FFootnoteNumbering)
+                                                              : sheet.FootnoteNumbering;
+      const TQKSeqType endnotes = dp.FEndnoteNumbering >= 0 ? static_cast<TQKSeqType>(dp.FEndnoteNumbering)
+                                                            : sheet.EndnoteNumbering;
+      if (footnotes != sheet.FootnoteNumbering || endnotes != sheet.EndnoteNumbering) {
+        sheet.FootnoteNumbering = footnotes;
+        sheet.EndnoteNumbering = endnotes;
+        RenumberNotes(Data.GetRootData());
+      }
+    }
+  }
+
+  // The notes' texts, and the references inside their documents, in the numbering the
+  // document asked for.
+  static void RenumberNotes(TCustomQKData& root) {
+    TQKSeqList* list = QKGetSeqList(root, false);
+    if (!list) return;
+    list->RecalcDisplayStrings();
+    for (int i = 0; i < list->Count(); ++i) {
+      auto* note = dynamic_cast<TCustomQKNoteItemInfo*>(&list->Item(i));
+      TCustomQKData* doc = note ? note->Document() : nullptr;
+      if (!doc) continue;
+      for (int k = 0; k < doc->GetItemCount(); ++k)
+        if (auto* ref = dynamic_cast<TQKNoteReferenceItemInfo*>(&doc->GetItem(k))) ref->UpdateFromNote();
+    }
   }
 
   TQKRTFReaderProperties& O;
@@ -1077,8 +1105,10 @@ std::string TQKRTFReaderProperties::ErrorText() const {
   return text;
 }
 
-bool LoadRTF(TCustomQKData& data, const std::filesystem::path& fileName, std::string* error) {
-  TQKRTFReaderProperties props;
+namespace {
+
+bool LoadRTFWith(TQKRTFReaderProperties& props, TCustomQKData& data, const std::filesystem::path& fileName,
+                 std::string* error) {
   props.TextStyleMode = qkrsAddIfNeeded;
   props.ParaStyleMode = qkrsAddIfNeeded;
   props.ReadDocParameters = true;
@@ -1088,13 +1118,46 @@ bool LoadRTF(TCustomQKData& data, const std::filesystem::path& fileName, std::st
   return false;
 }
 
+}  // namespace
+
+bool LoadRTF(TCustomQKData& data, const std::filesystem::path& fileName, std::string* error) {
+  TQKRTFReaderProperties props;
+  return LoadRTFWith(props, data, fileName, error);
+}
+
 TQKRTFDumpResult LoadRTFForDump(const std::filesystem::path& fileName) {
   TQKRTFDumpResult r;
   try {
     TQKStyle style;
     TCustomQKData data(style);
-    r.Ok = LoadRTF(data, fileName, &r.Error);
-    if (r.Ok) r.Text = DumpQKData(data);
+    // Headers and footers follow the body, each as an indented document of its own.
+    struct TKind {
+      TQKRTFHeaderFooterType Type;
+      const char* Label;
+    };
+    static constexpr TKind kKinds[] = {
+        {rtf_hf_Header, "header"},           {rtf_hf_Footer, "footer"},
+        {rtf_hf_HeaderF, "first-page header"}, {rtf_hf_FooterF, "first-page footer"},
+        {rtf_hf_HeaderL, "even-page header"},  {rtf_hf_FooterL, "even-page footer"}};
+    std::vector<std::unique_ptr<TCustomQKData>> parts;
+    TQKRTFReaderProperties props;
+    for (const TKind& kind : kKinds) {
+      parts.push_back(std::make_unique<TCustomQKData>(style));
+      const bool footer = kind.Type == rtf_hf_Footer || kind.Type == rtf_hf_FooterF || kind.Type == rtf_hf_FooterL;
+      if (footer)
+        props.SetFooter(parts.back().get(), kind.Type);
+      else
+        props.SetHeader(parts.back().get(), kind.Type);
+    }
+    r.Ok = LoadRTFWith(props, data, fileName, &r.Error);
+    if (r.Ok) {
+      r.Text = DumpQKData(data);
+      for (size_t k = 0; k < parts.size(); ++k) {
+        if (parts[k]->GetItemCount() == 0) continue;
+        r.Text += std::string(kKinds[k].Label) + ":\n";
+        DumpQKData(*parts[k], r.Text, 4);
+      }
+    }
   } catch (const std::exception& e) {
     r.Ok = false;
     r.Error = fileName.string() + ": " + e.what();

@@ -252,6 +252,27 @@ constexpr TQKRTFsymbol kUnsorted[] = {
     {"ftnrstcont", 0, true, rtf_kwd_Prop, 142, rtf_af_None},
     {"ftnrestart", 0, true, rtf_kwd_Prop, 142, rtf_af_None},
     {"ftnrstpg", 1, true, rtf_kwd_Prop, 142, rtf_af_None},
+    // Footnote and endnote numbering (the value is the numbering type).
+    {"ftnnar", 0, true, rtf_kwd_Prop, 194, rtf_af_None},
+    {"ftnnalc", 1, true, rtf_kwd_Prop, 194, rtf_af_None},
+    {"ftnnauc", 2, true, rtf_kwd_Prop, 194, rtf_af_None},
+    {"ftnnrlc", 3, true, rtf_kwd_Prop, 194, rtf_af_None},
+    {"ftnnruc", 4, true, rtf_kwd_Prop, 194, rtf_af_None},
+    {"sftnnar", 0, true, rtf_kwd_Prop, 194, rtf_af_None},
+    {"sftnnalc", 1, true, rtf_kwd_Prop, 194, rtf_af_None},
+    {"sftnnauc", 2, true, rtf_kwd_Prop, 194, rtf_af_None},
+    {"sftnnrlc", 3, true, rtf_kwd_Prop, 194, rtf_af_None},
+    {"sftnnruc", 4, true, rtf_kwd_Prop, 194, rtf_af_None},
+    {"aftnnar", 0, true, rtf_kwd_Prop, 195, rtf_af_None},
+    {"aftnnalc", 1, true, rtf_kwd_Prop, 195, rtf_af_None},
+    {"aftnnauc", 2, true, rtf_kwd_Prop, 195, rtf_af_None},
+    {"aftnnrlc", 3, true, rtf_kwd_Prop, 195, rtf_af_None},
+    {"aftnnruc", 4, true, rtf_kwd_Prop, 195, rtf_af_None},
+    {"saftnnar", 0, true, rtf_kwd_Prop, 195, rtf_af_None},
+    {"saftnnalc", 1, true, rtf_kwd_Prop, 195, rtf_af_None},
+    {"saftnnauc", 2, true, rtf_kwd_Prop, 195, rtf_af_None},
+    {"saftnnrlc", 3, true, rtf_kwd_Prop, 195, rtf_af_None},
+    {"saftnnruc", 4, true, rtf_kwd_Prop, 195, rtf_af_None},
     {"widowctrl", 1, false, rtf_kwd_Prop, 30, rtf_af_None},
     {"deff", 0, false, rtf_kwd_Prop, 53, rtf_af_None},
     {"deflang", 0, false, rtf_kwd_Prop, 18, rtf_af_None},
@@ -427,7 +448,7 @@ constexpr bool StrictlyOrdered() {
 static_assert(StrictlyOrdered(), "every control word occurs once");
 
 // Open addressing with linear probing over a power-of-two table at most 40 % full.
-constexpr size_t kSlots = 1024;
+constexpr size_t kSlots = 2048;
 static_assert(kCount * 5 / 2 <= kSlots);
 constexpr std::array<int16_t, kSlots> BuildIndex() {
   std::array<int16_t, kSlots> slots{};

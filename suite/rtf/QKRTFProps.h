@@ -250,6 +250,8 @@ struct TQKRTFDocProperties {
   int32_t FViewScale = 100;
   TQKRTFZoomKind FZoomKind = rtf_zk_None;
   bool FFootnotePageRestart = false;
+  // Numbering of footnotes and endnotes as a TQKSeqType ordinal; -1: not given.
+  int32_t FFootnoteNumbering = -1, FEndnoteNumbering = -1;
   std::u16string FAuthor, FComments, FTitle;
 
   void Reset() { *this = TQKRTFDocProperties(); }

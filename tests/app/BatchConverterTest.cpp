@@ -103,10 +103,15 @@ TEST_F(BatchTest, OptionsOverrideTheDocumentsPageSetup) {
   world.LoadedParams.Orientation = poLandscape;
   const std::string a = File("a.rtf");
 
-  // Without options the document decides: Letter, landscape, 1.25 in margins (32 mm).
+  // Without options the document decides: Letter, landscape, 1.25 in margins (32 mm);
+  // headers and footers print.
   ASSERT_EQ(Run({a}), 0) << err.str();
   EXPECT_TRUE(world.Logged("DefaultPaperSize=3")) << world.LogText();
   EXPECT_TRUE(world.Logged("DefaultPageLandscape=1"));
+  ASSERT_TRUE(world.HeaderFooterLayout);
+  EXPECT_TRUE(world.HeaderFooterLayout->Enabled);
+  ASSERT_EQ(Run({a, "--no-headers"}), 0) << err.str();
+  EXPECT_FALSE(world.HeaderFooterLayout->Enabled);
 
   world.Log.clear();
   ASSERT_EQ(Run({a, "--paper", "A5", "--portrait"}), 0) << err.str();

@@ -30,6 +30,8 @@ TEST(CommandLine, ReadsEveryOption) {
   EXPECT_EQ(o.Margins->Right, 20);
   EXPECT_EQ(o.Margins->Bottom, 25);
   EXPECT_EQ(o.Orientation, 1);
+  EXPECT_FALSE(o.NoHeaders);  // headers and footers print unless asked otherwise
+  EXPECT_TRUE(Parse({"--no-headers", "x.rtf"}).Options->NoHeaders);
 
   const TCommandLineParse q = Parse({"a.rtf", "--size", "100X150", "--portrait", "--out-dir", "pdf", "--", "-b.qkf"});
   ASSERT_TRUE(q.Options) << q.Error;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -192,6 +193,109 @@ TEST(EndToEnd, CorpusFilesConvertAndReadBack) {
     EXPECT_EQ(LinkCount(pdf), c.links);
     EXPECT_EQ(ImageCount(pdf), c.images);
   }
+}
+
+// The text of page `page` alone, white space made single blanks.
+std::string PdfPageText(const fs::path& pdf, int page) {
+  const std::string n = std::to_string(page);
+  std::string raw = Shell("pdftotext -enc UTF-8 -f " + n + " -l " + n + " " + Quote(pdf) + " - 2>/dev/null").Out,
+              text;
+  for (char c : raw) {
+    if (c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f') {
+      if (!text.empty() && text.back() != ' ') text += ' ';
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
+
+// Headers and footers print on every page with the page's own number and the count;
+// each footnote prints on the page of its reference, the endnote after the text; with
+// --no-headers the pages show the body alone.
+TEST(EndToEnd, HeadersFootersAndNotesOnTheirPages) {
+  const fs::path input = OutDir() / "notes-and-headers.rtf";
+  {
+    std::ofstream rtf(input, std::ios::binary);
+    rtf << R"({\rtf1\ansi\deff0{\fonttbl{\f0 Times New Roman;}}\paperw11906\paperh16838)"
+           R"(\margl1440\margr1440\margt1440\margb1440\headery720\footery720)"
+           R"({\header\pard Running title {\field{\*\fldinst PAGE}{\fldrslt 9}} of {\field{\*\fldinst NUMPAGES}{\fldrslt 9}} )"
+           R"({\field{\*\fldinst HYPERLINK \\l "target"}{\fldrslt Go to the end}} )"
+           R"({\pict\pngblip\picw1\pich1\picwgoal240\pichgoal240 )"
+           R"(89504e470d0a1a0a0000000d4948445200000001000000010802000000907753de0000000c49444154789c63f8cfc0000003010100c9fe92ef0000000049454e44ae426082})"
+           R"(\par})"
+           R"({\footer\pard Bottom line\par})"
+           R"(\pard First page text{\super\chftn}{\*\footnote\pard{\super\chftn} Note for page one.}\par)"
+           R"(\page Second page text\par)"
+           R"(\page Third page text{\super\chftn}{\*\footnote\pard{\super\chftn} Note for page three.}\par )"
+           R"({\*\bkmkstart target}Last{\*\bkmkend target} words{\super\chftn}{\*\footnote\ftnalt\pard{\super\chftn} The endnote text.}\par})";
+  }
+  const fs::path pdf = OutDir() / "notes-and-headers.pdf";
+  const TRun conv = Convert(input, pdf);
+  ASSERT_EQ(conv.Status, 0) << conv.Out;
+  EXPECT_EQ(Shell("qpdf --check " + Quote(pdf) + " >/dev/null 2>&1").Status, 0);
+  ASSERT_EQ(PageCount(pdf), 3);
+  const char* bodies[] = {"First page text", "Second page text", "Third page text"};
+  for (int p = 1; p <= 3; ++p) {
+    SCOPED_TRACE(p);
+    const std::string text = PdfPageText(pdf, p);
+    ExpectInOrder(text, {"Running title " + std::to_string(p) + " of 3", bodies[p - 1], "Bottom line"});
+    EXPECT_EQ(text.find("Note for page one.") != std::string::npos, p == 1) << text;
+    EXPECT_EQ(text.find("Note for page three.") != std::string::npos, p == 3) << text;
+  }
+  ExpectInOrder(PdfPageText(pdf, 1), {"First page text", "Note for page one.", "Bottom line"});
+  ExpectInOrder(PdfPageText(pdf, 3), {"Last words", "The endnote text.", "Note for page three."});
+  // The header's link and picture work on every page.
+  EXPECT_EQ(LinkCount(pdf), 3);
+  EXPECT_EQ(ImageCount(pdf), 3);
+
+  // --dump shows the header and footer after the body, the notes under their items.
+  const std::string dump = Shell(std::string(QKPDF_EXE) + " --dump " + Quote(input)).Out;
+  ExpectInOrder(dump, {"footnote style=-203", "  document:", "    0 notereference", "Note for page one.",
+                       "endnote style=-204", "The endnote text.", "\nheader:\n    0 text", "Running title",
+                       "pagenumber", "pagecount", "\nfooter:\n    0 text", "Bottom line"});
+
+  const TRun bare = Convert(input, pdf, "--no-headers");
+  ASSERT_EQ(bare.Status, 0) << bare.Out;
+  const std::string text = PdfText(pdf);
+  EXPECT_EQ(text.find("Running title"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Bottom line"), std::string::npos) << text;
+  ExpectInOrder(text, {"First page text", "Note for page one.", "Third page text"});
+}
+
+// Corpus documents print the texts of their notes, headers and footers.
+TEST(EndToEnd, CorpusNotesHeadersAndFootersPrint) {
+  struct Case {
+    const char* file;
+    int page;  // 0: anywhere
+    std::vector<std::string> phrases;
+  };
+  const Case cases[] = {
+      {"pandoc/footnote.rtf", 1,
+       {"a turning point for Margaret Mead.", "See Sahlins, Bateson, and Geertz for a complete bibliography.",
+        "A complete bibliography will be found at the end of this chapter."}},
+      {"rtfpipe/phprtflite/footnotes.rtf", 0,
+       {"This is a endnote", "This is a another endnote", "This is a footnote", "This is a another footnote"}},
+      {"sheetjs-word/endingnote.doc.rtf", 1, {"Text, text , text.", "Ending note text"}},
+      {"libreoffice-rtfimport/copypaste-footnote.rtf", 1, {"aaa 1", "1"}},
+      {"rtfjs/sample/source.rtf", 0, {"This para has a footnote.", "This is the actual content of the footnote."}},
+      {"tika/testRTFVarious.rtf", 1,
+       {"This is the header text.", "Footnote appears here", "This is a footnote.", "This is the footer text."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const fs::path input = fs::path(QK_CORPUS_DIR) / "rtf" / c.file;
+    const fs::path pdf = OutDir() / (fs::path(c.file).stem().string() + "-notes.pdf");
+    const TRun conv = Convert(input, pdf);
+    ASSERT_EQ(conv.Status, 0) << conv.Out;
+    ExpectInOrder(c.page ? PdfPageText(pdf, c.page) : PdfText(pdf), c.phrases);
+  }
+  // The footer's fields have no blanks around them in the document itself.
+  const fs::path pdf = OutDir() / "Bug60341.pdf";
+  ASSERT_EQ(Convert(fs::path(QK_CORPUS_DIR) / "rtf/sheetjs-word/Bug60341.docx.rtf", pdf).Status, 0);
+  std::string text = PdfText(pdf);
+  std::erase(text, ' ');
+  EXPECT_NE(text.find("Page1of1"), std::string::npos) << text;
 }
 
 // Every corpus file either converts or fails with a message that names it; the program

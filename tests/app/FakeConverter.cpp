@@ -62,6 +62,7 @@ class FakeReportHelper : public IQKReportHelper {
     W.Log.push_back("OnDrawHyperlink");
     FOnHyperlink = std::move(h);
   }
+  void SetHeaderFooterLayout(const TQKHeaderFooterLayout& layout) override { W.HeaderFooterLayout = layout; }
   void Init(ICanvas& canvas, int32_t pageWidth) override {
     W.Log.push_back("Init(" + static_cast<FakeCanvas&>(canvas).Name + "," + Str(pageWidth) + ")");
     FCut = 0;

@@ -102,6 +102,8 @@ struct FakeWorld {
   bool SaveSucceeds = true;
   std::string SaveError;  // the reason a failed save gives (none by default)
   FakePdfRecord Pdf;
+  // The header and footer layout given before the last Init (none: never given).
+  std::optional<TQKHeaderFooterLayout> HeaderFooterLayout;
 
   // Services whose factories make fakes living in this world.
   TConverterServices Services();

@@ -273,6 +273,36 @@ TEST_F(Form1Test, AFailedLoadStillFillsTheFields) {
   EXPECT_TRUE(view.GetSaveEnabled());
 }
 
+// The pagination learns where the document's headers and footers go: its distances
+// in pixels (96 ppi), the page margins, the title-page and facing-pages choices; with
+// headers and footers turned off, only that they are off.
+TEST_F(Form1Test, HeadersAndFootersFollowTheDocument) {
+  world.LoadedParams.Units = qkuMillimeters;
+  world.LoadedParams.PageWidth = 210;
+  world.LoadedParams.PageHeight = 297;
+  world.LoadedParams.LeftMargin = world.LoadedParams.RightMargin = 20;
+  world.LoadedParams.TopMargin = world.LoadedParams.BottomMargin = 25.4L;
+  world.LoadedParams.HeaderY = 12.7L;
+  world.LoadedParams.FooterY = 25.4L;
+  world.LoadedParams.TitlePage = true;
+  world.LoadedParams.FacingPages = false;
+  Open();
+  Save();
+  ASSERT_TRUE(world.HeaderFooterLayout);
+  const TQKHeaderFooterLayout& on = *world.HeaderFooterLayout;
+  EXPECT_TRUE(on.Enabled);
+  EXPECT_EQ(on.HeaderY, 48);
+  EXPECT_EQ(on.FooterY, 96);
+  EXPECT_EQ(on.TopMargin, form.PageInfo().DocRect.Top);
+  EXPECT_EQ(on.BottomMargin, form.PageInfo().PageSize.cy - form.PageInfo().DocRect.Bottom);
+  EXPECT_TRUE(on.TitlePage);
+  EXPECT_FALSE(on.FacingPages);
+
+  form.SetPrintHeadersAndFooters(false);
+  Save();
+  EXPECT_FALSE(world.HeaderFooterLayout->Enabled);
+}
+
 TEST_F(Form1Test, AnUnknownFilterLoadsNothingAndCancellingChangesNothing) {
   world.Log.clear();
   Open("doc.txt", 3);

@@ -202,6 +202,33 @@ TEST(BuilderNotes, EndnoteAndNoteAtTheStart) {
   EXPECT_EQ(l.Code, rtf_ec_OK);
 }
 
+// The document's footnote and endnote numbering gives the notes' marks and the marks
+// repeated inside their texts.
+TEST(BuilderNotes, NumberingFormats) {
+  struct Case {
+    const char* words;
+    const char* footnote;
+    const char* endnote;
+  } cases[] = {
+      {"", "text=\"2\"", "text=\"i\""},
+      {"\\ftnnalc\\aftnnar", "text=\"b\"", "text=\"1\""},
+      {"\\ftnnruc\\aftnnauc", "text=\"II\"", "text=\"A\""},
+  };
+  for (const Case& c : cases) {
+    const std::string rtf = std::string("{\\rtf1") + c.words +
+                            R"( a{\chftn}{\footnote{\chftn} One}b{\chftn}{\footnote{\chftn} Two})"
+                            R"(c{\chftn}{\footnote\ftnalt{\chftn} End}\par})";
+    const std::string d = DumpOf(rtf);
+    const size_t two = d.find("counter=2");
+    ASSERT_NE(two, std::string::npos) << d;
+    EXPECT_NE(d.find(c.footnote, two), std::string::npos) << c.words << "\n" << d;
+    EXPECT_NE(d.find(c.endnote, d.find("@endnote@")), std::string::npos) << c.words << "\n" << d;
+    // The reference inside the second footnote repeats its mark.
+    EXPECT_NE(d.find(std::string("notereference style=-205 para=0 - ") + c.footnote, two), std::string::npos)
+        << c.words << "\n" << d;
+  }
+}
+
 // ---- lists ----
 
 constexpr const char* kListTable =
