@@ -178,6 +178,10 @@ class TParser {
       pdf.Document.PDFA1 = true;
       return true;
     }
+    if (arg == "--no-outline") {
+      pdf.Document.Outlines = false;
+      return true;
+    }
     if (TakeValue(arg, "--pdf-version", value)) {
       if (FMissingValue) return false;
       return ParsePdfVersion(value, pdf.Document.Version, error) || Error("--pdf-version: " + error);
@@ -303,8 +307,9 @@ std::string UsageText() {
          "PDF:\n"
          "      --pdf-version V   1.3 (default), 1.4, 1.5 or 1.6\n"
          "      --pdfa            write PDF/A-1b (version 1.4; no encryption)\n"
-         "      --embed-fonts HOW none (default: fonts referenced by name), subset or whole;\n"
-         "                        PDF/A-1 always embeds (a subset unless whole is asked)\n"
+         "      --embed-fonts HOW subset (default: the characters used), whole, or none\n"
+         "                        (fonts referenced by name); PDF/A-1 always embeds\n"
+         "      --no-outline      no bookmarks panel (by default the headings make one)\n"
          "      --encrypt LEVEL   none (default), rc4-40 or rc4-128\n"
          "      --owner-password-file FILE\n"
          "                        the owner password: the first line of FILE (or set\n"

@@ -47,6 +47,9 @@ class TPdfDocumentAdapter : public IPdfDocumentGDI {
                   int32_t borderWidth) override;
   // False on any error; LastError() then says why.
   bool SaveToFile(const std::string& fileName) override;
+  void CreateUriLink(const TPdfRect& rect, const std::string& uri) override;
+  void SetDocumentInfo(const TPdfDocumentInfo& info) override;
+  std::vector<std::string> Warnings() const override;
 
   const std::string& LastError() const;
   TPdfDocumentGDI& Document() { return *FDoc; }
@@ -57,11 +60,11 @@ class TPdfDocumentAdapter : public IPdfDocumentGDI {
   std::string FError;
 };
 
-// A new PDF document for the converter: PDF 1.3, fonts not embedded (except under
-// PDF/A-1), no encryption.
+// A new PDF document for the converter with the default settings: PDF 1.3, font subsets
+// embedded, an outline, no encryption.
 std::unique_ptr<IPdfDocumentGDI> CreatePdfDocumentGDI(const TPdfDocumentOptions& options);
 // The same with the command line's PDF settings (version, PDF/A-1, font embedding,
-// encryption); PDF/A-1 is on when either asks for it. EPdfInvalidValue when the settings
+// encryption, outline); PDF/A-1 and outlines are on when either asks for them. EPdfInvalidValue when the settings
 // do not validate.
 std::unique_ptr<IPdfDocumentGDI> CreatePdfDocumentGDI(const TPdfDocumentOptions& options,
                                                       const TPdfSettings& settings,

@@ -12,6 +12,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/ConverterInterfaces.h"
@@ -48,6 +49,15 @@ inline constexpr const char* kSaveErrorMessage = "Cannot save PDF";
 inline constexpr const char* kNoTextAreaMessage =
     "The margins leave no room for text: left + right must be less than the page width, and top + bottom "
     "less than the page height";
+
+// True for a hyperlink target that a PDF reader may open: a web or mail address
+// ("http:", "https:", "mailto:", "ftp:", any case). Other targets (files, scripts, paths)
+// are never made clickable.
+bool IsWebAddress(std::u16string_view target);
+
+// The PDF document information of a loaded document: its title, author, subject,
+// keywords and the program that wrote it (qkpdf when it names none), blanks trimmed.
+TPdfDocumentInfo DocumentInfoOf(const TQKDocParameters& params);
 
 class TForm1 {
  public:

@@ -250,7 +250,8 @@ struct TQKRTFDocProperties {
   int32_t FViewScale = 100;
   TQKRTFZoomKind FZoomKind = rtf_zk_None;
   bool FFootnotePageRestart = false;
-  std::u16string FAuthor, FComments, FTitle;
+  std::u16string FAuthor, FComments, FTitle, FSubject, FKeywords;
+  std::u16string FGenerator;  // the program that wrote the file ({\*\generator})
 
   void Reset() { *this = TQKRTFDocProperties(); }
   void Assign(const TQKRTFDocProperties& source) { *this = source; }
