@@ -126,6 +126,7 @@ void TPdfDocument::NewDoc() {
   FMissingBookmarks.clear();
   FWarnings.clear();
   FMissingChars.clear();
+  FMissingSet.clear();
   FDestinations.clear();
   FOutlineEntries.clear();
   FFonts.clear();
@@ -466,7 +467,7 @@ void TPdfDocument::NoteMissingCharacter(char32_t c) {
   // Bounded: only the count and the first few are ever reported.
   constexpr size_t kMaxRemembered = 4096;
   if (FMissingChars.size() >= kMaxRemembered) return;
-  if (std::find(FMissingChars.begin(), FMissingChars.end(), c) == FMissingChars.end()) FMissingChars.push_back(c);
+  if (FMissingSet.insert(c).second) FMissingChars.push_back(c);
 }
 
 std::vector<std::string> TPdfDocument::Warnings() const {

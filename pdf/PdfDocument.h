@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -258,6 +259,7 @@ class TPdfDocument {
   std::vector<std::string> FFamilies;
   std::vector<std::string> FWarnings;
   std::vector<char32_t> FMissingChars;  // in the order first met, each once
+  std::unordered_set<char32_t> FMissingSet;
 
   uint32_t FDefaultPageWidth = 595;
   uint32_t FDefaultPageHeight = 842;
