@@ -465,8 +465,7 @@ void TPdfDocument::AddWarning(std::string text) { FWarnings.push_back(std::move(
 
 void TPdfDocument::NoteMissingCharacter(char32_t c) {
   // Bounded: only the count and the first few are ever reported.
-  constexpr size_t kMaxRemembered = 4096;
-  if (FMissingChars.size() >= kMaxRemembered) return;
+  if (FMissingChars.size() >= kMaxMissingRemembered) return;
   if (FMissingSet.insert(c).second) FMissingChars.push_back(c);
 }
 
@@ -474,7 +473,9 @@ std::vector<std::string> TPdfDocument::Warnings() const {
   std::vector<std::string> all = FWarnings;
   if (FMissingChars.empty()) return all;
   constexpr size_t kShown = 5;
-  std::string text = std::to_string(FMissingChars.size()) +
+  // Past the remembered limit the count is a lower bound.
+  const bool full = FMissingChars.size() >= kMaxMissingRemembered;
+  std::string text = (full ? "at least " : "") + std::to_string(FMissingChars.size()) +
                      (FMissingChars.size() == 1 ? " character has" : " characters have") +
                      " no glyph in any installed font and show as blanks:";
   char code[16];

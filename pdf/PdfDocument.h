@@ -133,8 +133,10 @@ class TPdfDocument {
   // found; the missing characters are summed up in one line at the end.
   std::vector<std::string> Warnings() const;
   void AddWarning(std::string text);
-  // A character that no installed face shows; counted once per document.
+  // A character that no installed face shows; counted once per document (up to
+  // kMaxMissingRemembered different ones).
   void NoteMissingCharacter(char32_t c);
+  static constexpr size_t kMaxMissingRemembered = 4096;
   // A document is written once; beginning again after a save (or a failed one) raises
   // EPdfInvalidOperation until NewDoc starts a new document.
   void SaveToStreamDirectBegin(std::ostream& out, int64_t forcedModDate = 0);

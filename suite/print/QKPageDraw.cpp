@@ -349,7 +349,9 @@ bool TQKPageDrawer::DrawPictureAsItIs(int i, const TCustomQKItemInfo& item, cons
   // A recording for the PDF engine keeps a picture's own pixels: the engine writes them
   // at their own resolution, with their transparency as a soft mask, and a JPEG file as
   // it stands. A part of a picture cut across pages is composed as before.
-  if (!FCtx.ForMetafile || FCtx.Printing || (i == FSpan.StartNo && FSpan.Part >= 0)) return false;
+  // Grey and black-and-white modes change the pixels: those pictures are composed.
+  if (!FCtx.ForMetafile || FCtx.Printing || FCtx.ColorMode != qkcmColor || (i == FSpan.StartNo && FSpan.Part >= 0))
+    return false;
   const auto* pic = dynamic_cast<const TQKGraphicItemInfo*>(&item);
   const auto* raster = pic ? dynamic_cast<const TQKRasterGraphic*>(pic->Image.get()) : nullptr;
   if (!raster || raster->Bitmap().Empty()) return false;

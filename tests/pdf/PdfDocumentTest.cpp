@@ -241,6 +241,10 @@ TEST(PdfDocument, WarningsSumUpMissingCharacters) {
             "\"\xea\x80\x81\" U+13000 \"\xf0\x93\x80\x80\" U+A002 \"\xea\x80\x82\" U+A003 \"\xea\x80\x83\" ...");
   doc->NewDoc();
   EXPECT_TRUE(doc->Warnings().empty());
+  // However many there are, what is kept stays bounded and the count says so.
+  for (char32_t c = 0x10000; c < 0x10000 + 2 * TPdfDocument::kMaxMissingRemembered; ++c) doc->NoteMissingCharacter(c);
+  ASSERT_EQ(doc->Warnings().size(), 1u);
+  EXPECT_EQ(doc->Warnings()[0].rfind("at least 4096 characters have no glyph", 0), 0u) << doc->Warnings()[0];
 }
 
 TEST(PdfDocument, DestinationValuesAndZoomLimits) {
