@@ -199,6 +199,10 @@ class TParser {
       pdf.Document.PDFA1 = true;
       return true;
     }
+    if (arg == "--no-outline") {
+      pdf.Document.Outlines = false;
+      return true;
+    }
     if (TakeValue(arg, "--pdf-version", value)) {
       if (FMissingValue) return false;
       FVersionGiven = true;
@@ -353,8 +357,9 @@ std::string UsageText() {
          "      --pdf-version V   1.3 (default), 1.4, 1.5 or 1.6\n"
          "      --pdfa            write PDF/A-1b (version 1.4; no encryption; refused with\n"
          "                        --pdf-version other than 1.4 or --embed-fonts none)\n"
-         "      --embed-fonts HOW none (default: fonts referenced by name), subset or whole;\n"
-         "                        PDF/A-1 always embeds (a subset unless whole is asked)\n"
+         "      --embed-fonts HOW subset (default: the characters used), whole, or none\n"
+         "                        (fonts referenced by name); PDF/A-1 always embeds\n"
+         "      --no-outline      no bookmarks panel (by default the headings make one)\n"
          "      --encrypt LEVEL   none (default), rc4-40 or rc4-128 (PDF 1.4 or later:\n"
          "                        refused with --pdf-version 1.3)\n"
          "      --owner-password-file FILE\n"

@@ -152,6 +152,11 @@ struct TPdfRect {
   float Left = 0, Top = 0, Right = 0, Bottom = 0;
 };
 
+// The document information of a PDF file, UTF-8; empty values are left out.
+struct TPdfDocumentInfo {
+  std::string Title, Author, Subject, Keywords, Creator;
+};
+
 // How the workflow creates its PDF document.
 struct TPdfDocumentOptions {
   bool UseOutlines = false;
@@ -191,6 +196,17 @@ class IPdfDocumentGDI {
   // Why the last SaveToFile failed (file, action and the system's reason); empty when
   // the document cannot tell.
   virtual std::string LastError() const { return {}; }
+
+  // A link annotation on the current page that opens a web or mail address.
+  virtual void CreateUriLink(const TPdfRect& rect, const std::string& uri) {
+    (void)rect;
+    (void)uri;
+  }
+  // Title, author, subject, keywords and creator of the file.
+  virtual void SetDocumentInfo(const TPdfDocumentInfo& info) { (void)info; }
+  // What the last save found that the reader of the file should know (fonts that could
+  // not be embedded, characters no installed font has), one line each.
+  virtual std::vector<std::string> Warnings() const { return {}; }
 };
 
 }  // namespace qkapp

@@ -30,8 +30,8 @@ struct TConverterServices {
 };
 
 // The document suite and the PDF engine. PDF documents are written with `pdf` (version,
-// PDF/A-1, font embedding, encryption); the default is PDF 1.3 with fonts referenced by
-// name.
+// PDF/A-1, font embedding, encryption, outline); the default is PDF 1.3 with subsets of
+// the fonts embedded and an outline from the headings.
 TConverterServices DefaultConverterServices(const TPdfSettings& pdf);
 TConverterServices DefaultConverterServices();
 

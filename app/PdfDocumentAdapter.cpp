@@ -47,15 +47,38 @@ void TPdfDocumentAdapter::CreateBookMark(float top, const std::string& utf8Name)
   FDoc->CreateBookMark(top, utf8Name);
 }
 
-void TPdfDocumentAdapter::CreateLink(const TPdfRect& rect, const std::string& utf8Name, TPdfAnnotationBorder border,
-                                     int32_t borderWidth) {
+namespace {
+
+::TPdfRect EngineRect(const TPdfRect& rect) {
   ::TPdfRect r;
   r.Left = rect.Left;
   r.Top = rect.Top;
   r.Right = rect.Right;
   r.Bottom = rect.Bottom;
-  FDoc->CreateLink(r, utf8Name, static_cast<::TPdfAnnotationBorder>(border), borderWidth);
+  return r;
 }
+
+}  // namespace
+
+void TPdfDocumentAdapter::CreateLink(const TPdfRect& rect, const std::string& utf8Name, TPdfAnnotationBorder border,
+                                     int32_t borderWidth) {
+  FDoc->CreateLink(EngineRect(rect), utf8Name, static_cast<::TPdfAnnotationBorder>(border), borderWidth);
+}
+
+void TPdfDocumentAdapter::CreateUriLink(const TPdfRect& rect, const std::string& uri) {
+  FDoc->CreateUriLink(EngineRect(rect), uri);
+}
+
+void TPdfDocumentAdapter::SetDocumentInfo(const TPdfDocumentInfo& info) {
+  TPdfInfo& target = FDoc->Info();
+  if (!info.Title.empty()) target.SetTitle(info.Title);
+  if (!info.Author.empty()) target.SetAuthor(info.Author);
+  if (!info.Subject.empty()) target.SetSubject(info.Subject);
+  if (!info.Keywords.empty()) target.SetKeywords(info.Keywords);
+  if (!info.Creator.empty()) target.SetCreator(info.Creator);
+}
+
+std::vector<std::string> TPdfDocumentAdapter::Warnings() const { return FDoc->Warnings(); }
 
 bool TPdfDocumentAdapter::SaveToFile(const std::string& fileName) {
   FError.clear();
@@ -103,7 +126,7 @@ std::unique_ptr<IPdfDocumentGDI> CreatePdfDocumentGDI(const TPdfDocumentOptions&
   TPdfSettings s = settings;
   s.Document.PDFA1 = s.Document.PDFA1 || options.PDFA1;
   plat::TFontService& service = fonts ? *fonts : plat::TFontService::Default();
-  auto doc = ::CreatePdfDocumentGDI(s, service, options.UseOutlines, options.CodePage);
+  auto doc = ::CreatePdfDocumentGDI(s, service, options.UseOutlines || s.Document.Outlines, options.CodePage);
   return std::make_unique<TPdfDocumentAdapter>(std::move(doc), &service);
 }
 

@@ -51,6 +51,9 @@ class TPdfDocumentAdapter : public IPdfDocumentGDI {
   // False on any error; LastError() then says why. kStandardStreamName ("-") writes the
   // PDF to standard output.
   bool SaveToFile(const std::string& fileName) override;
+  void CreateUriLink(const TPdfRect& rect, const std::string& uri) override;
+  void SetDocumentInfo(const TPdfDocumentInfo& info) override;
+  std::vector<std::string> Warnings() const override;
 
   std::string LastError() const override;
   TPdfDocumentGDI& Document() { return *FDoc; }
@@ -66,11 +69,11 @@ class TPdfDocumentAdapter : public IPdfDocumentGDI {
 // bring the fonts the converter relies on.
 std::string MissingFontsMessage(const std::vector<std::string>& families);
 
-// A new PDF document for the converter: PDF 1.3, fonts not embedded (except under
-// PDF/A-1), no encryption.
+// A new PDF document for the converter with the default settings: PDF 1.3, font subsets
+// embedded, an outline, no encryption.
 std::unique_ptr<IPdfDocumentGDI> CreatePdfDocumentGDI(const TPdfDocumentOptions& options);
 // The same with the command line's PDF settings (version, PDF/A-1, font embedding,
-// encryption); PDF/A-1 is on when either asks for it. EPdfInvalidValue when the settings
+// encryption, outline); PDF/A-1 and outlines are on when either asks for them. EPdfInvalidValue when the settings
 // do not validate.
 std::unique_ptr<IPdfDocumentGDI> CreatePdfDocumentGDI(const TPdfDocumentOptions& options,
                                                       const TPdfSettings& settings,

@@ -32,10 +32,44 @@ float PixelsToPoints(int64_t pixels, int32_t ppi) {
   return static_cast<float>(static_cast<double>(pixels) * 72.0 / ppi);
 }
 
+// UTF-8 of a document text without the blanks (and, for a program name, the ";" that
+// RTF writers end it with) around it.
+std::string InfoText(std::u16string_view text, bool programName = false) {
+  auto blank = [&](char16_t c) { return c <= u' ' || (programName && c == u';'); };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return plat::Utf16ToUtf8(text);
+}
+
 }  // namespace
 
 std::string WithReason(const std::string& message, const std::string& reason) {
   return reason.empty() ? message : message + "\n" + reason;
+}
+
+bool IsWebAddress(std::u16string_view target) {
+  for (std::u16string_view scheme : {u"http:", u"https:", u"mailto:", u"ftp:"}) {
+    if (target.size() <= scheme.size()) continue;
+    bool same = true;
+    for (size_t i = 0; same && i < scheme.size(); ++i) {
+      char16_t c = target[i];
+      if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+      same = c == scheme[i];
+    }
+    if (same) return true;
+  }
+  return false;
+}
+
+TPdfDocumentInfo DocumentInfoOf(const TQKDocParameters& params) {
+  TPdfDocumentInfo info;
+  info.Title = InfoText(params.Title);
+  info.Author = InfoText(params.Author);
+  info.Subject = InfoText(params.Subject);
+  info.Keywords = InfoText(params.Keywords);
+  info.Creator = InfoText(params.Creator, true);
+  if (info.Creator.empty()) info.Creator = "qkpdf";
+  return info;
 }
 
 TForm1::TForm1(IForm1View& view, TConverterServices services) : FView(view), FServices(std::move(services)) {
@@ -248,6 +282,7 @@ void TForm1::btnSavePDFClick() {
   FNamelessWarning.clear();
   FSaveWarnings.clear();
 
+  FPdfDoc->SetDocumentInfo(DocumentInfoOf(qkh->Quillet().DocParameters()));
   FPdfDoc->SetScreenLogPixels(FPpi);
   const int32_t sizeIndex = FView.GetPageSizeIndex();
   if (sizeIndex == kPageSizeUserDefined) {
@@ -267,6 +302,8 @@ void TForm1::btnSavePDFClick() {
   }
   const bool saved = FPdfDoc->SaveToFile(fileName);
   if (!saved) ShowError(WithReason(kSaveErrorMessage, FPdfDoc->LastError()));
+  if (saved)
+    for (std::string& w : FPdfDoc->Warnings()) FSaveWarnings.push_back(std::move(w));
 
   ShowWarnings(FSaveWarnings);
 }
@@ -332,7 +369,8 @@ void TForm1::qkhDrawHyperlink(IQKReportHelper&, IQKDocumentData& QKData, int32_t
   // A failing link never stops the export.
   try {
     const std::u16string tag = QKData.GetItemTag(ItemNo);
-    if (tag.empty() || tag[0] != u'#') return;
+    const bool internal = !tag.empty() && tag[0] == u'#';
+    if (!internal && !IsWebAddress(tag)) return;
     const TRect r{R.Left + FPageInfo.DocRect.Left, R.Top + FPageInfo.DocRect.Top, R.Right + FPageInfo.DocRect.Left,
                   R.Bottom + FPageInfo.DocRect.Top};
     const int64_t cy = FPageInfo.PageSize.cy;
@@ -341,7 +379,11 @@ void TForm1::qkhDrawHyperlink(IQKReportHelper&, IQKDocumentData& QKData, int32_t
     rect.Top = PixelsToPoints(cy - r.Top, FPpi);
     rect.Right = PixelsToPoints(r.Right, FPpi);
     rect.Bottom = PixelsToPoints(cy - r.Bottom, FPpi);
-    FPdfDoc->CreateLink(rect, plat::Utf16ToUtf8(std::u16string_view(tag).substr(1)), abSolid, 1);
+    // Links get no frame (border width 0): the link text shows where they are.
+    if (internal)
+      FPdfDoc->CreateLink(rect, plat::Utf16ToUtf8(std::u16string_view(tag).substr(1)), abSolid, 0);
+    else
+      FPdfDoc->CreateUriLink(rect, plat::Utf16ToUtf8(tag));
   } catch (const std::exception&) {
   }
 }

@@ -13,6 +13,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/ConverterInterfaces.h"
@@ -53,6 +54,15 @@ inline constexpr const char* kNoTextAreaMessage =
 // A message box text: the message, and the reason on a line of its own under it when
 // there is one.
 std::string WithReason(const std::string& message, const std::string& reason);
+
+// True for a hyperlink target that a PDF reader may open: a web or mail address
+// ("http:", "https:", "mailto:", "ftp:", any case). Other targets (files, scripts, paths)
+// are never made clickable.
+bool IsWebAddress(std::u16string_view target);
+
+// The PDF document information of a loaded document: its title, author, subject,
+// keywords and the program that wrote it (qkpdf when it names none), blanks trimmed.
+TPdfDocumentInfo DocumentInfoOf(const TQKDocParameters& params);
 
 class TForm1 {
  public:

@@ -51,6 +51,15 @@ void BM_Convert(benchmark::State& state, const std::string& name) {
   qkapp::TCommandLineOptions options;
   options.Inputs = {Input(name).string()};
   options.Output = output.string();
+  // QK_BENCH_EMBED_FONTS=none|subset|whole compares embedding choices (default: the
+  // command line's default).
+  if (const char* embed = std::getenv("QK_BENCH_EMBED_FONTS")) {
+    std::string error;
+    if (!ParsePdfFontEmbedding(embed, options.Pdf.Fonts.Embedding, error)) {
+      state.SkipWithError(("QK_BENCH_EMBED_FONTS: " + error).c_str());
+      return;
+    }
+  }
   std::ostringstream err;
   double seconds = 0;
   for (auto _ : state) {

@@ -17,6 +17,7 @@
 #include "pdf/PdfFont.h"
 #include "pdf/PdfIccProfile.h"
 #include "pdf/PdfImage.h"
+#include "pdf/PdfJpeg.h"
 #include "pdf/PdfMd5.h"
 #include "pdf/PdfOutline.h"
 #include "pdf/PdfPage.h"
@@ -124,6 +125,9 @@ void TPdfDocument::NewDoc() {
   FRawPages.clear();
   FBookmarks.clear();
   FMissingBookmarks.clear();
+  FWarnings.clear();
+  FMissingChars.clear();
+  FMissingSet.clear();
   FDestinations.clear();
   FOutlineEntries.clear();
   FFonts.clear();
@@ -377,7 +381,7 @@ void TPdfDocument::CreateBookMark(double top, std::string_view name) {
   FBookmarks.emplace(std::string(name), &dest);
   for (size_t i = FMissingBookmarks.size(); i-- > 0;) {
     if (FMissingBookmarks[i].first == name) {
-      FMissingBookmarks[i].second->AddItem("Dest", dest.GetValue());
+      FMissingBookmarks[i].second->AddItem("Dest", std::make_unique<TPdfText>(std::string(name)));
       FMissingBookmarks.erase(FMissingBookmarks.begin() + static_cast<std::ptrdiff_t>(i));
     }
   }
@@ -386,9 +390,11 @@ void TPdfDocument::CreateBookMark(double top, std::string_view name) {
 TPdfDictionary& TPdfDocument::CreateLink(const TPdfRect& rect, std::string_view name, TPdfAnnotationBorder border,
                                          double borderWidth) {
   TPdfDictionary& annot = CreateAnnotation(asLink, rect, border, borderWidth);
+  // The link names its destination (ISO 32000-1, 12.3.2.3); the catalog's name tree
+  // gives the place (WriteNamedDestinations).
   auto it = FBookmarks.find(name);
   if (it != FBookmarks.end()) {
-    annot.AddItem("Dest", it->second->GetValue());
+    annot.AddItem("Dest", std::make_unique<TPdfText>(std::string(name)));
   } else {
     FMissingBookmarks.emplace_back(std::string(name), &annot);
   }
@@ -409,12 +415,87 @@ TPdfDictionary& TPdfDocument::CreateAnnotation(TPdfAnnotationSubType kind, const
     if (borderWidth != 1) bs->AddReal("W", borderWidth);
     annot.AddItem("BS", std::move(bs));
   }
+  if (kind == asLink) annot.AddItem("Border", TPdfArray::CreateReals({0, 0, borderWidth}));
   annot.AddItem("Rect", TPdfArray::CreateReals({rect.Left, rect.Top, rect.Right, rect.Bottom}));
   auto* annots = FCurrentPage->PdfArrayByName("Annots");
   if (!annots)
     annots = static_cast<TPdfArray*>(&FCurrentPage->AddItem("Annots", std::make_unique<TPdfArray>(FXref.get())));
   annots->AddRef(annot);
   return annot;
+}
+
+TPdfDictionary& TPdfDocument::CreateUriLink(const TPdfRect& rect, std::string_view uri) {
+  TPdfDictionary& annot = CreateAnnotation(asLink, rect, abSolid, 0);
+  // A URI is 7-bit ASCII (ISO 32000-1, 12.6.4.7): anything else goes percent-encoded.
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string ascii;
+  ascii.reserve(uri.size());
+  for (unsigned char c : uri) {
+    if (c > 32 && c < 127) {
+      ascii += static_cast<char>(c);
+    } else {
+      ascii += '%';
+      ascii += kHex[c >> 4];
+      ascii += kHex[c & 15];
+    }
+  }
+  auto action = std::make_unique<TPdfDictionary>();
+  action->AddName("S", "URI");
+  action->AddItemText("URI", ascii);
+  annot.AddItem("A", std::move(action));
+  return annot;
+}
+
+void TPdfDocument::WriteNamedDestinations() {
+  if (FBookmarks.empty()) return;
+  // One leaf holding every name, in byte order as a name tree requires (ISO 32000-1,
+  // 7.9.6); the map is ordered that way already.
+  auto names = std::make_unique<TPdfArray>(FXref.get());
+  for (const auto& [name, dest] : FBookmarks) {
+    names->AddItem(std::make_unique<TPdfText>(name));
+    names->AddItem(dest->GetValue());
+  }
+  auto dests = std::make_unique<TPdfDictionary>();
+  dests->AddItem("Names", std::move(names));
+  auto tree = std::make_unique<TPdfDictionary>();
+  tree->AddItem("Dests", std::move(dests));
+  FRoot.Data().AddItem("Names", std::move(tree));
+}
+
+void TPdfDocument::AddWarning(std::string text) { FWarnings.push_back(std::move(text)); }
+
+void TPdfDocument::NoteMissingCharacter(char32_t c) {
+  // Bounded: only the count and the first few are ever reported.
+  if (FMissingChars.size() >= kMaxMissingRemembered) return;
+  if (FMissingSet.insert(c).second) FMissingChars.push_back(c);
+}
+
+std::vector<std::string> TPdfDocument::Warnings() const {
+  std::vector<std::string> all = FWarnings;
+  if (FMissingChars.empty()) return all;
+  constexpr size_t kShown = 5;
+  // Past the remembered limit the count is a lower bound.
+  const bool full = FMissingChars.size() >= kMaxMissingRemembered;
+  std::string text = (full ? "at least " : "") + std::to_string(FMissingChars.size()) +
+                     (FMissingChars.size() == 1 ? " character has" : " characters have") +
+                     " no glyph in any installed font and show as blanks:";
+  char code[16];
+  for (size_t i = 0; i < FMissingChars.size() && i < kShown; ++i) {
+    std::snprintf(code, sizeof code, " U+%04X", static_cast<unsigned>(FMissingChars[i]));
+    text += code;
+    std::u16string utf16;
+    const char32_t c = FMissingChars[i];
+    if (c >= 0x10000) {
+      utf16 += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+      utf16 += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else if (c >= 0x20 && (c < 0xD800 || c >= 0xE000)) {
+      utf16 += static_cast<char16_t>(c);
+    }
+    if (!utf16.empty()) text += " \"" + plat::Utf16ToUtf8(utf16) + "\"";
+  }
+  if (FMissingChars.size() > kShown) text += " ...";
+  all.push_back(std::move(text));
+  return all;
 }
 
 TPdfOutlineRoot& TPdfDocument::OutlineRoot() const {
@@ -468,18 +549,30 @@ int TPdfDocument::AddXObject(std::string_view name, std::unique_ptr<TPdfXObject>
   return RegisterXObject(&registered, name);
 }
 
-std::string TPdfDocument::CreateOrGetImage(const plat::TBitmap& bitmap, const TPdfBox* drawAt, const TPdfBox* clip) {
+std::string TPdfDocument::CreateOrGetImage(const plat::TBitmap& bitmap, const TPdfBox* drawAt, const TPdfBox* clip,
+                                           const TPdfImageSource& source) {
   if (bitmap.Empty()) return {};
+  const bool alpha = source.Alpha && bitmap.BitsPerPixel() == 32;
+  std::span<const uint8_t> jpeg;
+  if (!alpha && !source.Jpeg.empty()) {
+    const auto frame = PdfJpegFrame(source.Jpeg);
+    if (frame && frame->Width == bitmap.Width() && frame->Height == bitmap.Height()) jpeg = source.Jpeg;
+  }
   TPdfImageHash hash{};
   std::string name;
   if (!ForceNoBitmapReuse) {
     hash = PdfImageFingerprint(bitmap);
+    // The same pixels with a soft mask, or as their JPEG file, are another image.
+    if (alpha) hash[15] ^= 0xA5;
+    if (!jpeg.empty()) hash[14] ^= 0x3C;
     uint8_t key[16];
     std::copy(hash.begin(), hash.end(), key);
     name = GetXObjectImageName(key, bitmap.Width(), bitmap.Height());
   }
   if (name.empty()) {
-    std::unique_ptr<TPdfImage> image = ForceJPEGCompression != 0
+    std::unique_ptr<TPdfImage> image = alpha           ? TPdfImage::CreateWithAlpha(*this, bitmap)
+                                       : !jpeg.empty() ? TPdfImage::CreateJpegDirect(*this, jpeg)
+                                       : ForceJPEGCompression != 0
                                            ? TPdfImage::CreateJpegFromBitmap(*this, bitmap, ForceJPEGCompression)
                                            : std::make_unique<TPdfImage>(*this, bitmap);
     image->SetFingerprint(hash);
@@ -677,6 +770,7 @@ void TPdfDocument::SaveToStreamDirectEnd() {
     }
   } reset{*this};
   if (FUseOutlines && FOutlineRoot) FOutlineRoot->Save();
+  WriteNamedDestinations();
   for (size_t i = 0; i < FFonts.size(); ++i) FFonts[i]->FinishFont(*this);
   const bool streams = FFileFormat >= pdf15;
   if (streams) PrepareXrefStream();

@@ -9,8 +9,10 @@
 #include <map>
 #include <memory>
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "pdf/PdfStream.h"
 #include "pdf/PdfTypes.h"
 #include "pdf/PdfXref.h"
+#include "QkVersion.h"
 
 class TPdfCanvas;
 class TPdfDestination;
@@ -53,7 +56,17 @@ class TOutputFile;
 }
 
 // The producer named in the information dictionary and the XMP packet.
-inline constexpr const char* kPdfProducer = "Paxwork PDF engine 1.18.2589";
+inline constexpr const char* kPdfProducer = "qkpdf " QK_VERSION_STRING;
+
+// What a caller knows of a bitmap's pixels beyond the pixels themselves.
+struct TPdfImageSource {
+  // The fourth byte of a 32-bit bitmap is straight alpha (TPdfImage::CreateWithAlpha);
+  // otherwise it is ignored.
+  bool Alpha = false;
+  // The JPEG file the pixels were decoded from: embedded unchanged instead of the pixels
+  // when its frame has the bitmap's size (and no alpha is asked for).
+  std::span<const uint8_t> Jpeg;
+};
 
 class TPdfDocument {
  public:
@@ -76,9 +89,15 @@ class TPdfDocument {
   TPdfDictionary& CreatePages(TPdfDictionary* parent);
   // A named destination on the current page at `top` points (rounded to nearest).
   void CreateBookMark(double top, std::string_view name);
-  // A link annotation to a named destination, completed when the destination comes later.
+  // A link annotation to a named destination ("Dest" is the name; the catalog's name
+  // tree holds every bookmark), completed when the destination comes later; a link whose
+  // destination never comes has no "Dest".
   TPdfDictionary& CreateLink(const TPdfRect& rect, std::string_view name, TPdfAnnotationBorder border = abSolid,
                              double borderWidth = 1);
+  // A link annotation that opens `uri` (ISO 32000-1, 12.6.4.7); characters outside
+  // printable ASCII are percent-encoded (RFC 3986). No visible border.
+  TPdfDictionary& CreateUriLink(const TPdfRect& rect, std::string_view uri);
+  // Link annotations get "Border" [0 0 borderWidth]: with width 0 a reader draws no frame.
   TPdfDictionary& CreateAnnotation(TPdfAnnotationSubType kind, const TPdfRect& rect,
                                    TPdfAnnotationBorder border = abSolid, double borderWidth = 1);
   TPdfDestination& CreateDestination();
@@ -94,9 +113,10 @@ class TPdfDocument {
   // The name of the image of `bitmap`: an equal image already registered (same
   // fingerprint and size, unless ForceNoBitmapReuse), else a new one "PaxImg<n>" (JPEG
   // when ForceJPEGCompression is not 0). With `drawAt` it is also drawn on the current
-  // page (clipped to `clip` when given). An empty bitmap gives an empty name.
+  // page (clipped to `clip` when given). An empty bitmap gives an empty name. `source`
+  // may say more of the pixels (TPdfImageSource).
   std::string CreateOrGetImage(const plat::TBitmap& bitmap, const TPdfBox* drawAt = nullptr,
-                               const TPdfBox* clip = nullptr);
+                               const TPdfBox* clip = nullptr, const TPdfImageSource& source = {});
 
   TPdfOptionalContentGroup* CreateOptionalContentGroup(TPdfOptionalContentGroup* parent, std::string_view titleUtf8,
                                                        bool visible);
@@ -113,6 +133,15 @@ class TPdfDocument {
   // The same into an output that is already open (standard output, say).
   bool SaveToOutput(plat::TOutputFile& file);
   const std::string& LastError() const { return FLastError; }
+  // Things the reader of the file should know that did not stop it (a font that could
+  // not be embedded, characters no installed face has), one line each, in the order
+  // found; the missing characters are summed up in one line at the end.
+  std::vector<std::string> Warnings() const;
+  void AddWarning(std::string text);
+  // A character that no installed face shows; counted once per document (up to
+  // kMaxMissingRemembered different ones).
+  void NoteMissingCharacter(char32_t c);
+  static constexpr size_t kMaxMissingRemembered = 4096;
   // A document is written once; beginning again after a save (or a failed one) raises
   // EPdfInvalidOperation until NewDoc starts a new document.
   void SaveToStreamDirectBegin(std::ostream& out, int64_t forcedModDate = 0);
@@ -205,6 +234,8 @@ class TPdfDocument {
 
  private:
   void CheckPdfA1Allows(bool forbidden, const char* what) const;
+  // The catalog's /Names /Dests tree of every bookmark.
+  void WriteNamedDestinations();
   void MakeFileIdentifier();
   void WriteEntry(int index);
   void PrepareXrefStream();
@@ -233,6 +264,9 @@ class TPdfDocument {
   TPdfStream* FMetadata = nullptr;
   std::array<uint8_t, 16> FFileId{};
   std::vector<std::string> FFamilies;
+  std::vector<std::string> FWarnings;
+  std::vector<char32_t> FMissingChars;  // in the order first met, each once
+  std::unordered_set<char32_t> FMissingSet;
 
   uint32_t FDefaultPageWidth = 595;
   uint32_t FDefaultPageHeight = 842;

@@ -214,6 +214,7 @@ void TPdfEnum::Record(uint32_t type, plat::TBytes rec) {
     case EMR_ABORTPATH: FPath.AbortPath(); break;
     case EMR_GDICOMMENT: {
       TBytes data;
+      if (ParseComment(rec, data) && data.size() == 1 && data[0] == pgcAlphaBitmap) FBitmap.NextHasAlpha();
       if (ParseComment(rec, data) && data.size() > 1) HandleComment(data[0], data.subspan(1));
       break;
     }
@@ -305,6 +306,7 @@ void TPdfEnum::HandleComment(uint8_t kind, plat::TBytes data) {
         doc.CreateLink(FCtx.Map().RectToPdfRect(n, true), text.substr(16), abSolid, kind == pgcLink ? 1 : 0);
         break;
       }
+      case pgcJpegBitmap: FBitmap.NextIsJpeg(data); break;
       default: break;
     }
   } catch (...) {

@@ -18,11 +18,17 @@
 #include "platform/EmfBytes.h"
 
 // First byte of the private comment records that page drawing writes.
-enum TPdfGDIComment : uint8_t { pgcOutline = 0, pgcBookmark = 1, pgcLink = 2, pgcLinkNoBorder = 3 };
+enum TPdfGDIComment : uint8_t {
+  pgcOutline = 0, pgcBookmark = 1, pgcLink = 2, pgcLinkNoBorder = 3,
+  // About the next bitmap record only: its 32-bit pixels carry straight alpha (no
+  // payload), or its pixels are those of the JPEG file given as payload, which is then
+  // embedded as it stands when its size matches.
+  pgcAlphaBitmap = 4, pgcJpegBitmap = 5
+};
 
 // The private comment data: `kind`, then the payload (outline: level byte and UTF-8
 // title; bookmark: UTF-8 name; link: left, top, right, bottom as 32-bit logical units,
-// then the UTF-8 destination name).
+// then the UTF-8 destination name; JPEG bitmap: the file's bytes).
 std::string PdfGdiCommentData(TPdfGDIComment kind, std::string_view payload);
 std::string PdfGdiLinkComment(TPdfGDIComment kind, const TRect& rect, std::string_view name);
 

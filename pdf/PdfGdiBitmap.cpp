@@ -52,6 +52,10 @@ plat::TBitmap PdfCutBitmap(const plat::TBitmap& src, int32_t x, int32_t y, int32
 }
 
 void TPdfGdiBitmap::Draw(const plat::TEmfBitmapRecord& rec, bool sourceTransform, bool flip, int64_t transparent) {
+  const bool alpha = FNextAlpha;
+  const std::vector<uint8_t> jpeg = std::move(FNextJpeg);
+  FNextAlpha = false;
+  FNextJpeg.clear();
   if (!rec.HasBitmap() || rec.CxDest == 0 || rec.CyDest == 0) return;
   plat::TBitmap dib;
   if (!plat::ReadDib(rec.Bmi, rec.Bits, dib) || dib.Empty()) return;
@@ -78,8 +82,14 @@ void TPdfGdiBitmap::Draw(const plat::TEmfBitmapRecord& rec, bool sourceTransform
                    std::max(rec.YDest, bottom)};
   const TPdfBox box = C.Map().RectToPdfBox(dest);
   const TPdfBox clip = C.GetClipRect();
+  // The JPEG stands for the pixels only when the whole picture is shown as it is.
+  const bool whole = TruncToInt(rec.XSrc + dx) == 0 && TruncToInt(rec.YSrc + dy) == 0 &&
+                     bitmap.Width() == dib.Width() && bitmap.Height() == dib.Height();
+  TPdfImageSource source;
+  source.Alpha = alpha;
+  if (whole && !flip && transparent == -1) source.Jpeg = jpeg;
   if (clip.Width <= 0 || clip.Height <= 0)
-    C.Doc().CreateOrGetImage(bitmap, &box);
+    C.Doc().CreateOrGetImage(bitmap, &box, nullptr, source);
   else
-    C.Doc().CreateOrGetImage(bitmap, &box, &clip);
+    C.Doc().CreateOrGetImage(bitmap, &box, &clip, source);
 }

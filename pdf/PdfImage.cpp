@@ -164,6 +164,66 @@ void TPdfImage::WriteIndexed(const plat::TBitmap& bmp) {
   }
 }
 
+namespace {
+
+bool HasTranslucentPixels(const plat::TBitmap& bmp) {
+  if (bmp.BitsPerPixel() != 32) return false;
+  for (int32_t y = 0; y < bmp.Height(); ++y) {
+    const uint8_t* row = bmp.ScanLine(y);
+    for (int32_t x = 0; x < bmp.Width(); ++x)
+      if (row[static_cast<size_t>(x) * 4 + 3] != 255) return true;
+  }
+  return false;
+}
+
+// The picture over white paper, as 24 bits.
+plat::TBitmap FlattenOntoWhite(const plat::TBitmap& bmp) {
+  plat::TBitmap out;
+  if (!out.SetSize(bmp.Width(), bmp.Height(), plat::TPixelFormat::pf24bit)) return out;
+  for (int32_t y = 0; y < bmp.Height(); ++y) {
+    const uint8_t* src = bmp.ScanLine(y);
+    uint8_t* dst = out.ScanLine(y);
+    for (int32_t x = 0; x < bmp.Width(); ++x) {
+      const uint8_t* p = src + static_cast<size_t>(x) * 4;
+      const unsigned a = p[3];
+      for (int c = 0; c < 3; ++c)
+        dst[static_cast<size_t>(x) * 3 + static_cast<size_t>(c)] =
+            static_cast<uint8_t>((p[c] * a + 255 * (255 - a) + 127) / 255);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::unique_ptr<TPdfImage> TPdfImage::CreateWithAlpha(TPdfDocument& doc, const plat::TBitmap& bmp) {
+  if (!HasTranslucentPixels(bmp)) return std::make_unique<TPdfImage>(doc, bmp);
+  if (doc.PDFA1()) {
+    plat::TBitmap flat = FlattenOntoWhite(bmp);
+    return std::make_unique<TPdfImage>(doc, flat.Empty() ? bmp : flat);
+  }
+  auto img = std::make_unique<TPdfImage>(doc, bmp);
+  TPdfStream& mask = doc.CreateStream();
+  auto& a = mask.Attributes();
+  a.AddName("Type", "XObject");
+  a.AddName("Subtype", "Image");
+  a.AddNumber("Width", bmp.Width());
+  a.AddNumber("Height", bmp.Height());
+  a.AddName("ColorSpace", "DeviceGray");
+  a.AddNumber("BitsPerComponent", 8);
+  std::string row(static_cast<size_t>(bmp.Width()), '\0');
+  for (int32_t y = 0; y < bmp.Height(); ++y) {
+    const uint8_t* src = bmp.ScanLine(y);
+    for (int32_t x = 0; x < bmp.Width(); ++x) row[static_cast<size_t>(x)] = static_cast<char>(src[static_cast<size_t>(x) * 4 + 3]);
+    mask.Writer().Add(row);
+  }
+  img->Attributes().AddRef("SMask", mask);
+  // Soft masks came with PDF 1.4; a file whose header says less names the version its
+  // content needs in the catalog (ISO 32000-1, 7.7.2).
+  if (doc.FileFormat() < pdf14) doc.Root().Data().AddName("Version", "1.4");
+  return img;
+}
+
 std::unique_ptr<TPdfImage> TPdfImage::CreateJpegDirect(TPdfDocument& doc, std::span<const uint8_t> jpeg) {
   std::unique_ptr<TPdfImage> img(new TPdfImage(doc, FlateFor(doc)));
   auto frame = PdfJpegFrame(jpeg);

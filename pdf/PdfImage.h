@@ -38,6 +38,11 @@ class TPdfImage : public TPdfXObject {
   // A lossless image of `bitmap` (which stays the caller's). An empty bitmap raises
   // EPdfInvalidValue "TPdfImage".
   TPdfImage(TPdfDocument& doc, const plat::TBitmap& bitmap);
+  // A 32-bit bitmap whose fourth byte is straight alpha: the colours with a soft mask
+  // (SMask, ISO 32000-1, 11.6.5.3) of the alpha values; under PDF/A-1, which forbids soft
+  // masks, the picture flattened onto white instead. A fully opaque bitmap, or one of
+  // another format, gives the plain image.
+  static std::unique_ptr<TPdfImage> CreateWithAlpha(TPdfDocument& doc, const plat::TBitmap& bitmap);
   // JPEG bytes embedded unchanged. Bytes without a usable frame header give a stream
   // with no image attributes (Valid() false), as a damaged picture must not stop a file.
   static std::unique_ptr<TPdfImage> CreateJpegDirect(TPdfDocument& doc, std::span<const uint8_t> jpeg);

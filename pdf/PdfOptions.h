@@ -22,6 +22,8 @@ class TFontService;
 struct TPdfDocumentSettings {
   TPdfFileFormat Version = pdf13;
   bool PDFA1 = false;
+  // An outline (bookmarks panel) made from the document's headings.
+  bool Outlines = true;
 };
 
 struct TPdfEncryptionSettings {
@@ -35,7 +37,8 @@ struct TPdfEncryptionSettings {
 enum class TPdfFontEmbedding { None, Subset, Whole };
 
 struct TPdfFontSettings {
-  TPdfFontEmbedding Embedding = TPdfFontEmbedding::None;
+  // Subsets by default, so that the file looks the same on a machine without the fonts.
+  TPdfFontEmbedding Embedding = TPdfFontEmbedding::Subset;
   std::vector<std::string> IgnoredFamilies;  // never embedded (except under PDF/A-1)
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "pdf/PdfCanvas.h"
 #include "pdf/PdfDocument.h"
@@ -68,6 +69,34 @@ std::string SubsetTag(const std::map<uint16_t, std::u16string>& glyphs, const st
     h /= 26;
   }
   return tag;
+}
+
+// Why a face cannot go into the file as FontFile2; empty when it can. FontFile2 holds
+// TrueType outlines only, and the OS/2 fsType bits (OpenType 1.9, OS/2 table) may
+// forbid embedding: 0x0002 restricted licence, 0x0200 bitmap embedding only.
+std::string EmbeddingRefusal(const plat::TFontFace& face) {
+  constexpr uint16_t kRestrictedLicence = 0x0002, kUsagePermissionMask = 0x000F, kBitmapOnly = 0x0200;
+  if (!face.HasTrueTypeOutlines()) return "it has no TrueType outlines";
+  const uint16_t fsType = face.Values().FsType;
+  if ((fsType & kUsagePermissionMask) == kRestrictedLicence) return "its licence does not allow embedding";
+  if (fsType & kBitmapOnly) return "its licence allows bitmap embedding only";
+  return {};
+}
+
+// True when `b` shows the printable ASCII characters with the same advances as `a`
+// (within one unit in 1000), so that text measured with `a` fits when drawn with `b`.
+bool SameAsciiMetrics(const plat::TFontFace& a, const plat::TFontFace& b) {
+  for (char32_t c = 32; c < 127; ++c) {
+    const uint32_t ga = a.GlyphIndex(c), gb = b.GlyphIndex(c);
+    if ((ga == 0) != (gb == 0)) return false;
+    if (std::abs(Scale(a, a.DesignAdvance(ga)) - Scale(b, b.DesignAdvance(gb))) > 1) return false;
+  }
+  return true;
+}
+
+std::string StyleText(TFontStyles style) {
+  const bool bold = style & FontStyle(fsBold), italic = style & FontStyle(fsItalic);
+  return bold && italic ? " Bold Italic" : bold ? " Bold" : italic ? " Italic" : "";
 }
 
 // Decodes one character at `i` (a surrogate pair counts as one) and moves past it.
@@ -249,7 +278,7 @@ void TPdfFontTrueType::ShowRuns(TPdfWrite& w, std::u16string_view text, bool nex
       if (FDoc.UseFontFallBack) {
         if (const plat::TFontFace* f = FFonts.FallbackFace(c, FStyle)) {
           font = &FFonts.ForFace(FDoc, *f, -1, FStyle);
-          g = f->GlyphIndex(c);
+          g = font->FFace.GlyphIndex(c);  // the face written, which may stand in for f
         }
       } else if (FDoc.PDFA1()) {
         throw EPdfInvalidOperation(
@@ -261,6 +290,7 @@ void TPdfFontTrueType::ShowRuns(TPdfWrite& w, std::u16string_view text, bool nex
     if (g == 0) {
       // No face shows it: the empty glyph, with the character as its actual text so
       // that the text still extracts correctly (ISO 32000-1, 14.9.4).
+      FDoc.NoteMissingCharacter(c);
       close();
       w.Add("/Span<</ActualText<FEFF");
       for (size_t k = start; k < i; ++k) w.AddHex4(text[k]);
@@ -293,8 +323,6 @@ bool TPdfFontTrueType::ShowShaped(TPdfWrite& w, std::u16string_view text, bool n
   if (!inst || &inst->Face() != &FWinAnsi->FFace) return false;
   auto shaped = plat::ShapeText(*inst, text, canvas.RightToLeftText);
   if (!shaped || shaped->Glyphs.empty()) return false;
-  const double size = canvas.Page().FontSize();
-  if (nextLine) w.Add("T*\n");
   // The text of each cluster goes to its first glyph in logical order; the cluster's
   // other glyphs keep their glyph numbers with no text of their own.
   std::vector<int32_t> starts;
@@ -306,12 +334,22 @@ bool TPdfFontTrueType::ShowShaped(TPdfWrite& w, std::u16string_view text, bool n
     size_t begin = static_cast<size_t>(std::clamp<int32_t>(cluster, 0, static_cast<int32_t>(text.size())));
     return text.substr(begin, end > begin ? end - begin : 0);
   };
-  std::vector<bool> textGiven(text.size() + 1, false);
-  TPdfFontTrueType* current = nullptr;
+  std::vector<TPdfFontTrueType*> fonts;
+  fonts.reserve(shaped->Glyphs.size());
   for (const auto& sg : shaped->Glyphs) {
     TPdfFontTrueType* font =
         sg.Face == &FWinAnsi->FFace || !sg.Face ? FWinAnsi : &FFonts.ForFace(FDoc, *sg.Face, -1, FStyle);
-    TPdfFontTrueType& uni = font->UnicodeVariant();
+    // Glyph numbers belong to the shaped face: a face written in its place declines.
+    if (sg.Face && &font->FFace != sg.Face) return false;
+    fonts.push_back(font);
+  }
+  const double size = canvas.Page().FontSize();
+  if (nextLine) w.Add("T*\n");
+  std::vector<bool> textGiven(text.size() + 1, false);
+  TPdfFontTrueType* current = nullptr;
+  for (size_t k = 0; k < shaped->Glyphs.size(); ++k) {
+    const auto& sg = shaped->Glyphs[k];
+    TPdfFontTrueType& uni = fonts[k]->UnicodeVariant();
     if (&uni != current) {
       if (current) w.Add("> Tj\n");
       if (canvas.Page().Font != &uni) canvas.SetPDFFont(&uni, size);
@@ -319,6 +357,10 @@ bool TPdfFontTrueType::ShowShaped(TPdfWrite& w, std::u16string_view text, bool n
       current = &uni;
     }
     const auto g = static_cast<uint16_t>(sg.Glyph > kMaxGlyphId ? 0 : sg.Glyph);
+    if (g == 0 && sg.Cluster >= 0 && static_cast<size_t>(sg.Cluster) < text.size()) {
+      size_t at = static_cast<size_t>(sg.Cluster);
+      FDoc.NoteMissingCharacter(NextChar(text, at));
+    }
     size_t cl = static_cast<size_t>(std::clamp<int32_t>(sg.Cluster, 0, static_cast<int32_t>(text.size())));
     uni.UseGlyph(g, textGiven[cl] ? std::u16string_view() : clusterText(sg.Cluster));
     textGiven[cl] = true;
@@ -360,6 +402,17 @@ void TPdfFontTrueType::FinishWinAnsi(TPdfDocument& doc) {
   }
   widths += ']';
   d.AddItem("Widths", std::make_unique<TPdfRawText>(widths));
+  // The text of each code used, so that text extracts and searches (ISO 32000-1, 9.10.2).
+  std::map<uint16_t, std::u16string> codes;
+  for (int b = 32; b < 256; ++b)
+    if (UsedChars.test(static_cast<size_t>(b)) && FCodeChars[static_cast<size_t>(b - 32)])
+      codes.emplace(static_cast<uint16_t>(b), std::u16string(1, FCodeChars[static_cast<size_t>(b - 32)]));
+  if (codes.empty()) codes.emplace(static_cast<uint16_t>(32), u" ");  // as the one code an unused font describes
+  if (!FSymbol) {
+    TPdfStream& map = doc.CreateStream();
+    map.Writer().Add(PdfToUnicodeCMap(codes, ShortCut, 1));
+    d.AddRef("ToUnicode", map);
+  }
   if (ShouldEmbed(doc)) Embed(doc);
 }
 
@@ -372,8 +425,12 @@ bool TPdfFontTrueType::ShouldEmbed(const TPdfDocument& doc) const {
 }
 
 void TPdfFontTrueType::Embed(TPdfDocument& doc) {
-  // FontFile2 holds TrueType outlines only; a face with CFF outlines stays unembedded.
-  if (!FFace.HasTrueTypeOutlines()) return;
+  // A face that cannot be embedded (and had no stand-in, see ForFace) stays out of the
+  // file; the reader's machine then substitutes a font of its own for it.
+  if (const std::string refusal = EmbeddingRefusal(FFace); !refusal.empty()) {
+    doc.AddWarning("font \"" + FFamily + StyleText(FStyle) + "\" (" + FFace.Path() + ") is not embedded: " + refusal);
+    return;
+  }
   const auto& glyphs = FUnicode ? FUnicode->FUsedGlyphs : FUsedGlyphs;
   std::vector<uint8_t> data;
   std::string name = Name;
@@ -472,12 +529,32 @@ TPdfFontTrueType& TPdfTrueTypeFonts::ForFace(TPdfDocument& doc, const plat::TFon
   const TFontStyles key = style & (FontStyle(fsBold) | FontStyle(fsItalic));
   auto it = FFonts.find({&face, key});
   if (it != FFonts.end()) return *it->second;
+  // A face that cannot be embedded gives way to an installed one with the same metrics
+  // when the document embeds its fonts.
+  const plat::TFontFace* written = &face;
+  if ((doc.EmbeddedTTF || doc.PDFA1()) && !EmbeddingRefusal(face).empty())
+    if (const plat::TFontFace* standIn = EmbeddableStandIn(face, key)) written = standIn;
+  if (written != &face) {
+    TPdfFontTrueType& font = ForFace(doc, *written, -1, key);
+    FFonts[{&face, key}] = &font;
+    return font;
+  }
   std::string family = face.FamilyName();
   if (familyIndex < 0) familyIndex = doc.FindInstalledFamily(family);
   auto& reg = doc.RegisterFont(std::make_unique<TPdfFontTrueType>(doc, *this, face, familyIndex, key, family));
   auto* font = static_cast<TPdfFontTrueType*>(&reg);
   FFonts[{&face, key}] = font;
   return *font;
+}
+
+const plat::TFontFace* TPdfTrueTypeFonts::EmbeddableStandIn(const plat::TFontFace& face, TFontStyles style) {
+  const bool bold = style & FontStyle(fsBold), italic = style & FontStyle(fsItalic);
+  for (const std::string& family : FService.InstalledTrueTypeFamilies()) {
+    const plat::TFontFace* candidate = FService.FaceForFamily(family, bold ? kBoldWeight : kNormalWeight, italic);
+    if (!candidate || candidate == &face || !EmbeddingRefusal(*candidate).empty()) continue;
+    if (SameAsciiMetrics(face, *candidate)) return candidate;
+  }
+  return nullptr;
 }
 
 const plat::TFontFace* TPdfTrueTypeFonts::FallbackFace(char32_t c, TFontStyles style) {

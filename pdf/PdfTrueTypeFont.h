@@ -91,7 +91,10 @@ class TPdfFontTrueType : public TPdfFontWinAnsi {
 
 // The TrueType factory of a document over the font service: one 8-bit font per face
 // and style, families resolved through the service's aliases ("Arial" reaches its
-// metric-compatible face), fall-back faces per character.
+// metric-compatible face), fall-back faces per character. When the document embeds, a
+// face that cannot be embedded (no TrueType outlines, or fsType forbids it) is written
+// as an embeddable face with the same advances where one is installed; otherwise it
+// stays unembedded and the document gets a warning naming it.
 class TPdfTrueTypeFonts : public TPdfTrueTypeFontFactory {
  public:
   explicit TPdfTrueTypeFonts(plat::TFontService& service) : FService(service) {}
@@ -102,6 +105,9 @@ class TPdfTrueTypeFonts : public TPdfTrueTypeFontFactory {
   // The face that shows `c` when `face` lacks it (the service's fall-back), or nothing.
   const plat::TFontFace* FallbackFace(char32_t c, TFontStyles style);
   plat::TFontService& Service() const { return FService; }
+  // An installed face that can be embedded and shows printable ASCII with the same
+  // advances as `face`, or nothing.
+  const plat::TFontFace* EmbeddableStandIn(const plat::TFontFace& face, TFontStyles style);
 
  private:
   plat::TFontService& FService;

@@ -43,6 +43,9 @@ void TQKDocParameters::Reset() {
   Author.clear();
   Title.clear();
   Comments.clear();
+  Subject.clear();
+  Keywords.clear();
+  Creator.clear();
 }
 
 void TQKDocParameters::ResetLayout() {

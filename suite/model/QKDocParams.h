@@ -28,6 +28,9 @@ class TQKDocParameters {
   TQKZoomMode ZoomMode;
   bool MirrorMargins;
   std::u16string Author, Title, Comments;
+  // Read from RTF only (QKF files do not store them): subject, keywords and the program
+  // that wrote the file.
+  std::u16string Subject, Keywords, Creator;
   bool FacingPages, TitlePage;
 
   TQKDocParameters() { Reset(); }

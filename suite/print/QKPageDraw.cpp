@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/CodePages.h"
 #include "suite/layout/QKFontInfoCache.h"
 #include "suite/layout/QKUniscribeGrIn.h"
+#include "suite/model/QKGraphic.h"
+#include "suite/model/QKRectItems.h"
 #include "suite/print/QKBitmapCompose.h"
 #include "suite/print/QKBorderRender.h"
 #include "suite/print/QKPageSections.h"
@@ -76,7 +79,12 @@ class TQKPageDrawer {
   void DrawNonText(int i, TCustomQKItemInfo& item, const TQKDrawLineInfo& d, int32_t y);
   bool ComposeItem(int i, TCustomQKItemInfo& item, const TQKDrawLineInfo& d);
   bool ComposeSemiTransparent(const TRect& r);
+  // Draws a picture with pixels directly, at its own resolution; false when it is left
+  // to composition.
+  bool DrawPictureAsItIs(int i, const TCustomQKItemInfo& item, const TQKDrawLineInfo& d);
   void DrawBackToBitmap(int32_t left, int32_t top, plat::TBitmap& bmp) const;
+  // Writes the outline comment of a heading paragraph that begins with draw item d.
+  void MarkHeading(const TQKDrawLineInfo& d, int32_t top);
 
   TCustomPrintableQKData& FData;
   const TQKStyle& FStyle;
@@ -211,10 +219,26 @@ void TQKPageDrawer::DrawItem(int i) {
       QKDrawCheckpointMark(*FGI, FCanvas, FStyle, x, FData.FItemTop, FAreaLeft, DocWidth(), d.ItemNo,
                            item.Checkpoint->RaiseEvent);
   }
+  if (FCtx.OutlineComments && FMain && item.IsParaStart() && FData.IsDrawItemItemStart(i) && !beginsInside)
+    MarkHeading(d, SaturateInt32(int64_t{y} - pageTop));
   if (FData.GetItemStyle(d.ItemNo) < 0)
     DrawNonText(i, item, d, y - pageTop);
   else
     DrawTextRun(i, d, SaturateInt32(int64_t{y} - pageTop));
+}
+
+void TQKPageDrawer::MarkHeading(const TQKDrawLineInfo& d, int32_t top) {
+  const int32_t level = FStyle.ParaStyles.GetItem(FData.GetItem(d.ItemNo).ParaNo).OutlineLevel;
+  if (level < 1 || level > 9) return;
+  // The title is the text of the paragraph's text items.
+  std::u16string title;
+  for (int k = d.ItemNo; k < FData.GetItemCount() && title.size() < kQKMaxOutlineTitle; ++k) {
+    if (k > d.ItemNo && FData.GetItem(k).IsParaStart()) break;
+    if (FData.GetItemStyle(k) >= 0) title += FData.GetItemText(k);
+  }
+  const std::string comment = QKOutlineComment(level, title);
+  FCanvas.MoveTo(TPoint{SaturateInt32(int64_t{d.Left} + FAreaLeft), top});
+  FCanvas.GdiComment(plat::TBytes(reinterpret_cast<const uint8_t*>(comment.data()), comment.size()));
 }
 
 void TQKPageDrawer::DrawTextRun(int i, const TQKDrawLineInfo& d, int32_t y) {
@@ -262,7 +286,7 @@ void TQKPageDrawer::DrawNonText(int i, TCustomQKItemInfo& item, const TQKDrawLin
   const int32_t x = SaturateInt32(int64_t{d.ObjectLeft()} + FAreaLeft);
   if (Composing() && QKItemPrintsToBitmap(item, FStyle, FCtx.NoMetafiles)) {
     QKDrawRectItemFrame(FEnv, item, d, x, FData.FItemTop);
-    ComposeItem(i, item, d);
+    if (!DrawPictureAsItIs(i, item, d)) ComposeItem(i, item, d);
     return;
   }
   if (item.IsFullWidth()) {
@@ -307,6 +331,40 @@ bool TQKPageDrawer::ComposeItem(int i, TCustomQKItemInfo& item, const TQKDrawLin
   return true;
 }
 
+bool TQKPageDrawer::DrawPictureAsItIs(int i, const TCustomQKItemInfo& item, const TQKDrawLineInfo& d) {
+  // A recording for the PDF engine keeps a picture's own pixels: the engine writes them
+  // at their own resolution, with their transparency as a soft mask, and a JPEG file as
+  // it stands. A part of a picture cut across pages is composed as before.
+  // Grey and black-and-white modes change the pixels: those pictures are composed.
+  if (!FCtx.ForMetafile || FCtx.Printing || FCtx.ColorMode != qkcmColor || (i == FSpan.StartNo && FSpan.Part >= 0))
+    return false;
+  const auto* pic = dynamic_cast<const TQKGraphicItemInfo*>(&item);
+  const auto* raster = pic ? dynamic_cast<const TQKRasterGraphic*>(pic->Image.get()) : nullptr;
+  if (!raster || raster->Bitmap().Empty()) return false;
+  const TSize image = QKItemImageSize(item, FStyle);
+  if (image.cx <= 0 || image.cy <= 0) return false;
+  const int32_t x0 = SaturateInt32(int64_t{FStyle.GetAsDevicePixelsX(QKItemBorderWidth(item), &FSad)} +
+                                   d.ObjectLeft() + FAreaLeft);
+  const int32_t y0 =
+      SaturateInt32(int64_t{FStyle.GetAsDevicePixelsY(QKItemBorderHeight(item), &FSad)} + FData.FItemTop);
+  const TRect dest = Bounds(x0, y0, XScreenToDevice(image.cx, FSad), YScreenToDevice(image.cy, FSad));
+  if (dest.IsEmpty()) return false;
+  auto comment = [&](uint8_t kind, plat::TBytes payload) {
+    std::vector<uint8_t> data(1, kind);
+    data.insert(data.end(), payload.begin(), payload.end());
+    FCanvas.GdiComment(data);
+  };
+  const auto* wic = dynamic_cast<const TQKWICImage*>(raster);
+  if (dynamic_cast<const TQKJpegGraphic*>(raster) || (wic && wic->ImageFormat() == TQKImageFormat::ifJpeg)) {
+    const std::vector<uint8_t> jpeg = raster->SaveToBytes();
+    if (!jpeg.empty()) comment(kQKJpegBitmapCommentKind, jpeg);
+  } else if (raster->Bitmap().BitsPerPixel() == 32) {
+    comment(kQKAlphaBitmapCommentKind, {});
+  }
+  FCanvas.StretchDraw(dest, raster->Bitmap());
+  return true;
+}
+
 bool TQKPageDrawer::ComposeSemiTransparent(const TRect& r) {
   // The fill includes the right and bottom edges, as the opaque fill does.
   const TRect fill{r.Left, r.Top, SaturateInt32(int64_t{r.Right} + 1), SaturateInt32(int64_t{r.Bottom} + 1)};
@@ -344,6 +402,18 @@ void TQKPageDrawer::DrawBackToBitmap(int32_t left, int32_t top, plat::TBitmap& b
 }
 
 }  // namespace
+
+std::string QKOutlineComment(int32_t level, std::u16string_view title) {
+  std::u16string clean(title.substr(0, std::min(title.size(), kQKMaxOutlineTitle)));
+  // A title never ends inside a surrogate pair.
+  if (!clean.empty() && clean.back() >= 0xD800 && clean.back() < 0xDC00) clean.pop_back();
+  for (char16_t& c : clean)
+    if (c < 0x20 || c == 0x7F) c = u' ';
+  std::string data(1, static_cast<char>(kQKOutlineCommentKind));
+  data += static_cast<char>(std::clamp(level, 0, 255));
+  data += plat::Utf16ToUtf8(clean);
+  return data;
+}
 
 void QKDrawPage(TCustomPrintableQKData& data, int pageNo, int globalPageNo, plat::TCanvas& canvas,
                 const TQKPageDrawContext& context) {

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <unordered_set>
 
 #include "platform/Canvas.h"
@@ -64,6 +66,10 @@ struct TQKPageDrawContext {
   // Height of the text area (0: the document's page height, else its height).
   int32_t ContentHeight = 0;
   bool ShowCheckpoints = false;  // draw the checkpoint marks
+  // Mark each heading of the main document (a paragraph whose style has an outline level
+  // 1...9) where it begins with an outline comment (QKOutlineComment) after a move to its
+  // top-left corner; the PDF translator turns these into outline entries.
+  bool OutlineComments = false;
   TQKTextBackgroundKind TextBackgroundKind = qktbkItems;
   // What page fields print (0: the global page number / the document's page count).
   int32_t DispPageNo = 0;
@@ -79,6 +85,17 @@ struct TQKPageDrawContext {
   // After the draw items (the main document paints the page's footnotes here).
   std::function<void(TCustomPrintableQKData& doc, plat::TCanvas& canvas, int globalPageNo)> OnAfterText;
 };
+
+// The private comment that marks a heading in a page recording: the outline kind (0), the
+// level, then the title in UTF-8 (at most kQKMaxOutlineTitle characters, blanks for
+// control characters). The PDF translator reads the same layout.
+inline constexpr uint8_t kQKOutlineCommentKind = 0;
+// Comments about the bitmap record that follows: its 32-bit pixels carry straight alpha
+// (no payload), or they were decoded from the JPEG file that is the payload.
+inline constexpr uint8_t kQKAlphaBitmapCommentKind = 4;
+inline constexpr uint8_t kQKJpegBitmapCommentKind = 5;
+inline constexpr size_t kQKMaxOutlineTitle = 255;
+std::string QKOutlineComment(int32_t level, std::u16string_view title);
 
 // Paints page pageNo (from 1) of data; globalPageNo is the page number of the whole
 // output (page fields and sub-documents use it).

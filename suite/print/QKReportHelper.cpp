@@ -242,6 +242,8 @@ void TQKReportHelper::DrawPage(int pageNo, plat::TCanvas& canvas, bool preview, 
   context.Preview = preview;
   context.Correction = PreviewCorrection;
   context.ForMetafile = MetafileCompatibility;
+  // A recording for the PDF engine carries the headings for its outline.
+  context.OutlineComments = MetafileCompatibility;
   context.ColorMode = ColorMode;
   context.AllowTransparentDrawing = AllowTransparentDrawing;
   context.NoMetafiles = NoMetafiles;

@@ -661,7 +661,8 @@ TQKRTFErrorCode TQKRTFReader::SetDestination(int32_t code, int32_t value) {
       break;
     case 6:
       FStyleSheet.Clear();
-      st.rds = OnStyleSheet ? rdsStyleSheet : rdsSkip;
+      // Read also without a handler: paragraph style names decide headings.
+      st.rds = rdsStyleSheet;
       break;
     case 7:
       FColorTable.Clear();
@@ -836,11 +837,36 @@ TQKRTFErrorCode TQKRTFReader::SetDestination(int32_t code, int32_t value) {
     case 46:
       st.rds = rdsUpr;
       break;
+    case 48:
+    case 49:
+      if (st.rds == rdsInfo) {
+        st.rds = code == 48 ? rdsSubject : rdsKeywords;
+        FTmpString.clear();
+      } else {
+        st.rds = rdsSkip;
+      }
+      break;
+    case 50:
+      st.rds = rdsGenerator;
+      FTmpString.clear();
+      break;
     default:
       st.rds = rdsSkip;
       break;
   }
   return rtf_ec_OK;
+}
+
+std::u16string* TQKRTFReader::InfoText(TRTFrds rds) {
+  switch (rds) {
+    case rdsAuthor: return &FDocProps.FAuthor;
+    case rdsTitle: return &FDocProps.FTitle;
+    case rdsDocComm: return &FDocProps.FComments;
+    case rdsSubject: return &FDocProps.FSubject;
+    case rdsKeywords: return &FDocProps.FKeywords;
+    case rdsGenerator: return &FDocProps.FGenerator;
+    default: return nullptr;
+  }
 }
 
 std::u16string TQKRTFReader::TakeTmpString() {
@@ -891,13 +917,12 @@ TQKRTFErrorCode TQKRTFReader::CloseDestination(TRTFrds rds, TQKRTFReaderState& s
       FRTFState.FBmkStartName.clear();
       break;
     case rdsAuthor:
-      FDocProps.FAuthor += TakeTmpString();
-      break;
     case rdsTitle:
-      FDocProps.FTitle += TakeTmpString();
-      break;
     case rdsDocComm:
-      FDocProps.FComments += TakeTmpString();
+    case rdsSubject:
+    case rdsKeywords:
+    case rdsGenerator:
+      *InfoText(rds) += TakeTmpString();
       break;
     case rdsField: {
       // A stand-in still held: the field result had no picture, so it shows instead.
@@ -1077,6 +1102,9 @@ TQKRTFErrorCode TQKRTFReader::ProcessChar(uint8_t ch) {
     case rdsAuthor:
     case rdsTitle:
     case rdsDocComm:
+    case rdsSubject:
+    case rdsKeywords:
+    case rdsGenerator:
       FTmpString.push_back(static_cast<char>(ch));
       break;
     case rdsFldInst:
@@ -1167,6 +1195,9 @@ TQKRTFErrorCode TQKRTFReader::HandleUnicodeWord(int32_t param) {
     case rdsAuthor:
     case rdsTitle:
     case rdsDocComm:
+    case rdsSubject:
+    case rdsKeywords:
+    case rdsGenerator:
     case rdsFldInst:
     case rdsListLevelText:
       SkipNext = skip;
@@ -1227,8 +1258,11 @@ TQKRTFErrorCode TQKRTFReader::ProcessUnicodeChar(char16_t code) {
       return rtf_ec_OK;
     case rdsAuthor:
     case rdsTitle:
-    case rdsDocComm: {
-      std::u16string& s = st.rds == rdsAuthor ? FDocProps.FAuthor : st.rds == rdsTitle ? FDocProps.FTitle : FDocProps.FComments;
+    case rdsDocComm:
+    case rdsSubject:
+    case rdsKeywords:
+    case rdsGenerator: {
+      std::u16string& s = *InfoText(st.rds);
       s += TakeTmpString();
       s.push_back(code);
       return rtf_ec_OK;

@@ -236,6 +236,8 @@ class TQKRTFReader {
   void FlushDecodeBuffers();
   void FinishFontName();
   std::u16string TakeTmpString();
+  // The document-information text a destination collects (\author, \title, ...), or null.
+  std::u16string* InfoText(TRTFrds rds);
   TColor ColorValue(int32_t index, TColor unchanged) const;
   int32_t FontIndexOf(int32_t number) const;
   TQKRTFMarkerProperties* SectionMarker();

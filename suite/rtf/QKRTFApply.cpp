@@ -322,10 +322,17 @@ TQKRTFErrorCode TQKRTFReader::ApplyBodyProperty(int32_t code, int32_t value) {
     case 71: pp.FKeepLinesTogether = true; break;
     case 72: pp.FKeepWithNext = true; break;
     case 73: if (InRange(value, 0, 2)) pp.FWidowOrphanControl = static_cast<TQKRTFParaWidowOrphanControl>(value); break;
-    case 83: pp.FStyleSheetIndex = FStyleSheet.GetParaEntry(value); break;
+    case 83:
+      pp.FStyleSheetIndex = FStyleSheet.GetParaEntry(value);
+      // A paragraph in a style named "heading 1" ... "heading 9" is a heading of that
+      // level unless the paragraph gives its own outline level.
+      if (pp.FOutlineLevel == 0 && pp.FStyleSheetIndex >= 0)
+        pp.FOutlineLevel = HeadingLevelOfStyleName(FStyleSheet[pp.FStyleSheetIndex].FName);
+      break;
     case 84: {
       // The run before a character style keeps its own style: it is delivered first.
-      int index = FStyleSheet.GetCharEntry(value);
+      // Character styles count only for a receiver of the style sheet.
+      int index = OnStyleSheet ? FStyleSheet.GetCharEntry(value) : -1;
       if (index != st.FCharProps.FStyleSheetIndex && st.rds == rdsNorm) {
         TQKRTFErrorCode ec = AppendChar(0, false, true);
         if (ec != rtf_ec_OK) return ec;

@@ -886,6 +886,9 @@ class TQKRTFReaderProperties::TLoad {
         p->Author = dp.FAuthor;
         p->Title = dp.FTitle;
         p->Comments = dp.FComments;
+        p->Subject = dp.FSubject;
+        p->Keywords = dp.FKeywords;
+        p->Creator = dp.FGenerator;
         p->Orientation = dp.FLandscape ? poLandscape : poPortrait;
         const TQKRTFSectionProperties& sp = Reader.RTFState().FSectProps;
         if (sp.FFooterYTw > 0) p->FooterY = p->FromTwips(sp.FFooterYTw);

@@ -252,7 +252,8 @@ struct TQKRTFDocProperties {
   bool FFootnotePageRestart = false;
   // Numbering of footnotes and endnotes as a TQKSeqType ordinal; -1: not given.
   int32_t FFootnoteNumbering = -1, FEndnoteNumbering = -1;
-  std::u16string FAuthor, FComments, FTitle;
+  std::u16string FAuthor, FComments, FTitle, FSubject, FKeywords;
+  std::u16string FGenerator;  // the program that wrote the file ({\*\generator})
 
   void Reset() { *this = TQKRTFDocProperties(); }
   void Assign(const TQKRTFDocProperties& source) { *this = source; }

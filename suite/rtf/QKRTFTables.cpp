@@ -48,6 +48,21 @@ void TQKRTFFontList::RemoveCharsetSuffixes() {
   }
 }
 
+int32_t HeadingLevelOfStyleName(std::u16string_view name) {
+  constexpr std::u16string_view kHeading = u"heading";
+  if (name.size() < kHeading.size() + 2) return 0;
+  for (size_t i = 0; i < kHeading.size(); ++i) {
+    char16_t c = name[i];
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    if (c != kHeading[i]) return 0;
+  }
+  size_t i = kHeading.size();
+  if (name[i] != u' ') return 0;
+  while (i < name.size() && name[i] == u' ') ++i;
+  if (i + 1 != name.size() || name[i] < u'1' || name[i] > u'9') return 0;
+  return name[i] - u'0';
+}
+
 TQKRTFStyleSheetEntry* TQKRTFStyleSheet::Add() {
   if (Count() >= kQKRTFMaxTableEntries) return nullptr;
   FIndex.Invalidate();

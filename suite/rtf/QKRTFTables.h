@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -76,6 +77,10 @@ class TQKRTFColorList {
  private:
   std::vector<TColor> FItems;
 };
+
+// The heading level of a paragraph style named "heading 1" ... "heading 9" (any case,
+// blanks between the word and the digit); 0 for any other name.
+int32_t HeadingLevelOfStyleName(std::u16string_view name);
 
 struct TQKRTFStyleSheetEntry {
   TQKRTFParaProperties FParaProps;

@@ -12,7 +12,7 @@ enum TRTFrds : uint8_t {
   rdsShpPict, rdsObject, rdsObjData, rdsBmkStart, rdsInfo, rdsAuthor, rdsTitle, rdsDocComm,
   rdsField, rdsFldInst, rdsPN, rdsPNTextAfter, rdsPNTextBefore, rdsPNSecLvl, rdsListTable,
   rdsList, rdsListLevel, rdsListName, rdsListLevelText, rdsListLevelNumbers, rdsLOTable, rdsLO,
-  rdsLOLevel, rdsUpr
+  rdsLOLevel, rdsUpr, rdsSubject, rdsKeywords, rdsGenerator
 };
 // Input mode: ordinary bytes, \bin data, the second half of \'hh.
 enum TRTFris : uint8_t { risNorm, risBin, risHex };

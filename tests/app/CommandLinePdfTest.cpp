@@ -62,10 +62,17 @@ TEST(CommandLinePdf, ReadsVersionPdfAAndEncryption) {
   EXPECT_EQ(a.Options->Pdf.Fonts.Embedding, TPdfFontEmbedding::Whole);
   EXPECT_EQ(ParseCommandLine({"--embed-fonts", "subset", "in.rtf"}, Env({})).Options->Pdf.Fonts.Embedding,
             TPdfFontEmbedding::Subset);
-  // Without options nothing is encrypted and the environment is not consulted.
+  // Without options nothing is encrypted and the environment is not consulted; fonts
+  // are embedded as subsets and the headings make an outline.
   const TCommandLineParse d = ParseCommandLine({"in.rtf"}, Env({{kOwnerPasswordVariable, "x"}}));
   EXPECT_EQ(d.Options->Pdf.Encryption.Level, elNone);
   EXPECT_EQ(d.Options->Pdf.Encryption.OwnerPassword, "");
+  EXPECT_EQ(d.Options->Pdf.Fonts.Embedding, TPdfFontEmbedding::Subset);
+  EXPECT_TRUE(d.Options->Pdf.Document.Outlines);
+  const TCommandLineParse n = ParseCommandLine({"--no-outline", "--embed-fonts", "none", "in.rtf"}, Env({}));
+  ASSERT_TRUE(n.Options) << n.Error;
+  EXPECT_FALSE(n.Options->Pdf.Document.Outlines);
+  EXPECT_EQ(n.Options->Pdf.Fonts.Embedding, TPdfFontEmbedding::None);
 }
 
 TEST(CommandLinePdf, RefusesUnusableSettingsWithoutShowingPasswords) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -92,10 +93,53 @@ int ImageCount(const fs::path& pdf) {
   return lines < 2 ? 0 : lines - 2;
 }
 
+// Occurrences of a text.
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
+}
+
+// Occurrences of a text in the JSON with every blank and line end removed.
+int CompactCount(const std::string& json, const std::string& what) {
+  std::string compact;
+  for (char c : json)
+    if (c != ' ' && c != '\n') compact += c;
+  return Count(compact, what);
+}
+
 int PageCount(const fs::path& pdf) {
   const std::string info = Shell("pdfinfo " + Quote(pdf) + " 2>/dev/null").Out;
   const size_t at = info.find("Pages:");
   return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
+}
+
+// One font of pdffonts' list ("name type encoding emb sub uni object ID", after two
+// header lines).
+struct TFontRow {
+  std::string Line;
+  bool Embedded = false, Subset = false, Unicode = false;
+};
+
+std::vector<TFontRow> Fonts(const fs::path& pdf) {
+  std::istringstream lines(Shell("pdffonts " + Quote(pdf) + " 2>/dev/null").Out);
+  std::vector<TFontRow> rows;
+  std::string line;
+  for (int i = 0; std::getline(lines, line); ++i) {
+    if (i < 2 || line.empty()) continue;
+    std::istringstream words(line);
+    std::vector<std::string> w;
+    for (std::string word; words >> word;) w.push_back(word);
+    if (w.size() < 6) continue;
+    const size_t n = w.size();  // ... emb sub uni object generation
+    rows.push_back({line, w[n - 5] == "yes", w[n - 4] == "yes", w[n - 3] == "yes"});
+  }
+  return rows;
+}
+
+std::string FileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 TEST(EndToEnd, TheSampleDocumentConvertsWithItsLinkAndBookmark) {
@@ -153,7 +197,7 @@ TEST(EndToEnd, CorpusFilesConvertAndReadBack) {
     const char* file;
     std::vector<std::string> phrases;
     int links = 0;   // internal links
-    int images = 0;  // images drawn
+    int images = 0;  // images drawn, and their soft masks
   };
   const Case cases[] = {
       {"pandoc/footnote.rtf",
@@ -163,7 +207,7 @@ TEST(EndToEnd, CorpusFilesConvertAndReadBack) {
       {"pandoc/list_complex.rtf",
        {"1. One", "2. Two", "a. Three", "b. Four", "i. Five", "A. Seven", "I. Nine", "Out of list!"}},
       {"pandoc/image.rtf", {}, 0, 1},
-      {"rtfjs/simplepng/source.rtf", {}, 0, 1},
+      {"rtfjs/simplepng/source.rtf", {}, 0, 2},  // the picture and its soft mask
       {"tika/testRTFRegularImages.rtf", {"Duck:", "cat:"}, 0, 2},
       {"striprtf-py/ansicpg1250.rtf", {"Proszę o zapoznanie się", "rozporządzeniem Parlamentu Europejskiego"}},
       {"tika/testRTFWindowsCodepage1250.rtf", {"zażółć gęślą jaźń", "ZAŻÓŁĆ GĘŚLĄ JAŹŃ"}},
@@ -298,6 +342,214 @@ TEST(EndToEnd, CorpusNotesHeadersAndFootersPrint) {
   EXPECT_NE(text.find("Page1of1"), std::string::npos) << text;
 }
 
+// By default every font goes into the file as a subset with a map back to Unicode, so
+// the text looks and extracts the same on a machine without the fonts.
+TEST(EndToEnd, FontsAreEmbeddedAsSubsetsWithTheirTextByDefault) {
+  for (const fs::path& input : {fs::path(QK_SOURCE_DIR) / "samples/sample.rtf",
+                               fs::path(QK_SOURCE_DIR) / "tests/data/app/cjk-line.rtf",
+                               fs::path(QK_SOURCE_DIR) / "tests/data/app/reader-structure.rtf"}) {
+    SCOPED_TRACE(input.string());
+    const fs::path pdf = OutDir() / "default-fonts.pdf";
+    const TRun conv = Convert(input, pdf);
+    ASSERT_EQ(conv.Status, 0) << conv.Out;
+    const std::vector<TFontRow> fonts = Fonts(pdf);
+    ASSERT_FALSE(fonts.empty());
+    for (const TFontRow& f : fonts) {
+      EXPECT_TRUE(f.Embedded) << f.Line;
+      EXPECT_TRUE(f.Subset) << f.Line;
+      EXPECT_TRUE(f.Unicode) << f.Line;
+    }
+  }
+  // The choice stays open.
+  const fs::path pdf = OutDir() / "unembedded.pdf";
+  ASSERT_EQ(Convert(fs::path(QK_SOURCE_DIR) / "samples/sample.rtf", pdf, "--embed-fonts none").Status, 0);
+  for (const TFontRow& f : Fonts(pdf)) {
+    EXPECT_FALSE(f.Embedded) << f.Line;
+    EXPECT_TRUE(f.Unicode) << f.Line;
+  }
+}
+
+// MuPDF with no fonts of its own to find still draws a CJK line: the face is in the file.
+TEST(EndToEnd, ACjkLineDrawsOnAMachineWithoutFonts) {
+  if (Shell("command -v mutool >/dev/null 2>&1").Status != 0) GTEST_SKIP() << "mutool is not installed";
+  const fs::path pdf = OutDir() / "cjk-line.pdf";
+  ASSERT_EQ(Convert(fs::path(QK_SOURCE_DIR) / "tests/data/app/cjk-line.rtf", pdf).Status, 0);
+  const fs::path fontsDir = OutDir() / "no-fonts";
+  fs::create_directories(fontsDir);
+  const fs::path conf = OutDir() / "no-fonts.conf";
+  std::ofstream(conf) << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << fontsDir.string()
+                      << "</dir><cachedir>" << (OutDir() / "no-fonts-cache").string() << "</cachedir></fontconfig>\n";
+  const fs::path pgm = OutDir() / "cjk-line.pgm";
+  fs::remove(pgm);
+  const TRun draw = Shell("FONTCONFIG_FILE=" + Quote(conf) + " mutool draw -q -r 72 -c gray -o " + Quote(pgm) + " " +
+                          Quote(pdf) + " 1 2>&1");
+  ASSERT_EQ(draw.Status, 0) << draw.Out;
+  // Binary PGM: "P5", width, height, maximum, then one byte per pixel.
+  std::istringstream in(FileBytes(pgm));
+  std::string magic;
+  int width = 0, height = 0, maxValue = 0;
+  in >> magic >> width >> height >> maxValue;
+  in.get();
+  ASSERT_EQ(magic, "P5");
+  ASSERT_GT(width, 0);
+  std::string pixels(static_cast<size_t>(width) * static_cast<size_t>(height), '\0');
+  in.read(pixels.data(), static_cast<std::streamsize>(pixels.size()));
+  // The line sits in the first inch below the one-inch top margin, from the left margin.
+  int dark = 0;
+  for (int y = 72; y < 144 && y < height; ++y)
+    for (int x = 72; x < width - 72; ++x) dark += static_cast<unsigned char>(pixels[static_cast<size_t>(y * width + x)]) < 128;
+  EXPECT_GT(dark, 200) << "no ink where the CJK line is";
+}
+
+// Title, author, subject, keywords and the program that wrote the document reach the
+// information dictionary, and under PDF/A-1 the XMP packet as well.
+TEST(EndToEnd, TheDocumentsInformationIsInThePdf) {
+  const fs::path input = fs::path(QK_SOURCE_DIR) / "tests/data/app/reader-structure.rtf";
+  const fs::path pdf = OutDir() / "info.pdf";
+  ASSERT_EQ(Convert(input, pdf).Status, 0);
+  const std::string info = Shell("pdfinfo " + Quote(pdf)).Out;
+  for (const char* line : {"Title:           Reader Test", "Author:          Ada Lovelace",
+                           "Subject:         Outlines and links", "Keywords:        pdf, outline",
+                           "Creator:         Handmade RTF 1.0", "Producer:        qkpdf "})
+    EXPECT_NE(info.find(line), std::string::npos) << line << "\n" << info;
+
+  const fs::path pdfa = OutDir() / "info-pdfa.pdf";
+  ASSERT_EQ(Convert(input, pdfa, "--pdfa").Status, 0);
+  const std::string bytes = FileBytes(pdfa);
+  for (const char* xmp : {"<rdf:li xml:lang=\"x-default\">Reader Test</rdf:li></rdf:Alt></dc:title>",
+                          "<dc:creator><rdf:Seq><rdf:li", "Ada Lovelace</rdf:li></rdf:Seq></dc:creator>",
+                          "<xmp:CreatorTool>Handmade RTF 1.0</xmp:CreatorTool>", "<pdf:Producer>qkpdf "})
+    EXPECT_NE(bytes.find(xmp), std::string::npos) << xmp;
+}
+
+// Every heading (a heading style or an outline level) is an outline entry that leads to
+// it, nested by level; --no-outline leaves the outline out.
+TEST(EndToEnd, HeadingsMakeANestedOutline) {
+  const fs::path pdf = OutDir() / "outline.pdf";
+  ASSERT_EQ(Convert(fs::path(QK_SOURCE_DIR) / "tests/data/app/reader-structure.rtf", pdf).Status, 0);
+  EXPECT_EQ(Shell("qpdf --check " + Quote(pdf) + " >/dev/null 2>&1").Status, 0);
+  const std::string outline = Shell("qpdf --json --json-key=outlines " + Quote(pdf)).Out;
+  // Chapter One holds the two sections; Chapter Two follows it at the top level; every
+  // entry leads to page 1, where the headings are.
+  const fs::path tree = OutDir() / "outline-tree.py";
+  std::ofstream(tree) << "import json,sys\n"
+                         "def show(entries, indent):\n"
+                         "  for e in entries:\n"
+                         "    print(' ' * indent + e['title'] + ' @' + str(e['destpageposfrom1']))\n"
+                         "    show(e['kids'], indent + 2)\n"
+                         "show(json.load(sys.stdin)['outlines'], 0)\n";
+  EXPECT_EQ(Shell("qpdf --json --json-key=outlines " + Quote(pdf) + " | python3 " + Quote(tree)).Out,
+            "Chapter One @1\n  Section One A @1\n  Section One B @1\nChapter Two @1\n")
+      << outline;
+
+  const fs::path none = OutDir() / "no-outline.pdf";
+  ASSERT_EQ(Convert(fs::path(QK_SOURCE_DIR) / "tests/data/app/reader-structure.rtf", none, "--no-outline").Status, 0);
+  EXPECT_EQ(Shell("qpdf --json " + Quote(none)).Out.find("\"/Outlines\""), std::string::npos);
+
+  // A real document: the bench file's chapter headings are in its outline.
+  const fs::path mixed = OutDir() / "mixed.pdf";
+  ASSERT_EQ(Convert(fs::path(QK_CORPUS_DIR) / "bench/mixed.rtf", mixed).Status, 0);
+  const std::string mixedOutline = Shell("qpdf --json --json-key=outlines " + Quote(mixed) + " | python3 " + Quote(tree)).Out;
+  EXPECT_EQ(mixedOutline.rfind("Collected licences @1\n  GPL-3 (copy 1) @1\n", 0), 0u) << mixedOutline;
+  EXPECT_EQ(Count(mixedOutline, "\n  "), 18) << mixedOutline;  // the heading 2 paragraphs, inside it
+}
+
+// Web and mail links open their address; links to files and scripts are left plain text;
+// no link has a frame.
+TEST(EndToEnd, WebLinksAreClickableAndOthersStayPlain) {
+  const fs::path pdf = OutDir() / "links.pdf";
+  ASSERT_EQ(Convert(fs::path(QK_SOURCE_DIR) / "tests/data/app/reader-structure.rtf", pdf).Status, 0);
+  const std::string json = Shell("qpdf --json " + Quote(pdf) + " 2>/dev/null").Out;
+  EXPECT_EQ(Count(json, "\"/S\": \"/URI\""), 2) << json;
+  EXPECT_NE(json.find("\"/URI\": \"u:https://example.org/a%20b\""), std::string::npos);
+  EXPECT_NE(json.find("\"/URI\": \"u:mailto:ada@example.org\""), std::string::npos);
+  EXPECT_EQ(json.find("file:"), std::string::npos);
+  EXPECT_EQ(json.find("javascript:"), std::string::npos);
+  EXPECT_EQ(LinkCount(pdf), 3);  // two web links, one to the bookmark
+  EXPECT_NE(json.find("\"/Dest\": \"u:theend\""), std::string::npos) << "a named destination";
+  EXPECT_NE(json.find("\"/Dests\""), std::string::npos) << "the catalog's name tree";
+  EXPECT_EQ(CompactCount(json, "\"/Border\":[0,0,0]"), 3) << json;
+
+  const fs::path corpus = OutDir() / "hyperlinks.pdf";
+  ASSERT_EQ(Convert(fs::path(QK_CORPUS_DIR) / "rtf/striprtf-py/hyperlinks.rtf", corpus).Status, 0);
+  const std::string corpusJson = Shell("qpdf --json " + Quote(corpus) + " 2>/dev/null").Out;
+  EXPECT_NE(corpusJson.find("\"/URI\": \"u:https://www.wikipedia.org"), std::string::npos);
+}
+
+// One row of pdfimages' list: "page num type width height color comp bpc enc interp
+// object ID ...".
+struct TImageRow {
+  std::string Type, Encoding, Object;
+  int Width = 0, Height = 0;
+};
+
+std::vector<TImageRow> Images(const fs::path& pdf) {
+  std::istringstream lines(Shell("pdfimages -list " + Quote(pdf) + " 2>/dev/null").Out);
+  std::vector<TImageRow> rows;
+  std::string line;
+  for (int i = 0; std::getline(lines, line); ++i) {
+    if (i < 2 || line.empty()) continue;
+    std::istringstream words(line);
+    std::vector<std::string> w;
+    for (std::string word; words >> word;) w.push_back(word);
+    if (w.size() < 12) continue;
+    rows.push_back({w[2], w[8], w[10], std::stoi(w[3]), std::stoi(w[4])});
+  }
+  return rows;
+}
+
+// Pictures keep their own pixels: no resampling to the screen's resolution, PNG
+// transparency as a soft mask (flattened under PDF/A-1), JPEG files as they stand, and
+// one image object however often a picture is drawn.
+TEST(EndToEnd, PicturesKeepTheirOwnPixels) {
+  const fs::path sample = OutDir() / "sample-picture.pdf";
+  ASSERT_EQ(Convert(fs::path(QK_SOURCE_DIR) / "samples/sample.rtf", sample).Status, 0);
+  std::vector<TImageRow> rows = Images(sample);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].Width, 96);  // the PNG's own 96 x 48 pixels, shown 2 inches wide
+  EXPECT_EQ(rows[0].Height, 48);
+
+  const fs::path input = fs::path(QK_SOURCE_DIR) / "tests/data/app/translucent-png.rtf";
+  const fs::path pdf = OutDir() / "translucent.pdf";
+  ASSERT_EQ(Convert(input, pdf).Status, 0);
+  EXPECT_EQ(Shell("qpdf --check " + Quote(pdf) + " >/dev/null 2>&1").Status, 0);
+  rows = Images(pdf);
+  ASSERT_EQ(rows.size(), 4u);  // each of the two drawings lists the image and its mask
+  for (size_t k = 0; k < rows.size(); ++k) {
+    EXPECT_EQ(rows[k].Type, k % 2 == 0 ? "image" : "smask");
+    EXPECT_EQ(rows[k].Width, 40);
+    EXPECT_EQ(rows[k].Height, 20);
+  }
+  EXPECT_EQ(rows[0].Object, rows[2].Object);  // stored once
+
+  const fs::path pdfa = OutDir() / "translucent-pdfa.pdf";
+  ASSERT_EQ(Convert(input, pdfa, "--pdfa").Status, 0);
+  rows = Images(pdfa);
+  ASSERT_EQ(rows.size(), 2u);
+  for (const TImageRow& r : rows) EXPECT_EQ(r.Type, "image");
+
+  const fs::path jpeg = OutDir() / "jpeg-picture.pdf";
+  ASSERT_EQ(Convert(fs::path(QK_CORPUS_DIR) / "rtf/pandoc/image.rtf", jpeg).Status, 0);
+  rows = Images(jpeg);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].Encoding, "jpeg");
+}
+
+// A character that no installed font has is still reported: one warning for the whole
+// document, with the count and the first characters.
+TEST(EndToEnd, CharactersNoFontHasAreReportedOnce) {
+  const fs::path pdf = OutDir() / "missing.pdf";
+  const TRun conv = Convert(fs::path(QK_SOURCE_DIR) / "tests/data/app/missing-glyphs.rtf", pdf);
+  ASSERT_EQ(conv.Status, 0) << conv.Out;
+  EXPECT_EQ(Count(conv.Out, "warning:"), 1) << conv.Out;
+  EXPECT_NE(conv.Out.find("4 characters have no glyph in any installed font and show as blanks: U+A000"),
+            std::string::npos)
+      << conv.Out;
+  EXPECT_NE(conv.Out.find("U+13000"), std::string::npos) << conv.Out;
+  // The text itself still extracts.
+  EXPECT_NE(PdfText(pdf).find("Yi syllables \xea\x80\x80"), std::string::npos) << PdfText(pdf);
+}
+
 // Every corpus file either converts or fails with a message that names it; the program
 // never dies of a signal.
 TEST(EndToEnd, EveryCorpusFileConvertsOrFailsClearly) {
@@ -312,6 +564,7 @@ TEST(EndToEnd, EveryCorpusFileConvertsOrFailsClearly) {
     ASSERT_TRUE(conv.Status == 0 || conv.Status == 1) << "status " << conv.Status << ": " << conv.Out;
     if (conv.Status == 0) {
       EXPECT_EQ(Shell("qpdf --check " + Quote(pdf) + " >/dev/null 2>&1").Status, 0);
+      for (const TFontRow& f : Fonts(pdf)) EXPECT_TRUE(f.Embedded) << f.Line;
     } else {
       EXPECT_NE(conv.Out.find(input.string()), std::string::npos) << conv.Out;
       EXPECT_FALSE(fs::exists(pdf));

@@ -145,6 +145,11 @@ class FakePdf : public IPdfDocumentGDI {
                   int32_t width) override {
     R.Links.push_back({static_cast<int32_t>(R.Pages.size()), rect, name, border, width});
   }
+  void CreateUriLink(const TPdfRect& rect, const std::string& uri) override {
+    R.UriLinks.push_back({static_cast<int32_t>(R.Pages.size()), rect, uri});
+  }
+  void SetDocumentInfo(const TPdfDocumentInfo& info) override { R.Info = info; }
+  std::vector<std::string> Warnings() const override { return W.PdfWarnings; }
   bool SaveToFile(const std::string& fileName) override {
     W.Log.push_back("SaveToFile(" + fileName + ")");
     R.SavedFiles.push_back(fileName);

@@ -73,7 +73,14 @@ struct FakePdfRecord {
     TPdfAnnotationBorder Border;
     int32_t BorderWidth;
   };
+  struct UriLink {
+    int32_t PageNo;
+    TPdfRect Rect;
+    std::string Uri;
+  };
   std::optional<TPdfDocumentOptions> Options;
+  std::optional<TPdfDocumentInfo> Info;
+  std::vector<UriLink> UriLinks;
   int32_t ScreenLogPixels = 0;
   TPDFPaperSize PaperSize = psA4;
   std::vector<Page> Pages;
@@ -98,6 +105,8 @@ struct FakeWorld {
   std::map<int32_t, std::vector<FakeDrawEvent>> PageEvents;
   // DrawPageAt of this page throws (0: none).
   int32_t ThrowOnPage = 0;
+  // What the PDF document reports after saving.
+  std::vector<std::string> PdfWarnings;
 
   bool SaveSucceeds = true;
   std::string SaveError;  // the reason a failed save gives (none by default)

@@ -8,6 +8,7 @@
 
 #include "app/PdfDocumentAdapter.h"
 #include "pdf/PdfDocumentGDI.h"
+#include "pdf/PdfEmfEnumerator.h"
 #include "pdf/PdfErrors.h"
 #include "pdf/PdfOptions.h"
 #include "platform/EmfRecorder.h"
@@ -106,6 +107,30 @@ TEST(PdfDocumentAdapter, CommandLineSettingsReachTheFile) {
   TPdfSettings bad;
   bad.Encryption.Level = elRC4_40;  // no owner password
   EXPECT_THROW(CreatePdfDocumentGDI(TPdfDocumentOptions{}, bad), EPdfInvalidValue);
+}
+
+// A heading comment becomes an outline entry of the file, whose information and web
+// link come through the adapter as well.
+TEST(PdfDocumentAdapter, HeadingsInformationAndWebLinksReachTheFile) {
+  auto doc = CreatePdfDocumentGDI(TPdfDocumentOptions{});  // outlines by default
+  doc->SetDocumentInfo({"A title", "An author", "", "", "qkpdf"});
+  doc->AddPage();
+  auto& page = dynamic_cast<TPdfPageCanvas&>(doc->VCLCanvas());
+  const std::string heading = PdfGdiCommentData(pgcOutline, "\1First chapter");
+  page.Canvas().MoveTo({10, 100});
+  page.Canvas().GdiComment(plat::TBytes(reinterpret_cast<const uint8_t*>(heading.data()), heading.size()));
+  Write(doc->VCLCanvas(), {10, 100}, u"First chapter");
+  doc->CreateUriLink(qkapp::TPdfRect{10, 700, 100, 720}, "https://example.org/");
+  const std::string path = TempPath("outline.pdf");
+  ASSERT_TRUE(doc->SaveToFile(path));
+  EXPECT_TRUE(doc->Warnings().empty());
+  if (!Have("qpdf") || !Have("pdfinfo")) GTEST_SKIP() << "PDF tools not installed";
+  const std::string info = Shell("pdfinfo '" + path + "'");
+  EXPECT_NE(info.find("Title:           A title"), std::string::npos) << info;
+  EXPECT_NE(info.find("Author:          An author"), std::string::npos) << info;
+  const std::string outlines = Shell("qpdf --json --json-key=outlines '" + path + "'");
+  EXPECT_NE(outlines.find("\"title\": \"First chapter\""), std::string::npos) << outlines;
+  EXPECT_NE(Shell("qpdf --json '" + path + "'").find("\"/URI\": \"u:https://example.org/\""), std::string::npos);
 }
 
 }  // namespace

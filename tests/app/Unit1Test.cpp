@@ -5,6 +5,7 @@
 
 #include "FakeConverter.h"
 #include "app/HeadlessForm1View.h"
+#include "platform/CodePages.h"
 
 namespace qkapp {
 namespace {
@@ -338,7 +339,7 @@ TEST_F(Form1Test, CheckpointsBecomeNamedDestinations) {
   EXPECT_FLOAT_EQ(world.Pdf.Bookmarks[1].Top, 861.25f);
 }
 
-TEST_F(Form1Test, InternalHyperlinksBecomeLinksAndOthersAreIgnored) {
+TEST_F(Form1Test, BookmarkAndWebHyperlinksBecomeLinksAndOthersAreIgnored) {
   FakeDocumentData doc;
   doc.SetItemTag(1, u"#Intro");
   doc.SetItemTag(2, u"https://example.org/#Intro");
@@ -346,19 +347,31 @@ TEST_F(Form1Test, InternalHyperlinksBecomeLinksAndOthersAreIgnored) {
   doc.SetItemTag(4, u"Intro");
   doc.SetTagThrows(5);
   doc.SetItemTag(6, u"#\u00c9t\u00e9");
+  doc.SetItemTag(7, u"MAILTO:ada@example.org");
+  doc.SetItemTag(8, u"file:///etc/passwd");
+  doc.SetItemTag(9, u"javascript:alert(1)");
   const TRect r{10, 20, 110, 40};
   world.PageEvents[1] = {{FakeDrawEvent::Kind::Hyperlink, &doc, 5, 0, 0, r},
                          {FakeDrawEvent::Kind::Hyperlink, &doc, 1, 0, 0, r},
                          {FakeDrawEvent::Kind::Hyperlink, &doc, 2, 0, 0, r},
                          {FakeDrawEvent::Kind::Hyperlink, &doc, 3, 0, 0, r},
                          {FakeDrawEvent::Kind::Hyperlink, &doc, 4, 0, 0, r},
-                         {FakeDrawEvent::Kind::Hyperlink, &doc, 6, 0, 0, r}};
+                         {FakeDrawEvent::Kind::Hyperlink, &doc, 6, 0, 0, r},
+                         {FakeDrawEvent::Kind::Hyperlink, &doc, 7, 0, 0, r},
+                         {FakeDrawEvent::Kind::Hyperlink, &doc, 8, 0, 0, r},
+                         {FakeDrawEvent::Kind::Hyperlink, &doc, 9, 0, 0, r}};
   Save();
   ASSERT_EQ(world.Pdf.Links.size(), 2u);
   const auto& link = world.Pdf.Links[0];
   EXPECT_EQ(link.Name, "Intro");
   EXPECT_EQ(link.Border, abSolid);
-  EXPECT_EQ(link.BorderWidth, 1);
+  EXPECT_EQ(link.BorderWidth, 0);  // no frame around the link text
+  // Web and mail addresses open in the reader; files and scripts never do.
+  ASSERT_EQ(world.Pdf.UriLinks.size(), 2u);
+  EXPECT_EQ(world.Pdf.UriLinks[0].Uri, "https://example.org/#Intro");
+  EXPECT_EQ(world.Pdf.UriLinks[1].Uri, "MAILTO:ada@example.org");
+  EXPECT_FLOAT_EQ(world.Pdf.UriLinks[0].Rect.Left, 64.5f);
+  EXPECT_FLOAT_EQ(world.Pdf.UriLinks[0].Rect.Bottom, 755.25f);
   // R moved by the margins (76, 76) into page pixels, then to points from the bottom.
   EXPECT_FLOAT_EQ(link.Rect.Left, 64.5f);
   EXPECT_FLOAT_EQ(link.Rect.Top, 770.25f);
@@ -454,6 +467,64 @@ TEST_F(Form1Test, TheReasonGoesUnderTheMessage) {
   Save("/no/such/out.pdf");
   ASSERT_EQ(view.Messages().size(), 1u);
   EXPECT_EQ(view.Messages()[0].Text, "Cannot save PDF\ncannot create a file in /no/such: No such file or directory");
+}
+
+TEST_F(Form1Test, TheEnginesWarningsFollowTheSkippedCheckpoints) {
+  FakeDocumentData doc;
+  doc.AddCheckpoint(2, u"");
+  world.PageEvents[1] = {{FakeDrawEvent::Kind::Checkpoint, &doc, 2, 0, 10, {}}};
+  world.PdfWarnings = {"font \"X\" is not embedded: it has no TrueType outlines", "2 characters have no glyph"};
+  Save();
+  ASSERT_EQ(view.Messages().size(), 1u);
+  EXPECT_EQ(view.Messages()[0].Text,
+            "Skipped a checkpoint without a name on page 1\n"
+            "font \"X\" is not embedded: it has no TrueType outlines\n2 characters have no glyph");
+  // A failed save reports the failure, not what the unwritten file would have lacked.
+  view.ClearMessages();
+  world.PageEvents.clear();
+  world.SaveSucceeds = false;
+  Save();
+  ASSERT_EQ(view.Messages().size(), 1u);
+  EXPECT_EQ(view.Messages()[0].Kind, TMessageKind::Error);
+}
+
+TEST_F(Form1Test, TheDocumentsInformationGoesToThePdf) {
+  struct Case {
+    std::u16string title, author, subject, keywords, creator;
+    TPdfDocumentInfo expected;
+  } cases[] = {
+      {u"  Annual report ", u"Ada", u"Sales", u"q1, q2", u"Microsoft Word 11.0.0000;",
+       {"Annual report", "Ada", "Sales", "q1, q2", "Microsoft Word 11.0.0000"}},
+      {u"Caf\u00e9", u"", u"", u"", u"", {"Caf\xc3\xa9", "", "", "", "qkpdf"}},
+  };
+  for (const Case& c : cases) {
+    world.LoadedParams.Title = c.title;
+    world.LoadedParams.Author = c.author;
+    world.LoadedParams.Subject = c.subject;
+    world.LoadedParams.Keywords = c.keywords;
+    world.LoadedParams.Creator = c.creator;
+    Open();
+    Save();
+    ASSERT_TRUE(world.Pdf.Info.has_value());
+    const TPdfDocumentInfo& info = *world.Pdf.Info;
+    EXPECT_EQ(info.Title, c.expected.Title);
+    EXPECT_EQ(info.Author, c.expected.Author);
+    EXPECT_EQ(info.Subject, c.expected.Subject);
+    EXPECT_EQ(info.Keywords, c.expected.Keywords);
+    EXPECT_EQ(info.Creator, c.expected.Creator);
+  }
+}
+
+TEST(WebAddress, OnlyWebAndMailSchemesAreOpened) {
+  const struct {
+    const char16_t* target;
+    bool web;
+  } cases[] = {{u"http://a.org", true},   {u"HTTPS://a.org/x?y#z", true}, {u"mailto:ada@a.org", true},
+               {u"ftp://a.org/f", true},  {u"file:///etc/passwd", false}, {u"javascript:alert(1)", false},
+               {u"/home/ada/x.pdf", false}, {u"C:\\x.doc", false},       {u"#Intro", false},
+               {u"http:", false},         {u"", false},                  {u"httpx://a.org", false},
+               {u" http://a.org", false}};
+  for (const auto& c : cases) EXPECT_EQ(IsWebAddress(c.target), c.web) << plat::Utf16ToUtf8(c.target);
 }
 
 TEST_F(Form1Test, AFailedSaveSaysSoAndFreesTheDocument) {

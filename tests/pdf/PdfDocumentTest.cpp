@@ -43,11 +43,20 @@ std::string LinkTargets(const std::string& path) {
       "import json,sys\n"
       "d=json.load(sys.stdin)\n"
       "objs=d['qpdf'][1]\n"
+      "def val(x):\n"
+      "  if isinstance(x,str) and ('obj:'+x) in objs: return objs['obj:'+x]['value']\n"
+      "  return x\n"
+      "root=val(objs['trailer']['value']['/Root'])\n"
+      "tree=val(val(root.get('/Names',{})).get('/Dests',{}))\n"
+      "arr=val(tree.get('/Names',[]))\n"
+      "named={arr[i]:val(arr[i+1]) for i in range(0,len(arr),2)}\n"
       "out=[]\n"
       "for k in sorted(objs, key=lambda s: int(s.split(':')[1].split()[0]) if s.startswith('obj:') else 0):\n"
       "  v=objs[k].get('value') if isinstance(objs[k],dict) else None\n"
       "  if isinstance(v,dict) and v.get('/Subtype')=='/Link':\n"
-      "    out.append(str(v.get('/Dest',['none'])[0]))\n"
+      "    dest=v.get('/Dest',['none'])\n"
+      "    if isinstance(dest,str): dest=named.get(dest,['unknown'])\n"
+      "    out.append(str(dest[0]))\n"
       "print(','.join(out))\n";
   auto py = WriteTemp("links.py", script);
   auto r = RunTool("qpdf --json=2 '" + path + "' | python3 '" + py + "'");
@@ -77,7 +86,7 @@ TEST(PdfDocument, A4PageWithClassicXref) {
   EXPECT_EQ(bytes.rfind("%PDF-1.3\n", 0), 0u);
   EXPECT_NE(bytes.find("\nxref\n0 "), std::string::npos);
   EXPECT_NE(bytes.find("0000000000 65535 f \n"), std::string::npos);
-  EXPECT_NE(bytes.find("/Producer(Paxwork PDF engine 1.18.2589)"), std::string::npos);
+  EXPECT_NE(bytes.find("/Producer(qkpdf " QK_VERSION_STRING ")"), std::string::npos);
   EXPECT_NE(bytes.find("/CreationDate(D:20240301120000Z)"), std::string::npos);
   EXPECT_NE(bytes.find("/MediaBox[0 0 595 842]"), std::string::npos);
   EXPECT_NE(bytes.find("/ProcSet[/PDF/Text/ImageC]"), std::string::npos);
@@ -139,10 +148,13 @@ TEST(PdfDocument, LinksReachTheirDestinationsMadeBeforeOrAfter) {
   TPdfPage& p2 = doc->AddPage();
   doc->CreateBookMark(100, "second");
   std::string bytes = SaveBytes(*doc);
-  const std::string d1 = "/Dest[" + std::to_string(p1.ObjectNumber()) + " 0 R/XYZ 0 756 0]";
-  const std::string d2 = "/Dest[" + std::to_string(p2.ObjectNumber()) + " 0 R/XYZ 0 100 0]";
-  EXPECT_NE(bytes.find(d1), std::string::npos) << bytes;
-  EXPECT_NE(bytes.find(d2), std::string::npos) << bytes;
+  // Links name their destinations; the catalog's name tree places them.
+  EXPECT_NE(bytes.find("/Dest(first)"), std::string::npos) << bytes;
+  EXPECT_NE(bytes.find("/Dest(second)"), std::string::npos) << bytes;
+  EXPECT_EQ(bytes.find("/Dest(nowhere)"), std::string::npos) << bytes;
+  const std::string tree = "/Names<</Dests<</Names[(first)[" + std::to_string(p1.ObjectNumber()) +
+                           " 0 R/XYZ 0 756 0](second)[" + std::to_string(p2.ObjectNumber()) + " 0 R/XYZ 0 100 0]]>>>>";
+  EXPECT_NE(bytes.find(tree), std::string::npos) << bytes;
   EXPECT_NE(bytes.find("/Annots["), std::string::npos);
   auto path = WriteTemp("links.pdf", bytes);
   ExpectQpdfClean(path);
@@ -195,6 +207,44 @@ TEST(PdfDocument, AnnotationBorders) {
   EXPECT_EQ(solid.ValueByName("BS"), nullptr);
   EXPECT_EQ(Out([&](TPdfWrite& w) { dashed.WriteBodyTo(w); }),
             "<</Type/Annot/Subtype/Text/F 4/BS<</S/D/W 2>>/Rect[1 2 3 4]>>");
+}
+
+// Links have no frame of their own when asked for width 0; web links open their address,
+// which is 7-bit ASCII in the file whatever the document gave.
+TEST(PdfDocument, LinkBordersAndWebLinks) {
+  auto doc = NewDoc();
+  doc->AddPage();
+  doc->CreateBookMark(700, "here");
+  auto& internal = doc->CreateLink({1, 2, 3, 4}, "here", abSolid, 0);
+  EXPECT_EQ(Body(*internal.ValueByName("Border")), "[0 0 0]");
+  auto& web = doc->CreateUriLink({10, 20, 30, 40}, "https://example.org/a b/\xc3\xa9?q=(1)");
+  EXPECT_EQ(Body(web), "<</Type/Annot/Subtype/Link/F 4/BS<</W 0>>/Border[0 0 0]/Rect[10 20 30 40]"
+                       "/A<</S/URI/URI(https://example.org/a%20b/%C3%A9?q=\\(1\\))>>>>");
+  EXPECT_EQ(web.ValueByName("Dest"), nullptr);
+  auto path = WriteTemp("links.pdf", SaveBytes(*doc));
+  ExpectQpdfClean(path);
+}
+
+// Characters no face has are summed up once, after the other warnings, with the first
+// few of them; each counts once however often it occurs.
+TEST(PdfDocument, WarningsSumUpMissingCharacters) {
+  auto doc = NewDoc();
+  EXPECT_TRUE(doc->Warnings().empty());
+  doc->AddWarning("font \"X\" is not embedded: it has no TrueType outlines");
+  for (char32_t c : {U'\uA000', U'\uA001', U'\uA000', U'\U00013000', U'\uA002', U'\uA003', U'\uA004', U'\uA005'})
+    doc->NoteMissingCharacter(c);
+  const std::vector<std::string> w = doc->Warnings();
+  ASSERT_EQ(w.size(), 2u);
+  EXPECT_EQ(w[0], "font \"X\" is not embedded: it has no TrueType outlines");
+  EXPECT_EQ(w[1],
+            "7 characters have no glyph in any installed font and show as blanks: U+A000 \"\xea\x80\x80\" U+A001 "
+            "\"\xea\x80\x81\" U+13000 \"\xf0\x93\x80\x80\" U+A002 \"\xea\x80\x82\" U+A003 \"\xea\x80\x83\" ...");
+  doc->NewDoc();
+  EXPECT_TRUE(doc->Warnings().empty());
+  // However many there are, what is kept stays bounded and the count says so.
+  for (char32_t c = 0x10000; c < 0x10000 + 2 * TPdfDocument::kMaxMissingRemembered; ++c) doc->NoteMissingCharacter(c);
+  ASSERT_EQ(doc->Warnings().size(), 1u);
+  EXPECT_EQ(doc->Warnings()[0].rfind("at least 4096 characters have no glyph", 0), 0u) << doc->Warnings()[0];
 }
 
 TEST(PdfDocument, DestinationValuesAndZoomLimits) {

@@ -17,6 +17,7 @@
 #include "PdfTestUtil.h"
 #include "platform/CodePages.h"
 #include "platform/EmfRecorder.h"
+#include "platform/JpegCodec.h"
 #include "platform/FontService.h"
 
 using namespace pdftest;
@@ -442,10 +443,16 @@ TEST_F(PdfDocumentGDITest, PagesTextDestinationsAndLinks) {
   const char* script =
       "import json,sys\n"
       "d=json.load(sys.stdin)['qpdf'][1]\n"
+      "def val(x):\n"
+      "  if isinstance(x,str) and ('obj:'+x) in d: return d['obj:'+x]['value']\n"
+      "  return x\n"
+      "root=val(d['trailer']['value']['/Root'])\n"
+      "arr=val(val(val(root.get('/Names',{})).get('/Dests',{})).get('/Names',[]))\n"
+      "named={arr[i]:val(arr[i+1]) for i in range(0,len(arr),2)}\n"
       "for k in sorted(d, key=lambda s: int(s.split(':')[1].split()[0]) if s.startswith('obj:') else 0):\n"
       "  v=d[k].get('value') if isinstance(d[k],dict) else None\n"
       "  if isinstance(v,dict) and v.get('/Subtype')=='/Link':\n"
-      "    print(' '.join(str(x) for x in v.get('/Dest',['none'])))\n";
+      "    print(' '.join(str(x) for x in named.get(v.get('/Dest'),['none'])))\n";
   auto py = WriteTemp("gdi_links.py", script);
   const std::string page1 = std::to_string(doc.RawPages()[0]->ObjectNumber()) + " 0 R";
   auto links = RunTool("qpdf --json=2 '" + path + "' | python3 '" + py + "'").output;
@@ -497,3 +504,79 @@ TEST(PdfGdiSeed, EightBitGreekTextComesOutAsGreek) {
 }
 
 }  // namespace
+
+// The comments page drawing writes before a picture: alpha becomes a soft mask, a JPEG
+// file goes in unchanged, and each applies to the next bitmap only. A heading comment
+// becomes an outline entry at the current position.
+TEST(PdfDocumentGDIComments, PicturesAndHeadings) {
+  TPdfDocumentGDI doc(true, 0, false, nullptr, FixedEnv());
+  doc.CompressionMethod = cmNone;
+  doc.AddPage();
+  auto& c = doc.VCLCanvas();
+  auto comment = [&](const std::string& data) {
+    c.GdiComment(plat::TBytes(reinterpret_cast<const uint8_t*>(data.data()), data.size()));
+  };
+  plat::TBitmap translucent;
+  ASSERT_TRUE(translucent.SetSize(8, 4, plat::TPixelFormat::pf32bit));
+  for (int32_t y = 0; y < 4; ++y)
+    for (int32_t x = 0; x < 8; ++x) translucent.SetPixelRGB(x, y, 0x0000FF, x < 4 ? 255 : 64);
+  plat::TBitmap opaque;
+  ASSERT_TRUE(opaque.SetSize(16, 16, plat::TPixelFormat::pf24bit));
+  for (int32_t y = 0; y < 16; ++y)
+    for (int32_t x = 0; x < 16; ++x) opaque.SetPixelRGB(x, y, static_cast<uint32_t>(x * 16) << 8);
+  const std::vector<uint8_t> jpeg = plat::EncodeJpeg(opaque, 90);
+  ASSERT_FALSE(jpeg.empty());
+  plat::TBitmap decoded;
+  ASSERT_TRUE(plat::DecodeJpeg(jpeg, decoded));
+
+  c.MoveTo({10, 30});
+  comment(PdfGdiCommentData(pgcOutline, std::string(1, '\1') + " Chapter "));
+  comment(PdfGdiCommentData(pgcAlphaBitmap, ""));
+  c.StretchDraw(Bounds(10, 10, 80, 40), translucent);
+  comment(PdfGdiCommentData(pgcAlphaBitmap, ""));
+  c.StretchDraw(Bounds(10, 60, 80, 40), translucent);  // the same picture again
+  c.StretchDraw(Bounds(10, 110, 80, 40), translucent);  // no comment: alpha ignored
+  comment(PdfGdiCommentData(pgcJpegBitmap, std::string(jpeg.begin(), jpeg.end())));
+  c.StretchDraw(Bounds(100, 10, 64, 64), decoded);
+
+  const std::string bytes = SaveBytes(doc);
+  auto occurrences = [&](const std::string& what) {
+    int n = 0;
+    for (size_t at = bytes.find(what); at != std::string::npos; at = bytes.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(occurrences("/SMask "), 1) << "one image with a mask, drawn twice";
+  EXPECT_EQ(occurrences("/Subtype/Image"), 4);  // masked image, its mask, opaque copy, JPEG
+  EXPECT_EQ(occurrences("/Filter/DCTDecode"), 1);
+  EXPECT_NE(bytes.find(std::string(jpeg.begin(), jpeg.begin() + 64)), std::string::npos);
+  EXPECT_EQ(Count(bytes, " Do"), 4);
+  EXPECT_NE(bytes.find("/Version/1.4"), std::string::npos);
+  EXPECT_NE(bytes.find("/Title(Chapter)"), std::string::npos);
+  const std::string path = WriteTemp("gdi-comments.pdf", bytes);
+  if (HaveTool("qpdf")) {
+    EXPECT_EQ(QpdfCheck(path).status, 0);
+  }
+  if (HaveTool("pdfimages")) {
+    const std::string list = RunTool("pdfimages -list '" + path + "'").output;
+    EXPECT_TRUE(std::regex_search(list, std::regex(R"(smask\s+8\s+4\s+gray)"))) << list;
+    EXPECT_TRUE(std::regex_search(list, std::regex(R"(image\s+16\s+16\s+rgb\s+3\s+8\s+jpeg)"))) << list;
+  }
+}
+
+// Under PDF/A-1 a translucent picture is flattened onto white: no soft mask at all.
+TEST(PdfDocumentGDIComments, PdfA1FlattensTranslucentPictures) {
+  TPdfDocumentGDI doc(false, 0, true, nullptr, FixedEnv());
+  doc.CompressionMethod = cmNone;
+  doc.AddPage();
+  plat::TBitmap translucent;
+  ASSERT_TRUE(translucent.SetSize(2, 1, plat::TPixelFormat::pf32bit));
+  translucent.SetPixelRGB(0, 0, 0x000000, 0);
+  translucent.SetPixelRGB(1, 0, 0x000000, 128);
+  const std::string alpha = PdfGdiCommentData(pgcAlphaBitmap, "");
+  doc.VCLCanvas().GdiComment(plat::TBytes(reinterpret_cast<const uint8_t*>(alpha.data()), alpha.size()));
+  doc.VCLCanvas().StretchDraw(Bounds(0, 0, 20, 10), translucent);
+  const std::string bytes = SaveBytes(doc);
+  EXPECT_EQ(bytes.find("/SMask"), std::string::npos);
+  // Fully transparent black is white paper; half transparent black is mid grey.
+  EXPECT_NE(bytes.find(std::string("\xFF\xFF\xFF\x7F\x7F\x7F", 6)), std::string::npos);
+}

@@ -53,9 +53,12 @@ TEST_F(PdfTrueTypeFontTest, AsciiTextMakesOneEightBitFont) {
   // Liberation Sans: 'H' 722, 'e' 556, unused codes between are 0.
   EXPECT_NE(pdf.find("/Widths [722 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 556 "), std::string::npos);
   EXPECT_NE(pdf.find("/ItalicAngle 0"), std::string::npos);
+  // The 8-bit font maps its one-byte codes back to Unicode.
+  EXPECT_NE(pdf.find("<00> <FF>\nendcodespacerange\n4 beginbfchar\n<48> <0048>\n<65> <0065>\n<6C> <006C>\n<6F> <006F>"),
+            std::string::npos);
   if (HaveTool("pdffonts")) {
     auto out = RunTool("pdffonts '" + path + "'").output;
-    EXPECT_TRUE(std::regex_search(out, std::regex(R"(LiberationSans\s+TrueType\s+WinAnsi\s+no\s+no\s+no)"))) << out;
+    EXPECT_TRUE(std::regex_search(out, std::regex(R"(LiberationSans\s+TrueType\s+WinAnsi\s+no\s+no\s+yes)"))) << out;
   }
   if (HaveTool("qpdf")) {
     EXPECT_EQ(QpdfCheck(path).status, 0);
@@ -93,7 +96,7 @@ TEST_F(PdfTrueTypeFontTest, MixedScriptsExtractWithFallbackAndEmbeddedSubsets) {
   }
   if (HaveTool("pdffonts")) {
     auto out = RunTool("pdffonts '" + path + "'").output;
-    EXPECT_TRUE(std::regex_search(out, std::regex(R"([A-Z]{6}\+LiberationSans\s+TrueType\s+WinAnsi\s+yes\s+yes\s+no)")))
+    EXPECT_TRUE(std::regex_search(out, std::regex(R"([A-Z]{6}\+LiberationSans\s+TrueType\s+WinAnsi\s+yes\s+yes\s+yes)")))
         << out;
     EXPECT_TRUE(std::regex_search(out, std::regex(R"([A-Z]{6}\+LiberationSans\s+CID TrueType\s+Identity-H\s+yes\s+yes\s+yes)")))
         << out;
@@ -196,6 +199,66 @@ TEST_F(PdfTrueTypeFontTest, ShapedTextKeepsGlyphsWithoutCharacters) {
   }
 }
 
+// A copy of an installed face whose OS/2 fsType says "restricted licence embedding".
+class RestrictedFaceTest : public PdfTrueTypeFontTest {
+ protected:
+  const plat::TFontFace* RestrictedCopy(const std::string& family) {
+    const plat::TFontFace* original = service.FaceForFamily(family, 400, false);
+    if (!original || original->IsCollection()) return nullptr;
+    std::string bytes(original->FileData().begin(), original->FileData().end());
+    auto u16 = [&](size_t at) { return static_cast<size_t>(static_cast<uint8_t>(bytes[at]) << 8 | static_cast<uint8_t>(bytes[at + 1])); };
+    auto u32 = [&](size_t at) { return u16(at) << 16 | u16(at + 2); };
+    for (size_t i = 0, n = u16(4); i < n; ++i) {
+      const size_t record = 12 + 16 * i;
+      if (bytes.compare(record, 4, "OS/2") != 0) continue;
+      const size_t fsType = u32(record + 8) + 8;
+      bytes[fsType] = 0;
+      bytes[fsType + 1] = 2;
+      const std::string path = WriteTemp("restricted-" + family + ".ttf", bytes);
+      return service.LoadFace(path, 0);
+    }
+    return nullptr;
+  }
+};
+
+TEST_F(RestrictedFaceTest, AFaceThatMayNotBeEmbeddedGivesWayToOneWithTheSameWidths) {
+  const plat::TFontFace* restricted = RestrictedCopy("Liberation Sans");
+  ASSERT_NE(restricted, nullptr);
+  auto& fonts = static_cast<TPdfTrueTypeFonts&>(*doc.TrueTypeFactory);
+  // Without embedding the face is written as it is.
+  EXPECT_EQ(&fonts.ForFace(doc, *restricted, -1, 0).Face(), restricted);
+
+  TPdfDocument embedding(false, 0, false, nullptr, FixedEnv(), service.InstalledTrueTypeFamilies());
+  PdfUseTrueTypeFonts(embedding, service);
+  embedding.EmbeddedTTF = true;
+  auto& embeddingFonts = static_cast<TPdfTrueTypeFonts&>(*embedding.TrueTypeFactory);
+  const TPdfFontTrueType& font = embeddingFonts.ForFace(embedding, *restricted, -1, 0);
+  EXPECT_NE(&font.Face(), restricted);
+  EXPECT_EQ(font.Face().FamilyName(), "Liberation Sans");
+  EXPECT_EQ(&embeddingFonts.ForFace(embedding, *restricted, -1, 0), &font);  // decided once
+}
+
+TEST_F(RestrictedFaceTest, AFaceThatStaysOutIsNamedInAWarning) {
+  const plat::TFontFace* restricted = RestrictedCopy("DejaVu Sans");
+  ASSERT_NE(restricted, nullptr);
+  doc.EmbeddedTTF = true;
+  auto& fonts = static_cast<TPdfTrueTypeFonts&>(*doc.TrueTypeFactory);
+  // Made directly, without the factory's stand-in.
+  auto& font = static_cast<TPdfFontTrueType&>(
+      doc.RegisterFont(std::make_unique<TPdfFontTrueType>(doc, fonts, *restricted, -1, 0, "DejaVu Sans")));
+  C().SetPDFFont(&font, 12);
+  C().BeginText();
+  C().ShowText(std::u16string(u"abc"));
+  C().EndText();
+  const std::string pdf = SaveBytes(doc);
+  EXPECT_FALSE(font.Embedded());
+  EXPECT_EQ(pdf.find("/FontFile2"), std::string::npos);
+  const std::vector<std::string> warnings = doc.Warnings();
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0], "font \"DejaVu Sans\" (" + restricted->Path() +
+                             ") is not embedded: its licence does not allow embedding");
+}
+
 TEST(PdfToUnicodeTest, CodeSpaceAndBlocks) {
   std::map<uint16_t, std::u16string> codes;
   for (uint16_t g = 1; g <= 150; ++g) codes[g] = std::u16string(1, static_cast<char16_t>(0x400 + g));
@@ -208,6 +271,11 @@ TEST(PdfToUnicodeTest, CodeSpaceAndBlocks) {
   EXPECT_NE(cmap.find("<01F4> <006600660069>"), std::string::npos);
   EXPECT_EQ(cmap.find("<01F5>"), std::string::npos);
   EXPECT_NE(cmap.find("/CMapName /F3+0 def"), std::string::npos);
+  // One-byte codes of a simple font; codes beyond a byte cannot occur there.
+  const std::string simple = PdfToUnicodeCMap({{65, u"A"}, {233, u"\u00e9"}, {300, u"x"}}, "F1", 1);
+  EXPECT_NE(simple.find("<00> <FF>\nendcodespacerange\n2 beginbfchar\n<41> <0041>\n<E9> <00E9>\nendbfchar"),
+            std::string::npos)
+      << simple;
 }
 
 TEST(PdfFontFallbackTest, DefaultFamily) {

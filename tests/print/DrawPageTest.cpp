@@ -9,6 +9,7 @@
 #include "DrawRecordDump.h"
 #include "PrintTestUtil.h"
 #include "suite/model/QKGraphic.h"
+#include "suite/model/QKRectItems.h"
 #include "suite/print/QKPageDraw.h"
 
 namespace {
@@ -228,6 +229,7 @@ TQKGraphicPtr RedPicture(int32_t w, int32_t h) {
 
 TEST_F(DrawPage, CompositionBitmapCoversOnlyWhatFallsOnThePage) {
   doc().AddPictureEx("tall", RedPicture(40, 300), Para(), qkvaBaseline);
+  report.helper.MetafileCompatibility = false;  // a recording for another reader: composed
   report.Paginate(1000, 200);
   plat::TEmfRecordingCanvas canvas(TSize{200, 120});  // a page only 120 pixels high
   report.helper.DrawPageAt(0, 0, 1, canvas, true, 1000);
@@ -245,6 +247,76 @@ TEST_F(DrawPage, CompositionBitmapCoversOnlyWhatFallsOnThePage) {
       EXPECT_LE(b.CySrc, 120);
     }
   EXPECT_EQ(bitmaps, 1);
+}
+
+// For the PDF engine a picture goes on the page as its own pixels, whatever size it is
+// shown at, after a comment that says its 32 bits carry alpha.
+TEST_F(DrawPage, PicturesForTheMetafileKeepTheirOwnPixels) {
+  doc().AddPictureEx("tall", RedPicture(40, 300), Para(), qkvaBaseline);
+  auto* pic = dynamic_cast<TQKGraphicItemInfo*>(&doc().GetItem(doc().GetItemCount() - 1));
+  ASSERT_NE(pic, nullptr);
+  pic->ImageWidth = 80;  // shown at twice its width
+  report.Paginate(1000, 200);
+  plat::TEmfRecordingCanvas canvas(TSize{200, 120});
+  report.helper.DrawPageAt(0, 0, 1, canvas, true, 1000);
+  plat::TEmfReader reader;
+  auto emf = canvas.Finish();
+  ASSERT_TRUE(reader.Open(emf));
+  std::vector<uint32_t> types;
+  for (const auto& r : reader.Records()) {
+    if (r.Type == plat::EMR_GDICOMMENT) {
+      plat::TBytes data;
+      ASSERT_TRUE(plat::ParseComment(r.Data, data));
+      EXPECT_EQ(std::vector<uint8_t>(data.begin(), data.end()), std::vector<uint8_t>{kQKAlphaBitmapCommentKind});
+    }
+    if (r.Type == plat::EMR_STRETCHDIBITS) {
+      plat::TEmfBitmapRecord b;
+      ASSERT_TRUE(plat::ParseBitmap(r.Data, b));
+      EXPECT_EQ(b.CxSrc, 40);
+      EXPECT_EQ(b.CySrc, 300);
+      EXPECT_EQ(b.CxDest, 80);
+    }
+    if (r.Type == plat::EMR_GDICOMMENT || r.Type == plat::EMR_STRETCHDIBITS) types.push_back(r.Type);
+  }
+  EXPECT_EQ(types, (std::vector<uint32_t>{plat::EMR_GDICOMMENT, plat::EMR_STRETCHDIBITS}));
+}
+
+// The heading comment the PDF translator reads: kind 0, the level, the UTF-8 title of at
+// most 255 characters, never half a surrogate pair, control characters as blanks.
+TEST(OutlineComment, Layout) {
+  EXPECT_EQ(QKOutlineComment(2, u"A\tB\u00e9"), std::string("\0\2A B\xc3\xa9", 7));
+  std::u16string longTitle(254, u'x');
+  longTitle += u"\U0001F600";  // its high half is the 255th character
+  EXPECT_EQ(QKOutlineComment(3, longTitle), std::string("\0\3", 2) + std::string(254, 'x'));
+}
+
+// A heading of the main document is marked where it begins, once, after a move to its
+// top-left corner; other paragraphs are not.
+TEST_F(DrawPage, HeadingsAreMarkedForTheOutline) {
+  const int body = Para(), heading = Para();
+  style().ParaStyles.ItemAt(heading).OutlineLevel = 2;
+  doc().AddNL(u"Body text", TextStyle(), body);
+  doc().AddNL(u"The heading", TextStyle(), heading);
+  report.Paginate(1000, 400);
+  plat::TEmfRecordingCanvas canvas(TSize{600, 400});
+  report.helper.DrawPageAt(0, 0, 1, canvas, true, 1000);
+  plat::TEmfReader reader;
+  auto emf = canvas.Finish();
+  ASSERT_TRUE(reader.Open(emf));
+  std::vector<std::string> comments;
+  bool movedFirst = false;
+  uint32_t previous = 0;
+  for (const auto& r : reader.Records()) {
+    if (r.Type == plat::EMR_GDICOMMENT) {
+      plat::TBytes data;
+      ASSERT_TRUE(plat::ParseComment(r.Data, data));
+      comments.emplace_back(data.begin(), data.end());
+      movedFirst = previous == plat::EMR_MOVETOEX;
+    }
+    previous = r.Type;
+  }
+  EXPECT_EQ(comments, std::vector<std::string>{QKOutlineComment(2, u"The heading")});
+  EXPECT_TRUE(movedFirst);
 }
 
 TEST_F(DrawPage, PictureOfNoSizeDrawsNothingAndDoesNotThrow) {

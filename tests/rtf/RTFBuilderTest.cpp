@@ -95,7 +95,8 @@ TEST(BuilderText, ParagraphStyles) {
 }
 
 TEST(BuilderText, DocumentParameters) {
-  Loaded l = Load(R"({\rtf1\paperw11906\paperh16838\margl1134\landscape{\info{\title T}{\author A}} x\par})",
+  Loaded l = Load(R"({\rtf1\paperw11906\paperh16838\margl1134\landscape{\*\generator Writer 7;})"
+                  R"({\info{\title T}{\author A}{\subject S\'e9}{\keywords k1, k2}} x\par})",
                   [](TQKRTFReaderProperties& p) { p.ReadDocParameters = true; });
   TQKDocParameters* dp = l.Data->GetDocParameters(false);
   ASSERT_NE(dp, nullptr);
@@ -104,6 +105,9 @@ TEST(BuilderText, DocumentParameters) {
   EXPECT_EQ(dp->Orientation, poLandscape);
   EXPECT_EQ(dp->Title, u"T");
   EXPECT_EQ(dp->Author, u"A");
+  EXPECT_EQ(dp->Subject, u"S\u00e9");
+  EXPECT_EQ(dp->Keywords, u"k1, k2");
+  EXPECT_EQ(dp->Creator, u"Writer 7;");
 }
 
 TEST(BuilderText, NegativeStyleNumbersAreRefused) {

@@ -111,6 +111,28 @@ TEST(ParaProps, OutlineLevel) {
   EXPECT_EQ(StateAtX(R"(\outlinelevel2147483647 X)").state.FParaProps.FOutlineLevel, 2147483647);
 }
 
+// A paragraph in a style named "heading N" is a heading of level N unless it gives its
+// own outline level; a subject or keywords outside \info are skipped.
+TEST(ParaProps, HeadingStylesGiveTheirOutlineLevel) {
+  const std::string sheet =
+      R"({\stylesheet{\s0 Normal;}{\s1 heading 2;}{\s3 HEADING   9;}{\s4 headings 1;}{\s5 heading 10;}})";
+  const struct {
+    const char* para;
+    int32_t level;
+  } cases[] = {{R"(\pard\s1 X)", 2},   {R"(\pard\s3 X)", 9},  {R"(\pard\s4 X)", 0},
+               {R"(\pard\s5 X)", 0},   {R"(\pard\s0 X)", 0},  {R"(\pard\outlinelevel0\s1 X)", 1},
+               {R"(\pard\s7 X)", 0}};
+  for (const auto& c : cases)
+    EXPECT_EQ(StateAtX(sheet + c.para).state.FParaProps.FOutlineLevel, c.level) << c.para;
+
+  const struct {
+    std::u16string_view name;
+    int32_t level;
+  } names[] = {{u"heading 1", 1}, {u"Heading 5", 5}, {u"heading  3", 3}, {u"heading1", 0},
+               {u"heading 0", 0}, {u"heading 1 x", 0}, {u"Überschrift 1", 0}, {u"", 0}};
+  for (const auto& n : names) EXPECT_EQ(HeadingLevelOfStyleName(n.name), n.level);
+}
+
 TEST(ParaProps, BordersFirstTypeWins) {
   auto a = StateAtX(R"(\brdrb\brdrs\brdrdb\brdrcf1\brsp40 X)");
   const TQKRTFParaBorder* b = a.state.FParaProps.GetBorder();
@@ -248,7 +270,7 @@ TEST(TableProps, RowFinalizeAndCellWordsAfterIt) {
 
 TEST(SectionAndDocProps, Words) {
   TQKRTFReader reader;
-  auto a = StateAtX(R"({\info{\title T\'e9}{\author A\u8364?}{\doccomm C}})"
+  auto a = StateAtX(R"({\info{\title T\'e9}{\author A\u8364?}{\doccomm C}{\subject S}{\keywords K}}{\subject no})"
                     R"(\paperw11906\paperh16838\margl1000\margr1100\margt1200\margb1300\landscape\facingp)"
                     R"(\pgnstart3\viewscale90\viewzk2\ftnrstpg\widowctrl\ansicpg1251)"
                     R"(\sectd\cols2\sbkodd\pgnlcrm\headery500\footery600\titlepg X)",
@@ -257,6 +279,8 @@ TEST(SectionAndDocProps, Words) {
   EXPECT_EQ(dp.FTitle, u"T\u00e9");
   EXPECT_EQ(dp.FAuthor, u"A\u20ac");
   EXPECT_EQ(dp.FComments, u"C");
+  EXPECT_EQ(dp.FSubject, u"S");
+  EXPECT_EQ(dp.FKeywords, u"K");
   EXPECT_EQ(dp.FPaperWidthTw, 11906);
   EXPECT_EQ(dp.FPaperHeightTw, 16838);
   EXPECT_EQ(dp.FLeftMarginTw, 1000);
