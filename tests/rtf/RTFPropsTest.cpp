@@ -320,6 +320,38 @@ TEST(Tables, FontSelectsCodePage) {
   EXPECT_EQ(runCp, 1252u);
 }
 
+// A font without a character set of its own (or no font at all) reads in the code page the
+// document declares; an explicit charset keeps its own page.
+TEST(Tables, DocumentCodePageStandsForTheSystemPage) {
+  struct Case {
+    const char* rtf;
+    uint32_t codePage;
+  } cases[] = {
+      {R"({\rtf1\ansi\ansicpg1251{\fonttbl{\f0 Times;}}\f0 x})", 1251},
+      {R"({\rtf1\mac{\fonttbl{\f0 Helvetica;}}\f0 x})", 10000},
+      {R"({\rtf1\pc{\fonttbl{\f0 Courier;}}\f0 x})", 437},
+      {R"({\rtf1\pca{\fonttbl{\f0 Courier;}}\f0 x})", 850},
+      {R"({\rtf1\ansi{\fonttbl{\f0 Times;}}\f0 x})", 1252},
+      {R"({\rtf1\ansi\ansicpg1251 x})", 1251},                                   // no font table
+      {R"({\rtf1\ansi\ansicpg99999{\fonttbl{\f0 Times;}}\f0 x})", 1252},           // a page we cannot convert
+      {R"({\rtf1\ansi\ansicpg1251{\fonttbl{\f0\fcharset238 Times;}}\f0 x})", 1250},  // the font's own
+      {R"({\rtf1\ansi\ansicpg1251{\fonttbl{\f0\fcharset0 Times;}}\f0 x})", 1252},
+      {R"({\rtf1\ansi\ansicpg932{\fonttbl{\f0\fcharset2 Symbol;}}\f0 x})", 1252},  // symbol stays 8-bit
+  };
+  for (const auto& c : cases) {
+    TQKRTFReader reader;
+    uint32_t cp = 0;
+    reader.OnNewText = [&](TQKRTFReader& r, std::string_view, TQKRTFPosition) { cp = r.GetCurrentRunCodePage(); };
+    ASSERT_EQ(reader.ReadFromBuffer(c.rtf), rtf_ec_OK) << c.rtf;
+    EXPECT_EQ(cp, c.codePage) << c.rtf;
+  }
+  // Font names are decoded with the document's page too.
+  TQKRTFReader reader;
+  ASSERT_EQ(reader.ReadFromBuffer(R"({\rtf1\ansi\ansicpg1251{\fonttbl{\f0 \'cf\'f0;}}x})"), rtf_ec_OK);
+  ASSERT_EQ(reader.FontTable().Count(), 1);
+  EXPECT_EQ(reader.FontTable()[0].Name, u"\u041f\u0440");
+}
+
 TEST(Tables, FieldInstructionKeepsDoubleByteCharacters) {
   TQKRTFReader reader;
   std::u16string code;
