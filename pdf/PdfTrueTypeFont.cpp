@@ -10,6 +10,7 @@
 #include "pdf/PdfPage.h"
 #include "pdf/PdfToUnicode.h"
 #include "pdf/PdfWrite.h"
+#include "platform/Bidi.h"
 #include "platform/CodePages.h"
 #include "platform/FontFace.h"
 #include "platform/FontService.h"
@@ -207,7 +208,9 @@ struct TPdfFontTrueType::TRun {
 };
 
 void TPdfFontTrueType::ShowUnicodeText(TPdfWrite& w, std::u16string_view text, bool nextLine, TPdfCanvas& canvas) {
-  if (FDoc.UseUniscribe && plat::NeedsShaping(text) && ShowShaped(w, text, nextLine, canvas)) return;
+  // Right-to-left text is always shaped: its glyphs go in visual order, Arabic joined.
+  if ((FDoc.UseUniscribe || plat::NeedsBidi(text)) && plat::NeedsShaping(text) && ShowShaped(w, text, nextLine, canvas))
+    return;
   ShowRuns(w, text, nextLine, canvas);
 }
 
