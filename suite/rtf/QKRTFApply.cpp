@@ -387,6 +387,12 @@ TQKRTFErrorCode TQKRTFReader::ApplyBodyProperty(int32_t code, int32_t value) {
     case 66: FCodePage = static_cast<uint32_t>(value); break;
     // other body words
     case 67: return HandleUnicodeWord(value);
+    case 194: {  // \sect ends the paragraph and the section
+      TQKRTFErrorCode ec = ProcessChar('\n');
+      if (ec != rtf_ec_OK) return ec;
+      if (FRTFState.rds == rdsNorm && OnSectionEnd) OnSectionEnd(*this);
+      break;
+    }
     case 69:
       if (st.rds == rdsNorm && OnRequiredPageBreak) {
         TQKRTFErrorCode ec = AppendChar(0, true, true);

@@ -21,6 +21,7 @@
 #include "suite/rtf/QKRTFLists.h"
 #include "suite/rtf/QKRTFPictures.h"
 #include "suite/rtf/QKRTFStyleTemplates.h"
+#include "suite/rtf/QKRTFSymbolText.h"
 
 namespace {
 
@@ -155,6 +156,9 @@ class TQKRTFReaderProperties::TLoad {
     Reader.OnRequiredPageBreak = [this](TQKRTFReader&) {
       PageBreak = true;
       PageBreakData = Current;
+    };
+    Reader.OnSectionEnd = [this](TQKRTFReader&) {
+      if (InMain()) SectionEnded = true;
     };
     Reader.OnEndParsing = [this](TQKRTFReader&) { EndParsing(); };
     if (O.HasHeaderOrFooterQKData()) {
@@ -303,6 +307,7 @@ class TQKRTFReaderProperties::TLoad {
       item->SetSameAsPrev(false);
       item->SetBR(false);
     }
+    if (InMain()) SectionAndParagraphBreaks(*item, at);
     if (InMain()) {
       if (FirstTime) {
         FirstTime = false;
@@ -319,6 +324,32 @@ class TQKRTFReaderProperties::TLoad {
     }
     doc.InsertItemR(at, std::move(raw), std::move(item));
     return at;
+  }
+
+  // The face of the current run: a SYMBOL field's font, else the font table's.
+  std::u16string_view RunFontName(const TQKRTFCharProperties& cp) const {
+    if (!cp.FFontName.empty()) return cp.FFontName;
+    const TQKRTFFontList& fonts = Reader.FontTable();
+    return fonts.IsValidIndex(cp.FFontIndex) ? std::u16string_view(fonts[cp.FFontIndex].Name) : std::u16string_view();
+  }
+
+  // The first item of a section starts a page unless the section asks for no break
+  // (\sbknone); column and even/odd-page breaks start a page too. A paragraph with
+  // \pagebb starts a page wherever in the paragraph the word appears: the paragraph's
+  // first item takes the break.
+  void SectionAndParagraphBreaks(TCustomQKItemInfo& item, int at) {
+    const bool paraStart = item.IsParaStart();
+    if (paraStart) ParaStartItem = at;
+    if (SectionEnded && paraStart) {
+      SectionEnded = false;
+      if (Reader.RTFState().FSectProps.FSectionBreakType != rtf_sbk_None) item.SetPageBreakBefore(true);
+    }
+    if (Reader.RTFState().FParaProps.FPageBreakBefore) {
+      if (paraStart)
+        item.SetPageBreakBefore(true);
+      else if (ParaStartItem >= 0 && ParaStartItem < Current->GetItemCount())
+        Current->GetItem(ParaStartItem).SetPageBreakBefore(true);
+    }
   }
 
   bool HiddenSkipped() const { return O.SkipHiddenText && Reader.RTFState().FCharProps.FHidden; }
@@ -348,10 +379,16 @@ class TQKRTFReaderProperties::TLoad {
     }
     std::string raw;
     if (kind.Unicode) {
-      if (wide)
+      plat::TSymbolFont symbol = QKRTFMappedSymbolFont(RunFontName(cp));
+      if (symbol != plat::TSymbolFont::None) {
+        std::u16string text = wide ? std::u16string(text16) : QKRTFSymbolBytesToText(symbol, text8);
+        QKRTFMapSymbolCodes(symbol, text);
+        raw = RawUnicode(text);
+      } else if (wide) {
         raw = RawUnicode(text16);
-      else
+      } else {
         raw = RawUnicode(plat::AnsiToUnicode(text8, static_cast<int>(Reader.GetCurrentRunCodePage())));
+      }
     } else {
       raw = wide ? Reader.UnicodeToAnsi(text16) : std::string(text8);
     }
@@ -746,6 +783,8 @@ class TQKRTFReaderProperties::TLoad {
   std::u16string BookmarkName;
   bool PageBreak = false;
   TCustomQKData* PageBreakData = nullptr;
+  bool SectionEnded = false;  // the next paragraph of the main text starts a section
+  int ParaStartItem = -1;     // index of the main text's latest paragraph start
   int LastNoteRefIndex = -1;
   TCustomQKData* LastNoteRefData = nullptr;
   int32_t NoteCharTextStyleNo = -1;

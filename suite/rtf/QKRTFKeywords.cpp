@@ -8,7 +8,7 @@ namespace {
 // Grouped by action as the vocabulary is documented; ordered below at compile time.
 constexpr TQKRTFsymbol kUnsorted[] = {
     {"par", 0, false, rtf_kwd_Char, 10, rtf_af_None},
-    {"sect", 0, false, rtf_kwd_Char, 10, rtf_af_None},
+    {"sect", 0, false, rtf_kwd_Prop, 194, rtf_af_None},
     {"\n", 0, false, rtf_kwd_Char, 10, rtf_af_None},
     {"\r", 0, false, rtf_kwd_Char, 10, rtf_af_None},
     {"line", 0, false, rtf_kwd_Char, 13, rtf_af_None},
@@ -256,6 +256,9 @@ constexpr TQKRTFsymbol kUnsorted[] = {
     {"deff", 0, false, rtf_kwd_Prop, 53, rtf_af_None},
     {"deflang", 0, false, rtf_kwd_Prop, 18, rtf_af_None},
     {"ansicpg", 0, false, rtf_kwd_Prop, 66, rtf_af_None},
+    {"mac", 10000, true, rtf_kwd_Prop, 66, rtf_af_None},
+    {"pc", 437, true, rtf_kwd_Prop, 66, rtf_af_None},
+    {"pca", 850, true, rtf_kwd_Prop, 66, rtf_af_None},
     {"u", 0, false, rtf_kwd_Prop, 67, rtf_af_None},
     {"page", 0, false, rtf_kwd_Prop, 69, rtf_af_None},
     {"chftn", 0, false, rtf_kwd_Prop, 141, rtf_af_None},
