@@ -836,9 +836,9 @@ bool TQKLineBuilder::JustifyLine(bool distribute, int32_t free) {
 // Visual order of the line's draw items by the Unicode bidi algorithm (rule L2). The
 // line's text is analysed with the paragraph's direction; a text item takes the level
 // of its characters, or the paragraph's level when they differ (the item's own
-// characters are put in visual order when it is drawn); other items count as an object
-// character. From the highest level down to the lowest odd one, every run of items at
-// that level or above is reversed.
+// characters are put in visual order when it is drawn); a tab counts as a segment
+// separator, other items as an object character. From the highest level down to the
+// lowest odd one, every run of items at that level or above is reversed.
 void TQKLineBuilder::ReorderLine() {
   const int n = FData.DrawItems.Count();
   if (n - FLineStart < 1) return;
@@ -856,7 +856,8 @@ void TQKLineBuilder::ReorderLine() {
       if (from < text.size())
         line.append(std::u16string_view(text).substr(from, static_cast<size_t>(std::max(d.Length, 0))));
     } else {
-      line.push_back(u'\uFFFC');
+      // A tab separates segments (it takes the paragraph's level); other items are objects.
+      line.push_back(FData.GetItem(d.ItemNo).StyleNo == qksTab ? u'\t' : u'\uFFFC');
     }
     spans[static_cast<size_t>(i - FLineStart)] = {begin, line.size()};
   }

@@ -367,6 +367,9 @@ TParaInfo TQKRTFStyleMaker::WantedParaStyle(const TQKRTFReader& reader, const TQ
     p.LineSpacing = sh.TwipsToUnits(pp.FLineSpacing);
   }
   p.Background.Color = pp.FColor;
+  p.BiDiMode = pp.FBiDiMode == rtf_bidi_RTL   ? qkbdRightToLeft
+               : pp.FBiDiMode == rtf_bidi_LTR ? qkbdLeftToRight
+                                              : qkbdUnspecified;
   p.Options.Set(qkpaoKeepLinesTogether, pp.FKeepLinesTogether);
   p.Options.Set(qkpaoKeepWithNext, pp.FKeepWithNext);
   p.Options.Set(qkpaoWidowOrphanControl, reader.GetWidowOrphanControl(pp));
@@ -396,6 +399,7 @@ std::string TQKRTFStyleMaker::ParaKey(const TQKRTFParaProperties& pp, const int3
   Put(key, pp.FColor);
   Put(key, pp.FKeepLinesTogether);
   Put(key, pp.FKeepWithNext);
+  Put(key, pp.FBiDiMode);
   Put(key, pp.FWidowOrphanControl);
   if (const TQKRTFTabList* tabs = pp.GetTabs()) {
     Put(key, static_cast<uint32_t>(tabs->FItems.size()));

@@ -164,7 +164,7 @@ TEST(TextFidelity, RightToLeftLinesReadInLogicalOrder) {
       {"hebrew paragraph", Doc(fonts, "\\rtlpar\\f1 \\'f9\\'ec\\'e5\\'ed \\'f2\\'e5\\'ec\\'ed"), {"שלום עולם"}},
       {"hebrew with digits and latin",
        Doc(fonts, "\\rtlpar \\u1513?\\u1500?\\u1493?\\u1501? abc 123 \\u1506?\\u1493?\\u1500?\\u1501?"),
-       {"שלום abc 123 עולם"}},
+       {"שלום", "abc 123", "עולם"}},
       {"hebrew inside a left-to-right line",
        Doc(fonts, "Start \\u1513?\\u1500?\\u1493?\\u1501? \\u1506?\\u1493?\\u1500?\\u1501? end"),
        {"Start", "שלום עולם", "end"}},
