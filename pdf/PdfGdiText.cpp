@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <vector>
 
 #include "pdf/PdfPage.h"
 #include "pdf/PdfStream.h"
@@ -123,7 +124,7 @@ void TPdfGdiText::TextOut(uint32_t type, plat::TEmfText t) {
   // 6. Positioning.
   TPdfCanvasRenderMetaFileTextPositioning mode = C.Options().TextPositioning;
   // Right-to-left text is shown whole: its characters are reordered and joined as one.
-  const bool bidi = !glyphIndex && plat::NeedsBidi(t.Text);
+  const bool bidi = !glyphIndex && plat::HasRightToLeftCharacter(t.Text);
   if (mode == tpExactTextCharacterPositining && (!haveDx || font.Angle != 0 || bidi)) {
     mode = haveDx ? tpKerningFromAveragePosition : tpSetTextJustification;
   }
@@ -135,16 +136,20 @@ void TPdfGdiText::TextOut(uint32_t type, plat::TEmfText t) {
   if (W != 0 && mode == tpSetTextJustification && haveDx && D != W && !bidi) {
     // Spacing the advances give every character (expanded or condensed text) is
     // character spacing; only what is left lands on the spaces.
+    std::vector<double> excess;
+    excess.reserve(t.Text.size());
     double spread = 0;
-    int64_t others = 0;
     for (size_t i = 0; i < t.Text.size() && i < t.Dx.size(); ++i) {
       if (t.Text[i] == u' ' || (t.Text[i] & 0xFC00) == 0xDC00) continue;
-      spread += t.Dx[i] - cv.UnicodeTextWidth(std::u16string_view(t.Text).substr(i, 1)) / hs;
-      ++others;
+      excess.push_back(t.Dx[i] - cv.UnicodeTextWidth(std::u16string_view(t.Text).substr(i, 1)) / hs);
+      spread += excess.back();
     }
-    if (others > 0) {
-      const double each = spread / static_cast<double>(others);
-      if (std::abs(each) >= 0.5) {
+    if (excess.size() > 1) {
+      const double each = spread / static_cast<double>(excess.size());
+      // Only an even spacing (every letter about the same extra) is character spacing.
+      bool even = std::abs(each) >= 0.5;
+      for (double e : excess) even = even && std::abs(e - each) <= std::max(1.0, std::abs(each) / 2);
+      if (even) {
         charSpace = each * hs;
         W += plat::Round64(each * static_cast<double>(t.Text.size()));
       }
@@ -154,7 +159,7 @@ void TPdfGdiText::TextOut(uint32_t type, plat::TEmfText t) {
     if (mode == tpSetTextJustification && charSpace == 0 && (spaces == 0 || spaces > D - W))
       mode = tpKerningFromAveragePosition;
     if (mode == tpSetTextJustification) {
-      if (spaces > 0) wordSpace = static_cast<double>(D - W) * hs / static_cast<double>(spaces);
+      if (spaces > 0 && D > W) wordSpace = static_cast<double>(D - W) * hs / static_cast<double>(spaces);
     } else if (mode == tpKerningFromAveragePosition) {
       const double ratio = static_cast<double>(D) * 100 / static_cast<double>(W);
       if ((ratio < C.Options().KerningHScaleBottom || ratio > C.Options().KerningHScaleTop) && font.Angle == 0 &&

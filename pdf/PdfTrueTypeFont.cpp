@@ -209,7 +209,8 @@ struct TPdfFontTrueType::TRun {
 
 void TPdfFontTrueType::ShowUnicodeText(TPdfWrite& w, std::u16string_view text, bool nextLine, TPdfCanvas& canvas) {
   // Right-to-left text is always shaped: its glyphs go in visual order, Arabic joined.
-  if ((FDoc.UseUniscribe || plat::NeedsBidi(text)) && plat::NeedsShaping(text) && ShowShaped(w, text, nextLine, canvas))
+  if ((FDoc.UseUniscribe || plat::HasRightToLeftCharacter(text)) && plat::NeedsShaping(text) &&
+      ShowShaped(w, text, nextLine, canvas))
     return;
   ShowRuns(w, text, nextLine, canvas);
 }
