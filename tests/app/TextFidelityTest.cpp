@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -186,6 +188,64 @@ TEST(TextFidelity, RightToLeftLinesReadInLogicalOrder) {
         PdfText(ConvertFile(fs::path(QK_CORPUS_DIR) / "rtf" / c.file, fs::path(c.file).stem().string()));
     for (const std::string& p : c.phrases) EXPECT_NE(text.find(p), std::string::npos) << p << " in: " << text;
   }
+}
+
+// Every tab leader kind fills the room up to its stop, right-aligned stops and
+// table-of-contents lines included.
+TEST(TextFidelity, TabLeadersOfEveryKind) {
+  const std::string body =
+      "\\pard\\tldot\\tx5000 Dots\\tab 1\\par\\pard\\tlhyph\\tx5000 Dashes\\tab 2\\par"
+      "\\pard\\tlul\\tx5000 Line\\tab 3\\par\\pard\\tlth\\tx5000 Thick\\tab 4\\par"
+      "\\pard\\tleq\\tx5000 Equal\\tab 5\\par\\pard\\tlmdot\\tx5000 Middle\\tab 6\\par"
+      "\\pard\\tqr\\tldot\\tx8000 Contents\\tab 7";
+  ExpectText({"leaders", Doc("{\\f0 Arial;}", body),
+              {"Dots ..........", " 1 ", "Dashes ----------", " 2 ", "Line __________", " 3 ", "Thick __________",
+               " 4 ", "Equal ==========", " 5 ", "Middle ··········", " 6 ", "Contents ..........", " 7"}});
+}
+
+struct TFill {
+  std::string Color;
+  double Left, Top, Right, Bottom;  // points from the top left of a Letter page
+};
+
+// The filled shapes mutool traces on page 1.
+std::vector<TFill> Fills(const fs::path& pdf) {
+  const std::string trace = Shell("mutool draw -F trace " + Quote(pdf.string()) + " 1 2>/dev/null");
+  static const std::regex point("x=\"([-0-9.]+)\" y=\"([-0-9.]+)\"");
+  std::vector<TFill> fills;
+  for (size_t at = trace.find("<fill_path"); at != std::string::npos; at = trace.find("<fill_path", at + 1)) {
+    const size_t colorAt = trace.find("color=\"", at) + 7;
+    TFill f{trace.substr(colorAt, trace.find('"', colorAt) - colorAt), 1e9, 1e9, -1e9, -1e9};
+    const std::string path = trace.substr(at, trace.find("</fill_path>", at) - at);
+    for (std::sregex_iterator it(path.begin(), path.end(), point), end; it != end; ++it) {
+      const double x = std::stod((*it)[1]), y = 792 - std::stod((*it)[2]);
+      f.Left = std::min(f.Left, x);
+      f.Top = std::min(f.Top, y);
+      f.Right = std::max(f.Right, x);
+      f.Bottom = std::max(f.Bottom, y);
+    }
+    if (f.Left <= f.Right) fills.push_back(f);
+  }
+  return fills;
+}
+
+// Paragraph borders keep the width and colour the file asks for: 0.75 pt black is one
+// 0.75 pt bar on each side, 3 pt red a 3 pt bar.
+TEST(TextFidelity, BordersKeepTheirWidthAndColour) {
+  const std::string rtf =
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red0\\green0\\blue0;\\red255\\green0\\blue0;}"
+      "\\paperw12240\\paperh15840\\pard\\brdrt\\brdrs\\brdrw15\\brdrcf1\\brdrb\\brdrs\\brdrw15\\brdrcf1"
+      "\\brdrl\\brdrs\\brdrw15\\brdrcf1\\brdrr\\brdrs\\brdrw15\\brdrcf1 Boxed\\par\\pard\\par"
+      "\\pard\\brdrb\\brdrs\\brdrw60\\brdrcf2 Thick red bottom\\par}";
+  const std::vector<TFill> fills = Fills(ConvertText(rtf, "borders"));
+  int thinBlack = 0, thickRed = 0;
+  for (const TFill& f : fills) {
+    const double w = f.Right - f.Left, h = f.Bottom - f.Top;
+    if (f.Color == "0 0 0" && (std::abs(w - 0.75) < 0.01 || std::abs(h - 0.75) < 0.01)) ++thinBlack;
+    if (f.Color == "1 0 0" && std::abs(h - 3) < 0.01 && w > 100) ++thickRed;
+  }
+  EXPECT_EQ(thinBlack, 4) << "four 0.75 pt sides";
+  EXPECT_EQ(thickRed, 1);
 }
 
 // The bounding box of the black fill mutool traces on page 1, in PDF points from the
