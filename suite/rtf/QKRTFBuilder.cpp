@@ -1,5 +1,8 @@
 #include "suite/rtf/QKRTFBuilder.h"
 
+#include <unicode/uchar.h>
+
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <stdexcept>
@@ -356,7 +359,55 @@ class TQKRTFReaderProperties::TLoad {
 
   // ---- text ----
 
+  // Small capitals and word-only underline cut a run in pieces: lower-case letters become
+  // capitals at 80 % of the size, and blanks lose the underline. Gives false when the
+  // run has neither effect.
+  bool NewTextWithEffects(std::string_view text8, std::u16string_view text16, bool wide, TQKRTFPosition pos) {
+    TQKRTFCharProperties& cp = Reader.RTFState().FCharProps;
+    if (InEffects || !(cp.FSmallCaps || cp.FWordUnderline)) return false;
+    std::u16string text =
+        wide ? std::u16string(text16) : plat::AnsiToUnicode(text8, static_cast<int>(Reader.GetCurrentRunCodePage()));
+    if (text.empty()) return false;
+    const int32_t size = cp.FSizeDouble;
+    const bool smallCaps = cp.FSmallCaps, wordOnly = cp.FWordUnderline, underline = cp.HasStyle(fsUnderline);
+    auto kindOf = [&](char16_t c) {
+      int k = 0;
+      if (smallCaps && !(c >= 0xD800 && c <= 0xDFFF) && u_islower(c)) k |= 1;
+      if (wordOnly && (c == u' ' || c == u'\t' || c == 0xA0)) k |= 2;
+      return k;
+    };
+    InEffects = true;
+    for (size_t start = 0; start < text.size();) {
+      const int kind = kindOf(text[start]);
+      size_t end = start + 1;
+      while (end < text.size() && kindOf(text[end]) == kind) ++end;
+      std::u16string piece = text.substr(start, end - start);
+      if (kind & 1) {
+        for (char16_t& c : piece) {
+          const UChar32 u = u_toupper(c);
+          if (u <= 0xFFFF && !(u >= 0xD800 && u <= 0xDFFF)) c = static_cast<char16_t>(u);
+        }
+      }
+      cp.FSizeDouble = (kind & 1) ? std::max(1, size * 4 / 5) : size;
+      cp.SetStyle(fsUnderline, underline && !(kind & 2));
+      try {
+        NewText({}, piece, true, start == 0 ? pos : rtf_ts_ContinuePara);
+      } catch (...) {
+        InEffects = false;
+        cp.FSizeDouble = size;
+        cp.SetStyle(fsUnderline, underline);
+        throw;
+      }
+      start = end;
+    }
+    InEffects = false;
+    cp.FSizeDouble = size;
+    cp.SetStyle(fsUnderline, underline);
+    return true;
+  }
+
   void NewText(std::string_view text8, std::u16string_view text16, bool wide, TQKRTFPosition pos) {
+    if (NewTextWithEffects(text8, text16, wide, pos)) return;
     if (HiddenSkipped()) return;
     if (pos == rtf_ts_ContinuePara && text8.empty() && text16.empty()) return;
     pos = AdjustPosition(pos);
@@ -783,6 +834,7 @@ class TQKRTFReaderProperties::TLoad {
   std::u16string BookmarkName;
   bool PageBreak = false;
   TCustomQKData* PageBreakData = nullptr;
+  bool InEffects = false;     // a run cut by its character effects is being inserted
   bool SectionEnded = false;  // the next paragraph of the main text starts a section
   int ParaStartItem = -1;     // index of the main text's latest paragraph start
   int LastNoteRefIndex = -1;

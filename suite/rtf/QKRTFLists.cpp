@@ -107,7 +107,8 @@ TQKListLevel TQKRTFLists::ConvertLevel(const TQKRTFReader& reader, const TQKRTFL
     std::u16string font = fonts.IsValidIndex(fi) ? fonts[fi].Name : std::u16string();
     bool wide = l.FormatString.size() == 1 && l.FormatString[0] >= 0x100;
     plat::TSymbolFont symbol = l.FormatString.size() == 1 ? QKRTFMappedSymbolFont(font) : plat::TSymbolFont::None;
-    char32_t shown = symbol == plat::TSymbolFont::None ? 0 : plat::SymbolCodeToUnicode(symbol, SymbolCode(l.FormatString[0]));
+    char32_t shown =
+        symbol == plat::TSymbolFont::None ? 0 : plat::SymbolCodeToUnicode(symbol, SymbolCode(l.FormatString[0]));
     if (shown != 0) {
       // No face draws the font's own glyph: the bullet is the standard character.
       l.ListType = qklstUnicodeBullet;

@@ -151,6 +151,7 @@ TFontInfo TQKRTFStyleMaker::WantedTextStyle(const TQKRTFReader& reader, const TQ
   f.BackColor = cp.FBackColor;
   for (TFontStyle s : {fsBold, fsItalic, fsUnderline, fsStrikeOut}) f.Style.Set(s, cp.HasStyle(s));
   f.StyleEx.Set(qkfsAllCaps, cp.FAllCaps);
+  f.StyleEx.Set(qkfsDoubleStrikeOut, cp.FDoubleStrike);
   f.CharScale = cp.FCharScaleX;
   f.CharSpacing = FSheet->TwipsToUnits(cp.FCharSpacingTw);
   f.SubSuperScriptType = static_cast<TQKSubSuperScriptType>(cp.FSScriptType);
@@ -177,6 +178,7 @@ std::string TQKRTFStyleMaker::TextKey(const TQKRTFCharProperties& cp, TQKRTFRunK
   Put(key, cp.FUnderlineColor);
   Put(key, cp.FStyle);
   Put(key, cp.FAllCaps);
+  Put(key, cp.FDoubleStrike);
   Put(key, cp.FCharScaleX);
   Put(key, cp.FSScriptType);
   Put(key, cp.FVShiftPt);

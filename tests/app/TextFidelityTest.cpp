@@ -208,15 +208,16 @@ struct TFill {
   double Left, Top, Right, Bottom;  // points from the top left of a Letter page
 };
 
-// The filled shapes mutool traces on page 1.
-std::vector<TFill> Fills(const fs::path& pdf) {
+// The filled (or, with kind "stroke", stroked) shapes mutool traces on page 1.
+std::vector<TFill> Fills(const fs::path& pdf, const std::string& kind = "fill") {
   const std::string trace = Shell("mutool draw -F trace " + Quote(pdf.string()) + " 1 2>/dev/null");
   static const std::regex point("x=\"([-0-9.]+)\" y=\"([-0-9.]+)\"");
+  const std::string open = "<" + kind + "_path", close = "</" + kind + "_path>";
   std::vector<TFill> fills;
-  for (size_t at = trace.find("<fill_path"); at != std::string::npos; at = trace.find("<fill_path", at + 1)) {
-    const size_t colorAt = trace.find("color=\"", at) + 7;
+  for (size_t at = trace.find(open); at != std::string::npos; at = trace.find(open, at + 1)) {
+    const size_t colorAt = trace.find(" color=\"", at) + 8;
     TFill f{trace.substr(colorAt, trace.find('"', colorAt) - colorAt), 1e9, 1e9, -1e9, -1e9};
-    const std::string path = trace.substr(at, trace.find("</fill_path>", at) - at);
+    const std::string path = trace.substr(at, trace.find(close, at) - at);
     for (std::sregex_iterator it(path.begin(), path.end(), point), end; it != end; ++it) {
       const double x = std::stod((*it)[1]), y = 792 - std::stod((*it)[2]);
       f.Left = std::min(f.Left, x);
@@ -246,6 +247,30 @@ TEST(TextFidelity, BordersKeepTheirWidthAndColour) {
   }
   EXPECT_EQ(thinBlack, 4) << "four 0.75 pt sides";
   EXPECT_EQ(thickRed, 1);
+}
+
+// Character effects as a word processor draws them: small capitals are capitals at 80 %
+// of the size, all capitals read as capitals, \\charscalex widens the letters, a
+// double strike-through is two lines and a word-only underline skips the blanks.
+TEST(TextFidelity, CharacterEffects) {
+  const std::string fonts = "{\\f0 Arial;}";
+  const fs::path pdf = ConvertText(
+      Doc(fonts, "\\fs24 Normal {\\scaps Small Caps} {\\caps all caps} {\\charscalex150 Wide}"), "effects");
+  EXPECT_NE(PdfText(pdf).find("Normal SMALL CAPS ALL CAPS Wide"), std::string::npos) << PdfText(pdf);
+  const std::string trace = Shell("mutool draw -F trace " + Quote(pdf.string()) + " 1 2>/dev/null");
+  EXPECT_NE(trace.find("trm=\"12 0 0 12\""), std::string::npos);
+  EXPECT_NE(trace.find("trm=\"9.75 0 0 9.75\""), std::string::npos) << "small capitals: 9.5 pt in whole pixels";
+  EXPECT_NE(trace.find("trm=\"18 0 0 12\""), std::string::npos) << "150 % wide letters";
+
+  const std::string lined = "\\fs24 {\\ulw Word only underline}\\par {\\striked1 Struck twice}\\par {\\strike Once}";
+  const std::vector<TFill> lines = Fills(ConvertText(Doc(fonts, lined), "effect-lines"), "stroke");
+  ASSERT_EQ(lines.size(), 6u) << "three word underlines, two strike lines, one strike line";
+  EXPECT_EQ(lines[0].Top, lines[2].Top) << "the underlines share their line";
+  EXPECT_LT(lines[0].Right, lines[1].Left) << "the blank between two words has no underline";
+  EXPECT_LT(lines[1].Right, lines[2].Left);
+  EXPECT_NEAR(lines[3].Left, lines[4].Left, 0.01);
+  EXPECT_NEAR(lines[3].Right, lines[4].Right, 0.01);
+  EXPECT_GT(std::abs(lines[3].Top - lines[4].Top), 0.7) << "two distinct strike lines";
 }
 
 // The bounding box of the black fill mutool traces on page 1, in PDF points from the

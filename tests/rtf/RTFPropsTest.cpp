@@ -45,6 +45,38 @@ TEST(CharProps, Underline) {
   EXPECT_EQ(c.state.FCharProps.FUnderlineType, rtf_qkut_Double);
 }
 
+// Small capitals, word-only underline, double strike-through and spacing in quarter
+// points; one kind of underline or strike-through replaces the other.
+TEST(CharProps, EffectsAndSpacing) {
+  struct Case {
+    const char* rtf;
+    bool smallCaps, wordUnderline, underline, doubleStrike, strike;
+    int32_t spacingTw;
+  } cases[] = {
+      {R"(\scaps X)", true, false, false, false, false, 0},
+      {R"(\scaps\scaps0 X)", false, false, false, false, false, 0},
+      {R"(\ulw X)", false, true, true, false, false, 0},
+      {R"(\ulw\ul X)", false, false, true, false, false, 0},
+      {R"(\ulw\ulnone X)", false, false, false, false, false, 0},
+      {R"(\strike\striked1 X)", false, false, false, true, false, 0},
+      {R"(\striked1\strike X)", false, false, false, false, true, 0},
+      {R"(\striked1\striked0 X)", false, false, false, false, false, 0},
+      {R"(\expnd4 X)", false, false, false, false, false, 20},
+      {R"(\expnd-2 X)", false, false, false, false, false, -10},
+      {R"(\expnd4\expndtw7 X)", false, false, false, false, false, 7},
+      {R"(\scaps\ulw\striked1\expnd4\plain X)", false, false, false, false, false, 0},
+  };
+  for (const Case& c : cases) {
+    const auto& cp = StateAtX(c.rtf).state.FCharProps;
+    EXPECT_EQ(cp.FSmallCaps, c.smallCaps) << c.rtf;
+    EXPECT_EQ(cp.FWordUnderline, c.wordUnderline) << c.rtf;
+    EXPECT_EQ(cp.HasStyle(fsUnderline), c.underline) << c.rtf;
+    EXPECT_EQ(cp.FDoubleStrike, c.doubleStrike) << c.rtf;
+    EXPECT_EQ(cp.HasStyle(fsStrikeOut), c.strike) << c.rtf;
+    EXPECT_EQ(cp.FCharSpacingTw, c.spacingTw) << c.rtf;
+  }
+}
+
 TEST(CharProps, BasicWordsAndPlain) {
   auto a = StateAtX(R"({\colortbl;\red255\green0\blue0;}\b\i\strike\caps\fs30\cf1\super\dn4\expndtw20\charscalex90\lang1049 X)");
   const auto& cp = a.state.FCharProps;
