@@ -14,6 +14,7 @@
 #include "platform/FontInstance.h"
 #include "platform/FontService.h"
 #include "platform/Numbers.h"
+#include "platform/Shaper.h"
 
 namespace {
 
@@ -106,8 +107,16 @@ void TPdfGdiText::TextOut(uint32_t type, plat::TEmfText t) {
   if (!(size > 0 && size <= kMaxFontSize) || hs == 0) return;
   if (!cv.SetFont(lf, size) || !cv.Page().Font) return;
   // 4. Natural width W in logical units.
+  // Right-to-left text is shown shaped (joined, in visual order): its width is that of its
+  // shaped glyphs.
+  const bool bidi = !glyphIndex && plat::HasRightToLeftCharacter(t.Text);
+  const bool rtlReading = (t.Options & kRtlReading) != 0 || (s.TextAlign & kAlignRtlReading) != 0;
   int64_t W = 0;
-  if (!glyphIndex) W = plat::Round64(cv.UnicodeTextWidth(t.Text) / hs);
+  if (bidi) {
+    if (auto inst = C.Fonts().Realize(lf))
+      if (auto shaped = plat::ShapeText(*inst, t.Text, rtlReading)) W = shaped->Width;
+  }
+  if (!glyphIndex && W == 0) W = plat::Round64(cv.UnicodeTextWidth(t.Text) / hs);
   // 5. Recorded width D.
   const bool useDx = !t.Dx.empty() && (!C.Doc().UseUniscribe || glyphIndex);
   bool haveDx = false;
@@ -124,7 +133,6 @@ void TPdfGdiText::TextOut(uint32_t type, plat::TEmfText t) {
   // 6. Positioning.
   TPdfCanvasRenderMetaFileTextPositioning mode = C.Options().TextPositioning;
   // Right-to-left text is shown whole: its characters are reordered and joined as one.
-  const bool bidi = !glyphIndex && plat::HasRightToLeftCharacter(t.Text);
   if (mode == tpExactTextCharacterPositining && (!haveDx || font.Angle != 0 || bidi)) {
     mode = haveDx ? tpKerningFromAveragePosition : tpSetTextJustification;
   }
@@ -237,7 +245,7 @@ void TPdfGdiText::TextOut(uint32_t type, plat::TEmfText t) {
   const bool wordSpacing = wordSpace != 0, scaled = cv.Page().HorizontalScaling() != 100 && scaling != 100;
   C.SetFillColor(s.TextColor);
   // Right-to-left reading comes with the record or with the text alignment (TA_RTLREADING).
-  cv.RightToLeftText = (t.Options & kRtlReading) != 0 || (s.TextAlign & kAlignRtlReading) != 0;
+  cv.RightToLeftText = rtlReading;
   cv.BeginText();
   const double angle = font.Angle * std::numbers::pi / 180;
   if (font.Angle == 0) {
