@@ -666,7 +666,8 @@ void TQKLineBuilder::FinishLine(bool paraEnd, bool wrapped) {
     FData.DrawItems.Get(n - 1).Width = FLineItems.back().EndWidth;
   }
   if (!FNoAlign) AlignLine(paraEnd);
-  if (Para(FParaNo).BiDiMode != qkbdUnspecified || FLineBidi) ReorderLine();
+  // A left-to-right line without right-to-left characters keeps its order.
+  if (LineIsRtl() || FLineBidi) ReorderLine();
   // Right-to-left: the first-line indent belongs at the right end of the line.
   if (LineIsRtl() && !FNoAlign) ShiftLine(FLineStart, -FFirstIndent);
 
