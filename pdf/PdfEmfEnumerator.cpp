@@ -265,9 +265,15 @@ void TPdfEnum::Bitmap(uint32_t type, plat::TBytes rec) {
       if (b.HasBitmap()) {
         FBitmap.Draw(b, true, false, -1);
       } else if (b.Rop == PATCOPY) {
-        const int32_t right = SaturateInt32(int64_t{b.XDest} + b.CxDest);
-        const int32_t bottom = SaturateInt32(int64_t{b.YDest} + b.CyDest);
-        FCtx.FillRectangle(TRect{b.XDest, b.YDest, right, bottom}, true);
+        // A pattern fill covers its whole width and height (a one-pixel bar stays one
+        // pixel high); the rectangle mapping takes one unit off the far edges, for
+        // outlines, so they are given one further out.
+        int64_t x0 = b.XDest, x1 = int64_t{b.XDest} + b.CxDest, y0 = b.YDest, y1 = int64_t{b.YDest} + b.CyDest;
+        if (x1 < x0) std::swap(x0, x1);
+        if (y1 < y0) std::swap(y0, y1);
+        if (x1 > x0 && y1 > y0)
+          FCtx.FillRectangle(TRect{SaturateInt32(x0), SaturateInt32(y0), SaturateInt32(x1 + 1), SaturateInt32(y1 + 1)},
+                             true);
       }
       break;
     case EMR_STRETCHDIBITS:

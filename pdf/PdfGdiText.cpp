@@ -3,19 +3,22 @@
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <vector>
 
 #include "pdf/PdfPage.h"
 #include "pdf/PdfStream.h"
 #include "pdf/PdfTrueTypeFont.h"
 #include "pdf/PdfWrite.h"
+#include "platform/Bidi.h"
 #include "platform/CodePages.h"
 #include "platform/FontInstance.h"
 #include "platform/FontService.h"
 #include "platform/Numbers.h"
+#include "platform/Shaper.h"
 
 namespace {
 
-constexpr uint32_t kOpaque = 0x2, kGlyphIndex = 0x10, kRtlReading = 0x80;
+constexpr uint32_t kOpaque = 0x2, kGlyphIndex = 0x10, kRtlReading = 0x80, kAlignRtlReading = 0x100;
 constexpr uint32_t kUpdateCp = 1;
 // The largest font size a page accepts.
 constexpr double kMaxFontSize = 2000;
@@ -104,8 +107,16 @@ void TPdfGdiText::TextOut(uint32_t type, plat::TEmfText t) {
   if (!(size > 0 && size <= kMaxFontSize) || hs == 0) return;
   if (!cv.SetFont(lf, size) || !cv.Page().Font) return;
   // 4. Natural width W in logical units.
+  // Right-to-left text is shown shaped (joined, in visual order): its width is that of its
+  // shaped glyphs.
+  const bool bidi = !glyphIndex && plat::HasRightToLeftCharacter(t.Text);
+  const bool rtlReading = (t.Options & kRtlReading) != 0 || (s.TextAlign & kAlignRtlReading) != 0;
   int64_t W = 0;
-  if (!glyphIndex) W = plat::Round64(cv.UnicodeTextWidth(t.Text) / hs);
+  if (bidi) {
+    if (auto inst = C.Fonts().Realize(lf))
+      if (auto shaped = plat::ShapeText(*inst, t.Text, rtlReading)) W = shaped->Width;
+  }
+  if (!glyphIndex && W == 0) W = plat::Round64(cv.UnicodeTextWidth(t.Text) / hs);
   // 5. Recorded width D.
   const bool useDx = !t.Dx.empty() && (!C.Doc().UseUniscribe || glyphIndex);
   bool haveDx = false;
@@ -121,18 +132,42 @@ void TPdfGdiText::TextOut(uint32_t type, plat::TEmfText t) {
   }
   // 6. Positioning.
   TPdfCanvasRenderMetaFileTextPositioning mode = C.Options().TextPositioning;
-  if (mode == tpExactTextCharacterPositining && (!haveDx || font.Angle != 0)) {
+  // Right-to-left text is shown whole: its characters are reordered and joined as one.
+  if (mode == tpExactTextCharacterPositining && (!haveDx || font.Angle != 0 || bidi)) {
     mode = haveDx ? tpKerningFromAveragePosition : tpSetTextJustification;
   }
   int64_t spaces = 0;
   for (char16_t c : t.Text) spaces += c == u' ';
   // The spacing is written inside the text's own clip level (below), so that its reset
   // and the level's end agree.
-  double wordSpace = 0, scaling = 100;
+  double wordSpace = 0, scaling = 100, charSpace = 0;
+  if (W != 0 && mode == tpSetTextJustification && haveDx && D != W && !bidi) {
+    // Spacing the advances give every character (expanded or condensed text) is
+    // character spacing; only what is left lands on the spaces.
+    std::vector<double> excess;
+    excess.reserve(t.Text.size());
+    double spread = 0;
+    for (size_t i = 0; i < t.Text.size() && i < t.Dx.size(); ++i) {
+      if (t.Text[i] == u' ' || (t.Text[i] & 0xFC00) == 0xDC00) continue;
+      excess.push_back(t.Dx[i] - cv.UnicodeTextWidth(std::u16string_view(t.Text).substr(i, 1)) / hs);
+      spread += excess.back();
+    }
+    if (excess.size() > 1) {
+      const double each = spread / static_cast<double>(excess.size());
+      // Only an even spacing (every letter about the same extra) is character spacing.
+      bool even = std::abs(each) >= 0.5;
+      for (double e : excess) even = even && std::abs(e - each) <= std::max(1.0, std::abs(each) / 2);
+      if (even) {
+        charSpace = each * hs;
+        W += plat::Round64(each * static_cast<double>(t.Text.size()));
+      }
+    }
+  }
   if (W != 0) {
-    if (mode == tpSetTextJustification && (spaces == 0 || spaces > D - W)) mode = tpKerningFromAveragePosition;
+    if (mode == tpSetTextJustification && charSpace == 0 && (spaces == 0 || spaces > D - W))
+      mode = tpKerningFromAveragePosition;
     if (mode == tpSetTextJustification) {
-      wordSpace = static_cast<double>(D - W) * hs / static_cast<double>(spaces);
+      if (spaces > 0 && D > W) wordSpace = static_cast<double>(D - W) * hs / static_cast<double>(spaces);
     } else if (mode == tpKerningFromAveragePosition) {
       const double ratio = static_cast<double>(D) * 100 / static_cast<double>(W);
       if ((ratio < C.Options().KerningHScaleBottom || ratio > C.Options().KerningHScaleTop) && font.Angle == 0 &&
@@ -205,10 +240,12 @@ void TPdfGdiText::TextOut(uint32_t type, plat::TEmfText t) {
   // 12-15. The text object, with no spacing left over from an earlier text.
   const double oldScaling = cv.Page().HorizontalScaling();
   if (wordSpace != 0 || cv.Page().WordSpace() != 0) cv.SetWordSpace(wordSpace);
+  if (charSpace != 0 || cv.Page().CharSpace() != 0) cv.SetCharSpace(charSpace);
   if (scaling != 100 || (oldScaling != 0 && oldScaling != 100)) cv.SetHorizontalScaling(scaling);
   const bool wordSpacing = wordSpace != 0, scaled = cv.Page().HorizontalScaling() != 100 && scaling != 100;
   C.SetFillColor(s.TextColor);
-  cv.RightToLeftText = (t.Options & kRtlReading) != 0;
+  // Right-to-left reading comes with the record or with the text alignment (TA_RTLREADING).
+  cv.RightToLeftText = rtlReading;
   cv.BeginText();
   const double angle = font.Angle * std::numbers::pi / 180;
   if (font.Angle == 0) {
@@ -244,6 +281,7 @@ void TPdfGdiText::TextOut(uint32_t type, plat::TEmfText t) {
   }
   cv.EndText();
   if (wordSpacing) cv.SetWordSpace(0);
+  if (charSpace != 0) cv.SetCharSpace(0);
   if (scaled) cv.SetHorizontalScaling(100);
   // 16. Underline and strike-out.
   if (lf.lfUnderline || lf.lfStrikeOut) Lines(ref, ox, oy, d, size);

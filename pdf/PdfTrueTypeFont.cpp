@@ -11,6 +11,7 @@
 #include "pdf/PdfPage.h"
 #include "pdf/PdfToUnicode.h"
 #include "pdf/PdfWrite.h"
+#include "platform/Bidi.h"
 #include "platform/CodePages.h"
 #include "platform/FontFace.h"
 #include "platform/FontService.h"
@@ -236,7 +237,10 @@ struct TPdfFontTrueType::TRun {
 };
 
 void TPdfFontTrueType::ShowUnicodeText(TPdfWrite& w, std::u16string_view text, bool nextLine, TPdfCanvas& canvas) {
-  if (FDoc.UseUniscribe && plat::NeedsShaping(text) && ShowShaped(w, text, nextLine, canvas)) return;
+  // Right-to-left text is always shaped: its glyphs go in visual order, Arabic joined.
+  if ((FDoc.UseUniscribe || plat::HasRightToLeftCharacter(text)) && plat::NeedsShaping(text) &&
+      ShowShaped(w, text, nextLine, canvas))
+    return;
   ShowRuns(w, text, nextLine, canvas);
 }
 

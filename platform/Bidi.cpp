@@ -50,6 +50,18 @@ bool NeedsBidi(std::u16string_view text) {
   return false;
 }
 
+bool HasRightToLeftCharacter(std::u16string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    char32_t c = text[i++];
+    if (c >= 0xD800 && c <= 0xDBFF && i < text.size() && text[i] >= 0xDC00 && text[i] <= 0xDFFF)
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i++] - 0xDC00);
+    if (c < 0x0590) continue;
+    const UCharDirection d = u_charDirection(static_cast<UChar32>(c));
+    if (d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC) return true;
+  }
+  return false;
+}
+
 bool AnalyzeBidi(std::u16string_view text, bool rtlBase, TBidiAnalysis& out) {
   int32_t n = static_cast<int32_t>(text.size());
   PlainLeftToRight(text, out);

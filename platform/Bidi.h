@@ -32,4 +32,7 @@ bool AnalyzeBidi(std::u16string_view text, bool rtlBase, TBidiAnalysis& out);
 // the analysis at all.
 bool NeedsBidi(std::u16string_view text);
 
+// True when `text` holds a strong right-to-left character (Hebrew, Arabic, ...).
+bool HasRightToLeftCharacter(std::u16string_view text);
+
 }  // namespace plat

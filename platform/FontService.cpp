@@ -88,6 +88,14 @@ std::string TFontService::ResolveFamily(std::u16string_view faceName) {
   return face ? face->FamilyName() : std::string();
 }
 
+bool TFontService::HasSymbolFace(std::u16string_view faceName) {
+  TLogFont lf;
+  lf.lfFaceName = faceName;
+  lf.lfCharSet = SYMBOL_CHARSET;
+  const TFontFace* face = FaceFor(lf);
+  return face && face->IsSymbol();
+}
+
 bool TFontService::Match(const std::string& family, int32_t weight, bool italic, TMatch& out) {
   if (!FConfig) return false;
   FcPattern* p = StylePattern(family, weight, italic);

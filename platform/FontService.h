@@ -54,6 +54,9 @@ class TFontService {
   const TFontFace* FaceForFamily(std::string_view family, int32_t weight, bool italic);
   // The family name (UTF-8) a face name resolves to, e.g. "Arial" -> "Liberation Sans".
   std::string ResolveFamily(std::u16string_view faceName);
+  // True when a face name resolves to a symbol face (one whose glyphs sit at U+F000 + code),
+  // so that text in a symbol font can keep the font's own codes.
+  bool HasSymbolFace(std::u16string_view faceName);
 
   // A face of a font file; null with a message in `error` when it cannot be loaded.
   const TFontFace* LoadFace(const std::string& path, uint32_t index, std::string* error = nullptr);

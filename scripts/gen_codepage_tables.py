@@ -8,7 +8,7 @@ to the private-use character U+F700 + byte, so that they round-trip and never po
 Latin-1 letter.
 Run: python3 scripts/gen_codepage_tables.py > platform/CodePageTables.cpp
 """
-PAGES = [(437, "cp437"), (874, "cp874"), (1250, "cp1250"), (1251, "cp1251"), (1252, "cp1252"),
+PAGES = [(437, "cp437"), (850, "cp850"), (874, "cp874"), (1250, "cp1250"), (1251, "cp1251"), (1252, "cp1252"),
          (1253, "cp1253"), (1254, "cp1254"), (1255, "cp1255"), (1256, "cp1256"), (1257, "cp1257"),
          (1258, "cp1258"), (10000, "mac_roman")]
 

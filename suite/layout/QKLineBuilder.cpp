@@ -4,6 +4,7 @@
 #include <climits>
 #include <exception>
 
+#include "platform/Bidi.h"
 #include "platform/Numbers.h"
 #include "suite/layout/QKLineBreak.h"
 #include "suite/model/QKNonTextItems.h"
@@ -207,6 +208,7 @@ void TQKLineBuilder::StartLine(int itemNo, bool newPara, int32_t minWidth, bool 
     FFixedDescent = h - FFixedAscent;
   }
   FLineOpen = true;
+  FLineBidi = false;
 }
 
 void TQKLineBuilder::AddHeight(int32_t ascent, int32_t descent, TQKVAlign valign) {
@@ -493,6 +495,7 @@ void TQKLineBuilder::FormatText(int itemNo) {
     TQKDrawLineInfo& d = NewDrawItem(itemNo, w, height, ascent, qkvaBaseline, true);
     d.Offs = static_cast<int32_t>(pos) + 1;
     d.Length = static_cast<int32_t>(FData.Params.Trim && wraps ? visible : b);
+    if (!FLineBidi) FLineBidi = plat::NeedsBidi(rest.substr(0, b));
     FLineItems.back().EndWidth = endWidth;
     FAfterMarker = false;
     pos += b;
@@ -674,7 +677,8 @@ void TQKLineBuilder::FinishLine(bool paraEnd, bool wrapped) {
     FData.DrawItems.Get(n - 1).Width = FLineItems.back().EndWidth;
   }
   if (!FNoAlign) AlignLine(paraEnd);
-  if (Para(FParaNo).BiDiMode != qkbdUnspecified) ReorderLine();
+  // A left-to-right line without right-to-left characters keeps its order.
+  if (LineIsRtl() || FLineBidi) ReorderLine();
   // Right-to-left: the first-line indent belongs at the right end of the line.
   if (LineIsRtl() && !FNoAlign) ShiftLine(FLineStart, -FFirstIndent);
 
@@ -841,34 +845,65 @@ bool TQKLineBuilder::JustifyLine(bool distribute, int32_t free) {
   return true;
 }
 
-// Visual order: in a right-to-left paragraph the draw items of the line run from right
-// to left, except that neighbouring left-to-right runs keep their order; in a
-// left-to-right paragraph neighbouring right-to-left runs are reversed.
+// Visual order of the line's draw items by the Unicode bidi algorithm (rule L2). The
+// line's text is analysed with the paragraph's direction; a text item takes the level
+// of its characters, or the paragraph's level when they differ (the item's own
+// characters are put in visual order when it is drawn); a tab counts as a segment
+// separator, other items as an object character. From the highest level down to the
+// lowest odd one, every run of items at that level or above is reversed.
 void TQKLineBuilder::ReorderLine() {
   const int n = FData.DrawItems.Count();
-  if (n - FLineStart < 2) return;
+  if (n - FLineStart < 1) return;
   const bool rtlPara = LineIsRtl();
-  std::vector<bool> rtl(static_cast<size_t>(n - FLineStart), rtlPara);
+  const uint8_t base = rtlPara ? 1 : 0;
+  const size_t count = static_cast<size_t>(n - FLineStart);
+  std::u16string line;
+  std::vector<std::pair<size_t, size_t>> spans(count);  // [begin, end) in `line`
   for (int i = FLineStart; i < n; ++i) {
     const TQKDrawLineInfo& d = FData.DrawItems.Get(i);
+    const size_t begin = line.size();
     if (FData.GetItem(d.ItemNo).IsText()) {
-      TQKBiDiMode m = FStyle.TextStyles.GetItem(FData.GetItemStyle(d.ItemNo)).BiDiMode;
-      if (m != qkbdUnspecified) rtl[static_cast<size_t>(i - FLineStart)] = m == qkbdRightToLeft;
+      const std::u16string text = FData.GetFormattedItemText(d.ItemNo);
+      const size_t from = static_cast<size_t>(std::max(d.Offs, 1) - 1);
+      if (from < text.size())
+        line.append(std::u16string_view(text).substr(from, static_cast<size_t>(std::max(d.Length, 0))));
+    } else {
+      // A tab separates segments (it takes the paragraph's level); other items are objects.
+      line.push_back(FData.GetItem(d.ItemNo).StyleNo == qksTab ? u'\t' : u'\uFFFC');
+    }
+    spans[static_cast<size_t>(i - FLineStart)] = {begin, line.size()};
+  }
+  plat::TBidiAnalysis analysis;
+  const bool analysed = plat::AnalyzeBidi(line, rtlPara, analysis) && analysis.Levels.size() == line.size();
+  std::vector<uint8_t> levels(count, base);
+  for (size_t k = 0; k < count && analysed; ++k) {
+    const auto [b, e] = spans[k];
+    if (b == e) continue;
+    uint8_t level = analysis.Levels[b];
+    for (size_t c = b + 1; c < e && level != base; ++c)
+      if (analysis.Levels[c] != level) level = base;
+    levels[k] = level;
+  }
+  std::vector<int> order(count);
+  for (size_t k = 0; k < count; ++k) order[k] = FLineStart + static_cast<int>(k);
+  uint8_t highest = 0, lowestOdd = UINT8_MAX;
+  for (uint8_t l : levels) {
+    highest = std::max(highest, l);
+    if (l & 1) lowestOdd = std::min(lowestOdd, l);
+  }
+  for (int level = highest; level >= static_cast<int>(lowestOdd) && level > 0; --level) {
+    for (size_t k = 0; k < count;) {
+      if (levels[k] < level) {
+        ++k;
+        continue;
+      }
+      size_t e = k;
+      while (e < count && levels[e] >= level) ++e;
+      std::reverse(order.begin() + static_cast<std::ptrdiff_t>(k), order.begin() + static_cast<std::ptrdiff_t>(e));
+      std::reverse(levels.begin() + static_cast<std::ptrdiff_t>(k), levels.begin() + static_cast<std::ptrdiff_t>(e));
+      k = e;
     }
   }
-  std::vector<int> order;
-  order.reserve(static_cast<size_t>(n - FLineStart));
-  for (int i = FLineStart; i < n; ++i) order.push_back(i);
-  // Reverse each maximal group of items running against the paragraph, then, for a
-  // right-to-left paragraph, the whole line.
-  auto against = [&](int k) { return rtl[static_cast<size_t>(k)] != rtlPara; };
-  for (int k = 0; k < static_cast<int>(order.size());) {
-    int e = k;
-    while (e < static_cast<int>(order.size()) && against(e) == against(k)) ++e;
-    if (against(k)) std::reverse(order.begin() + k, order.begin() + e);
-    k = e;
-  }
-  if (rtlPara) std::reverse(order.begin(), order.end());
   int64_t x = INT64_MAX;
   for (int i = FLineStart; i < n; ++i) x = std::min<int64_t>(x, FData.DrawItems.Get(i).Left);
   for (int idx : order) {

@@ -131,6 +131,7 @@ class TQKLineBuilder {
   bool FLineOpen = false;
   bool FLineNewPara = false;
   bool FNoAlign = false;  // a full-line item placed itself
+  bool FLineBidi = false;  // the line shows right-to-left characters or bidi controls
   int FLineStart = 0;  // first draw item of the line
   int FLineItemNo = -1;
   int32_t FParaNo = 0;

@@ -26,6 +26,7 @@ bool TCustomQKFontInfo::IsEqual(const TCustomQKFontInfo& o, TQKFontInfoPropertie
          SameBit(ig, qkfiItalic, Style, o.Style, fsItalic) &&
          SameBit(ig, qkfiUnderline, Style, o.Style, fsUnderline) &&
          SameBit(ig, qkfiStrikeout, Style, o.Style, fsStrikeOut) &&
+         SameBit(ig, qkfiStrikeout, StyleEx, o.StyleEx, qkfsDoubleStrikeOut) &&
          SameBit(ig, qkfiOverline, StyleEx, o.StyleEx, qkfsOverline) &&
          SameBit(ig, qkfiAllCaps, StyleEx, o.StyleEx, qkfsAllCaps) && Same(ig, qkfiVShift, VShift, o.VShift) &&
          Same(ig, qkfiBackColor, BackColor, o.BackColor) && Same(ig, qkfiHoverColor, HoverColor, o.HoverColor) &&

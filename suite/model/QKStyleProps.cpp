@@ -18,7 +18,7 @@ constexpr SV kUnderline[] = {"qkutNormal",        "qkutThick",           "qkutDo
                              "qkutThickLongDashed", "qkutDashDotted",    "qkutThickDashDotted", "qkutDashDotDotted",
                              "qkutThickDashDotDotted"};
 constexpr SV kFontStyles[] = {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"};
-constexpr SV kFontStylesEx[] = {"qkfsOverline", "qkfsAllCaps"};
+constexpr SV kFontStylesEx[] = {"qkfsOverline", "qkfsAllCaps", "qkfsDoubleStrikeOut"};
 constexpr SV kTextOptions[] = {"qkteoHTMLCode", "qkteoRTFCode", "qkteoDocXCode", "qkteoDocXInRunCode", "qkteoHidden"};
 constexpr SV kHoverEffects[] = {"qkheUnderline"};
 constexpr SV kProtect[] = {"qkprStyleProtect",     "qkprStyleSplitProtect", "qkprModifyProtect", "qkprDeleteProtect",

@@ -80,7 +80,8 @@ int64_t SimilarityValue(const TFontInfo& a, const TFontInfo& b, TQKStyleUnits un
   if (a.SubSuperScriptType == b.SubSuperScriptType) s += 50000;
   if (SameFaceName(a.FontName, b.FontName)) s += 10000;
   for (TFontStyle f : {fsBold, fsItalic, fsUnderline, fsStrikeOut}) s += Agree(a.Style, b.Style, f, 50000);
-  s += Agree(a.StyleEx, b.StyleEx, qkfsOverline, 50000) + Agree(a.StyleEx, b.StyleEx, qkfsAllCaps, 50000);
+  s += Agree(a.StyleEx, b.StyleEx, qkfsOverline, 50000) + Agree(a.StyleEx, b.StyleEx, qkfsAllCaps, 50000) +
+       Agree(a.StyleEx, b.StyleEx, qkfsDoubleStrikeOut, 50000);
   if (a.Style.Empty() == b.Style.Empty()) s += 50000;
   if (a.Protection != b.Protection) s -= 100000;
   s += Agree(a.Options, b.Options, qkteoHTMLCode, 50000) + Agree(a.Options, b.Options, qkteoRTFCode, 50000);

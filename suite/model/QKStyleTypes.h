@@ -75,8 +75,8 @@ inline constexpr TCursor crLineSelect = 106;  // the line-selection cursor
 enum TFontStyle : int32_t { fsBold, fsItalic, fsUnderline, fsStrikeOut };
 using TFontStyles = TQKSet<TFontStyle, 4>;
 
-enum TQKFontStyle : int32_t { qkfsOverline, qkfsAllCaps };
-using TQKFontStyles = TQKSet<TQKFontStyle, 2>;
+enum TQKFontStyle : int32_t { qkfsOverline, qkfsAllCaps, qkfsDoubleStrikeOut };
+using TQKFontStyles = TQKSet<TQKFontStyle, 3>;
 
 enum TQKTextOption : int32_t { qkteoHTMLCode, qkteoRTFCode, qkteoDocXCode, qkteoDocXInRunCode, qkteoHidden };
 using TQKTextOptions = TQKSet<TQKTextOption, 5>;

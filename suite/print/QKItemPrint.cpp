@@ -120,7 +120,17 @@ void PrintBreak(const TQKItemPrintEnv& env, const TQKBreakItemInfo& brk, const T
 
 // ---- tabs ----
 
-void PrintTab(const TQKItemPrintEnv& env, const TQKTabItemInfo& tab, const TQKDrawLineInfo& d, int32_t x, int32_t y) {
+// The leader a tab draws: its own, else the one of the stop it reached on its line.
+std::u16string_view TabLeader(const TQKItemPrintEnv& env, const TQKTabItemInfo& tab, int dItemNo) {
+  if (!tab.Leader.empty() || !env.Data) return tab.Leader;
+  const std::vector<TQKDrawTabInfo>& stops = env.Data->TabStops;
+  auto it = std::lower_bound(stops.begin(), stops.end(), dItemNo,
+                             [](const TQKDrawTabInfo& s, int no) { return s.DItemNo < no; });
+  return it != stops.end() && it->DItemNo == dItemNo ? std::u16string_view(it->Stop.Leader) : std::u16string_view();
+}
+
+void PrintTab(const TQKItemPrintEnv& env, const TQKTabItemInfo& tab, const TQKDrawLineInfo& d, int dItemNo, int32_t x,
+              int32_t y) {
   TQKGraphicInterface& gi = *env.GI;
   plat::TCanvas& canvas = *env.Canvas;
   const TQKStyle& style = StyleOf(env);
@@ -158,14 +168,15 @@ void PrintTab(const TQKItemPrintEnv& env, const TQKTabItemInfo& tab, const TQKDr
       canvas.Pen() = old;
     }
   }
-  if (tab.Leader.empty()) return;
-  const int32_t p = gi.TextWidth(canvas, tab.Leader);
+  const std::u16string_view leader = TabLeader(env, tab, dItemNo);
+  if (leader.empty()) return;
+  const int32_t p = gi.TextWidth(canvas, leader);
   if (p <= 0) return;
   const uint32_t oldAlign = gi.GetTextAlign(canvas);
   gi.SetTextAlign(canvas, oldAlign & ~(plat::TA_RIGHT | plat::TA_CENTER));
   const int64_t last = int64_t{x} + d.Width - p;
   for (int64_t lx = int64_t{x} + p; lx + p <= last; lx += p)
-    gi.TextOut(canvas, static_cast<int32_t>(lx), y, tab.Leader, true, env.ForMetafile);
+    gi.TextOut(canvas, static_cast<int32_t>(lx), y, leader, true, env.ForMetafile);
   gi.SetTextAlign(canvas, oldAlign);
 }
 
@@ -381,10 +392,10 @@ TQKStyleLength QKItemBorderHeight(const TCustomQKItemInfo& item) {
   return r ? r->Spacing() + r->BorderWidth() + r->OuterVSpacing() : 0;
 }
 
-void QKPrintItem(const TQKItemPrintEnv& env, TCustomQKItemInfo& item, const TQKDrawLineInfo& d, int /*dItemNo*/,
+void QKPrintItem(const TQKItemPrintEnv& env, TCustomQKItemInfo& item, const TQKDrawLineInfo& d, int dItemNo,
                  int32_t x, int32_t y, int32_t /*x2*/, int part) {
   if (auto* brk = dynamic_cast<TQKBreakItemInfo*>(&item)) return PrintBreak(env, *brk, d, x, y);
-  if (auto* tab = dynamic_cast<TQKTabItemInfo*>(&item)) return PrintTab(env, *tab, d, x, y);
+  if (auto* tab = dynamic_cast<TQKTabItemInfo*>(&item)) return PrintTab(env, *tab, d, dItemNo, x, y);
   if (auto* marker = dynamic_cast<TQKMarkerItemInfo*>(&item)) return PrintMarker(env, *marker, d, x, y);
   if (auto* label = dynamic_cast<TQKLabelItemInfo*>(&item)) return PrintLabel(env, *label, d, x, y);
   if (auto* pic = dynamic_cast<TQKGraphicItemInfo*>(&item)) return PrintPicture(env, *pic, d, x, y, part);

@@ -113,6 +113,16 @@ void QKDrawStyleText(TQKGraphicInterface& gi, plat::TCanvas& canvas, const TQKSt
   }
   if (fi.StyleEx.Has(qkfsOverline))
     QKDrawPatternLine(gi, canvas, fontColor, qklpSolid, 0, run.Top - t / 2, right, run.Left, t);
+  TOutlineTextMetric otm;
+  if (fi.StyleEx.Has(qkfsDoubleStrikeOut) && gi.GetOutlineTextMetrics(canvas, otm)) {
+    // Two thin lines, one above and one below the single strike-out's place.
+    const int32_t size = std::max<int32_t>(1, static_cast<int32_t>(otm.otmsStrikeoutSize));
+    const int32_t mid =
+        SaturateInt32(int64_t{run.Top} + otm.otmTextMetrics.tmAscent - otm.otmsStrikeoutPosition + size / 2);
+    const int32_t thin = std::max<int32_t>(1, size * 2 / 3);
+    for (int32_t y2 : {mid - size, mid + size})
+      QKDrawPatternLine(gi, canvas, fontColor, qklpSolid, 0, y2, right, run.Left, thin);
+  }
   canvas.Brush().Style = plat::TBrushStyle::bsClear;
 }
 

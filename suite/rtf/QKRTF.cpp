@@ -882,7 +882,8 @@ void TQKRTFReader::FinishFontName() {
   }
   TQKRTFFont& f = FFontTable[FFontTable.Count() - 1];
   // A font name is in the font's own charset, whatever font is current.
-  plat::AppendAnsiToUnicode(f.Name, FTmpString, static_cast<int>(plat::CharsetToCodePage(f.Charset, 0)));
+  plat::AppendAnsiToUnicode(f.Name, FTmpString,
+                            plat::CharsetToCodePage(f.Charset, static_cast<int>(DocumentCodePage())));
   FTmpString.clear();
 }
 
@@ -1430,10 +1431,20 @@ std::string TQKRTFReader::UnicodeToAnsi(std::u16string_view s) const {
   return plat::UnicodeToAnsi(s, static_cast<int>(FCodePage), nullptr, opt);
 }
 
+uint32_t TQKRTFReader::DocumentCodePage() const {
+  int cp = plat::ResolveCodePage(static_cast<int>(FCodePage));
+  return plat::IsSupportedCodePage(cp) ? static_cast<uint32_t>(cp) : static_cast<uint32_t>(plat::kSystemAnsiCodePage);
+}
+
 uint32_t TQKRTFReader::GetCurrentCodePage() const {
   int fi = FRTFState.FCharProps.FFontIndex;
-  if (!FFontTable.IsValidIndex(fi)) return DefCodePage;
-  return static_cast<uint32_t>(plat::CharsetToCodePage(FFontTable[fi].Charset, 0));
+  int cs = FFontTable.IsValidIndex(fi) ? FFontTable[fi].Charset : -1;
+  int cp = cs >= 0 ? plat::CharsetToCodePage(cs, 0) : static_cast<int>(DefCodePage);
+  if (cp != 0) return static_cast<uint32_t>(cp);
+  uint32_t doc = DocumentCodePage();
+  // Symbol text is single-byte whatever the document's page.
+  if (cs == plat::kSymbolCharset && plat::IsDoubleByteCodePage(static_cast<int>(doc))) return 1252;
+  return doc;
 }
 
 uint32_t TQKRTFReader::GetCurrentRunCodePage() const {

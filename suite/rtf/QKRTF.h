@@ -82,6 +82,9 @@ class TQKRTFReader {
   TQKRTFNotifyEvent OnUpdateMarker;
   TQKRTFTableEvent OnTable;
   TQKRTFNotifyEvent OnRequiredPageBreak;
+  // A section ended (\sect, after its paragraph ended): the next section's properties,
+  // read next, tell how it starts.
+  TQKRTFNotifyEvent OnSectionEnd;
   TQKRTFHeaderFooterEvent OnHeaderFooter;      // unassigned: headers and footers are skipped
   TQKRTFNoteEvent OnNote;                      // unassigned: \footnote groups are skipped
   TQKRTFTranslateKeywordEvent OnTranslateKeyword;
@@ -135,7 +138,12 @@ class TQKRTFReader {
 
   std::u16string AnsiToUnicode(std::string_view s, uint32_t codePage) const;
   std::string UnicodeToAnsi(std::u16string_view s) const;
-  // Code page of the current character font's charset (DefCodePage without a valid font).
+  // The code page the document declares (\ansicpg, or 10000 for \mac, 437 for \pc, 850
+  // for \pca); 1252 when it declares none or one that cannot be converted. It stands for
+  // "the system's ANSI code page" wherever a font gives no character set of its own.
+  uint32_t DocumentCodePage() const;
+  // Code page of the current character font's charset (DefCodePage without a valid font);
+  // never 0: the system's page is the document's.
   uint32_t GetCurrentCodePage() const;
   // Code page in which the 8-bit runs delivered for the current font are to be decoded:
   // runs in charsets 254 and 77 are already translated to Windows-1252 by the reader.

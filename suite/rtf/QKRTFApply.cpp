@@ -137,7 +137,8 @@ TQKRTFErrorCode TQKRTFReader::ApplyProperty(int32_t code, int32_t value) {
     default:
       break;
   }
-  if (code <= 17 || code == 49 || code == 51 || code == 52 || code == 68 || code == 70 || code == 81 || code == 82)
+  if (code <= 17 || code == 49 || code == 51 || code == 52 || code == 68 || code == 70 || code == 81 || code == 82 ||
+      (code >= 195 && code <= 198))
     return ApplyCharProperty(code, value);
   if (code >= 143 && code <= 193 && code != 145 && code != 146) return ApplyTableProperty(code, value);
   return ApplyBodyProperty(code, value);
@@ -149,13 +150,18 @@ TQKRTFErrorCode TQKRTFReader::ApplyCharProperty(int32_t code, int32_t value) {
   switch (code) {
     case 0: cp.SetStyle(fsBold, value != 0); break;
     case 1: cp.SetStyle(fsItalic, value != 0); break;
-    case 2: cp.SetStyle(fsStrikeOut, value != 0); break;
+    case 2:
+      cp.SetStyle(fsStrikeOut, value != 0);
+      if (value != 0) cp.FDoubleStrike = false;
+      break;
     case 3:
       cp.SetStyle(fsUnderline, value != 0);
       cp.FUnderlineType = rtf_qkut_Normal;
+      cp.FWordUnderline = false;
       break;
     case 4:
       cp.SetStyle(fsUnderline, value != 0);
+      cp.FWordUnderline = false;
       if (InRange(value, 1, rtf_qkut_ThickDashDotDotted)) cp.FUnderlineType = static_cast<TQKRTFUnderlineType>(value);
       break;
     case 5: cp.FUnderlineColor = ColorValue(value, cp.FUnderlineColor); break;
@@ -166,6 +172,20 @@ TQKRTFErrorCode TQKRTFReader::ApplyCharProperty(int32_t code, int32_t value) {
     case 10: cp.FVShiftPt = value; break;
     case 11: cp.FVShiftPt = -value; break;  // |value| < 2^31: the scanner gives 0 for anything larger
     case 12: cp.FAllCaps = value != 0; break;
+    case 195: cp.FSmallCaps = value != 0; break;
+    case 196:
+      cp.SetStyle(fsUnderline, value != 0);
+      cp.FUnderlineType = rtf_qkut_Normal;
+      cp.FWordUnderline = value != 0;
+      break;
+    case 197:
+      cp.FDoubleStrike = value != 0;
+      if (value != 0) cp.SetStyle(fsStrikeOut, false);
+      break;
+    case 198:  // quarter points; saturated like the other sums
+      cp.FCharSpacingTw = static_cast<int32_t>(std::clamp<int64_t>(
+          int64_t{value} * 5, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+      break;
     case 13: cp.FSizeDouble = value; break;
     case 14: cp.FColor = ColorValue(value, cp.FColor); break;
     case 15:
@@ -396,6 +416,12 @@ TQKRTFErrorCode TQKRTFReader::ApplyBodyProperty(int32_t code, int32_t value) {
     case 66: FCodePage = static_cast<uint32_t>(value); break;
     // other body words
     case 67: return HandleUnicodeWord(value);
+    case 194: {  // \sect ends the paragraph and the section
+      TQKRTFErrorCode ec = ProcessChar('\n');
+      if (ec != rtf_ec_OK) return ec;
+      if (FRTFState.rds == rdsNorm && OnSectionEnd) OnSectionEnd(*this);
+      break;
+    }
     case 69:
       if (st.rds == rdsNorm && OnRequiredPageBreak) {
         TQKRTFErrorCode ec = AppendChar(0, true, true);

@@ -1,5 +1,8 @@
 #include "suite/rtf/QKRTFBuilder.h"
 
+#include <unicode/uchar.h>
+
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <fstream>
@@ -24,6 +27,7 @@
 #include "suite/rtf/QKRTFLists.h"
 #include "suite/rtf/QKRTFPictures.h"
 #include "suite/rtf/QKRTFStyleTemplates.h"
+#include "suite/rtf/QKRTFSymbolText.h"
 #include "suite/rtf/QKRTFTableBuilder.h"
 
 namespace {
@@ -169,6 +173,9 @@ class TQKRTFReaderProperties::TLoad {
     Reader.OnRequiredPageBreak = [this](TQKRTFReader&) {
       PageBreak = true;
       PageBreakData = Current;
+    };
+    Reader.OnSectionEnd = [this](TQKRTFReader&) {
+      if (InMain()) SectionEnded = true;
     };
     Reader.OnEndParsing = [this](TQKRTFReader&) { EndParsing(); };
     if (!O.IgnoreTables)
@@ -329,6 +336,7 @@ class TQKRTFReaderProperties::TLoad {
       item->SetSameAsPrev(false);
       item->SetBR(false);
     }
+    if (InMain()) SectionAndParagraphBreaks(*item, at);
     if (InMain()) {
       if (FirstTime) {
         FirstTime = false;
@@ -347,11 +355,85 @@ class TQKRTFReaderProperties::TLoad {
     return at;
   }
 
+  // The face of the current run: a SYMBOL field's font, else the font table's.
+  std::u16string_view RunFontName(const TQKRTFCharProperties& cp) const {
+    if (!cp.FFontName.empty()) return cp.FFontName;
+    const TQKRTFFontList& fonts = Reader.FontTable();
+    return fonts.IsValidIndex(cp.FFontIndex) ? std::u16string_view(fonts[cp.FFontIndex].Name) : std::u16string_view();
+  }
+
+  // The first item of a section starts a page unless the section asks for no break
+  // (\sbknone); column and even/odd-page breaks start a page too. A paragraph with
+  // \pagebb starts a page wherever in the paragraph the word appears: the paragraph's
+  // first item takes the break.
+  void SectionAndParagraphBreaks(TCustomQKItemInfo& item, int at) {
+    const bool paraStart = item.IsParaStart();
+    if (paraStart) ParaStartItem = at;
+    if (SectionEnded && paraStart) {
+      SectionEnded = false;
+      if (Reader.RTFState().FSectProps.FSectionBreakType != rtf_sbk_None) item.SetPageBreakBefore(true);
+    }
+    if (Reader.RTFState().FParaProps.FPageBreakBefore) {
+      if (paraStart)
+        item.SetPageBreakBefore(true);
+      else if (ParaStartItem >= 0 && ParaStartItem < Current->GetItemCount())
+        Current->GetItem(ParaStartItem).SetPageBreakBefore(true);
+    }
+  }
+
   bool HiddenSkipped() const { return O.SkipHiddenText && Reader.RTFState().FCharProps.FHidden; }
 
   // ---- text ----
 
+  // Small capitals and word-only underline cut a run in pieces: lower-case letters become
+  // capitals at 80 % of the size, and blanks lose the underline. Gives false when the
+  // run has neither effect.
+  bool NewTextWithEffects(std::string_view text8, std::u16string_view text16, bool wide, TQKRTFPosition pos) {
+    TQKRTFCharProperties& cp = Reader.RTFState().FCharProps;
+    if (InEffects || !(cp.FSmallCaps || cp.FWordUnderline)) return false;
+    std::u16string text =
+        wide ? std::u16string(text16) : plat::AnsiToUnicode(text8, static_cast<int>(Reader.GetCurrentRunCodePage()));
+    if (text.empty()) return false;
+    const int32_t size = cp.FSizeDouble;
+    const bool smallCaps = cp.FSmallCaps, wordOnly = cp.FWordUnderline, underline = cp.HasStyle(fsUnderline);
+    auto kindOf = [&](char16_t c) {
+      int k = 0;
+      if (smallCaps && !(c >= 0xD800 && c <= 0xDFFF) && u_islower(c)) k |= 1;
+      if (wordOnly && (c == u' ' || c == u'\t' || c == 0xA0)) k |= 2;
+      return k;
+    };
+    InEffects = true;
+    for (size_t start = 0; start < text.size();) {
+      const int kind = kindOf(text[start]);
+      size_t end = start + 1;
+      while (end < text.size() && kindOf(text[end]) == kind) ++end;
+      std::u16string piece = text.substr(start, end - start);
+      if (kind & 1) {
+        for (char16_t& c : piece) {
+          const UChar32 u = u_toupper(c);
+          if (u <= 0xFFFF && !(u >= 0xD800 && u <= 0xDFFF)) c = static_cast<char16_t>(u);
+        }
+      }
+      cp.FSizeDouble = (kind & 1) ? std::max(1, size * 4 / 5) : size;
+      cp.SetStyle(fsUnderline, underline && !(kind & 2));
+      try {
+        NewText({}, piece, true, start == 0 ? pos : rtf_ts_ContinuePara);
+      } catch (...) {
+        InEffects = false;
+        cp.FSizeDouble = size;
+        cp.SetStyle(fsUnderline, underline);
+        throw;
+      }
+      start = end;
+    }
+    InEffects = false;
+    cp.FSizeDouble = size;
+    cp.SetStyle(fsUnderline, underline);
+    return true;
+  }
+
   void NewText(std::string_view text8, std::u16string_view text16, bool wide, TQKRTFPosition pos) {
+    if (NewTextWithEffects(text8, text16, wide, pos)) return;
     if (HiddenSkipped()) return;
     if (pos == rtf_ts_ContinuePara && text8.empty() && text16.empty()) return;
     // The empty run that ends a cell adds nothing after a nested table.
@@ -378,10 +460,16 @@ class TQKRTFReaderProperties::TLoad {
     }
     std::string raw;
     if (kind.Unicode) {
-      if (wide)
+      plat::TSymbolFont symbol = QKRTFMappedSymbolFont(RunFontName(cp));
+      if (symbol != plat::TSymbolFont::None) {
+        std::u16string text = wide ? std::u16string(text16) : QKRTFSymbolBytesToText(symbol, text8);
+        QKRTFMapSymbolCodes(symbol, text);
+        raw = RawUnicode(text);
+      } else if (wide) {
         raw = RawUnicode(text16);
-      else
+      } else {
         raw = RawUnicode(plat::AnsiToUnicode(text8, static_cast<int>(Reader.GetCurrentRunCodePage())));
+      }
     } else {
       raw = wide ? Reader.UnicodeToAnsi(text16) : std::string(text8);
     }
@@ -941,6 +1029,9 @@ class TQKRTFReaderProperties::TLoad {
   std::u16string BookmarkName;
   bool PageBreak = false;
   TCustomQKData* PageBreakData = nullptr;
+  bool InEffects = false;     // a run cut by its character effects is being inserted
+  bool SectionEnded = false;  // the next paragraph of the main text starts a section
+  int ParaStartItem = -1;     // index of the main text's latest paragraph start
   int LastNoteRefIndex = -1;
   TCustomQKData* LastNoteRefData = nullptr;
   int32_t NoteCharTextStyleNo = -1;

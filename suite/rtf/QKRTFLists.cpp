@@ -7,8 +7,17 @@
 #include "suite/model/QKMarker.h"
 #include "suite/model/QKMarkerList.h"
 #include "suite/model/QKStyle.h"
+#include "suite/rtf/QKRTFSymbolText.h"
 
 namespace {
+
+// The symbol-font code of one level-text character: U+F000 + code as it stands, 8-bit
+// text as the byte it was read from.
+char32_t SymbolCode(char16_t c) {
+  if (c >= 0xF020 && c <= 0xF0FF) return c;
+  int b = plat::UnicodeToSingleByte(c, 1252);
+  return b < 0 ? 0 : static_cast<char32_t>(b);
+}
 
 constexpr int32_t kNoTab = -1000;
 
@@ -97,7 +106,14 @@ TQKListLevel TQKRTFLists::ConvertLevel(const TQKRTFReader& reader, const TQKRTFL
     int fi = lv.FFontIndex < 0 ? 0 : lv.FFontIndex;
     std::u16string font = fonts.IsValidIndex(fi) ? fonts[fi].Name : std::u16string();
     bool wide = l.FormatString.size() == 1 && l.FormatString[0] >= 0x100;
-    if (wide) {
+    plat::TSymbolFont symbol = l.FormatString.size() == 1 ? QKRTFMappedSymbolFont(font) : plat::TSymbolFont::None;
+    char32_t shown =
+        symbol == plat::TSymbolFont::None ? 0 : plat::SymbolCodeToUnicode(symbol, SymbolCode(l.FormatString[0]));
+    if (shown != 0) {
+      // No face draws the font's own glyph: the bullet is the standard character.
+      l.ListType = qklstUnicodeBullet;
+      l.FormatStringW = std::u16string(1, static_cast<char16_t>(shown));
+    } else if (wide) {
       char16_t c = l.FormatString[0];
       if ((SameFaceName(font, u"Symbol") && c >= 0xF0A1 && c <= 0xF0FE) ||
           (SameFaceName(font, u"Wingdings") && c >= 0xF021 && c <= 0xF0FF)) {
@@ -229,6 +245,13 @@ int32_t TQKRTFLists::OldStyleList(const TQKRTFReader& reader, const TQKRTFParaPr
   if (lvl == 11 || (lvl == 10 && m.FListType == rtf_pn_Default) || m.FListType == rtf_pn_Bullet) {
     l.ListType = qklstBullet;
     l.FormatString = Escaped(before);
+    plat::TSymbolFont symbol = QKRTFMappedSymbolFont(fonts[m.FFontIndex].Name);
+    if (symbol != plat::TSymbolFont::None && m.FTextBefore.size() == 1) {
+      if (char32_t shown = plat::SymbolCodeToUnicode(symbol, static_cast<uint8_t>(m.FTextBefore[0]))) {
+        l.ListType = qklstUnicodeBullet;
+        l.FormatStringW = std::u16string(1, static_cast<char16_t>(shown));
+      }
+    }
   } else {
     l.ListType = ListTypeOf(m.FListType);
     l.FormatString = Escaped(before) + u"%s" + Escaped(after);

@@ -96,6 +96,7 @@ void TQKRTFCharProperties::Reset(uint32_t defLanguage, int32_t defFontIndex) {
   FFontIndex = defFontIndex;
   FStyle = 0;
   FAllCaps = false;
+  FSmallCaps = FWordUnderline = FDoubleStrike = false;
   FCharScaleX = 100;
   FSScriptType = rtf_ss_Normal;
   FVShiftPt = 0;
@@ -119,6 +120,9 @@ void TQKRTFCharProperties::Assign(const TQKRTFCharProperties& s) {
   FFontIndex = s.FFontIndex;
   FStyle = s.FStyle;
   FAllCaps = s.FAllCaps;
+  FSmallCaps = s.FSmallCaps;
+  FWordUnderline = s.FWordUnderline;
+  FDoubleStrike = s.FDoubleStrike;
   FCharScaleX = s.FCharScaleX;
   FSScriptType = s.FSScriptType;
   FVShiftPt = s.FVShiftPt;

@@ -138,6 +138,9 @@ class TQKRTFCharProperties {
   int32_t FFontIndex = 0;
   TQKRTFFontStyles FStyle = 0;
   bool FAllCaps = false;  // the only member of TQKRTFFontStylesEx
+  bool FSmallCaps = false;      // \scaps
+  bool FWordUnderline = false;  // \ulw: words underlined, spaces not
+  bool FDoubleStrike = false;   // \striked1
   int32_t FCharScaleX = 100;
   TQKRTFSScriptType FSScriptType = rtf_ss_Normal;
   int32_t FVShiftPt = 0;

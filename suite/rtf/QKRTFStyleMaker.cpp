@@ -152,6 +152,7 @@ TFontInfo TQKRTFStyleMaker::WantedTextStyle(const TQKRTFReader& reader, const TQ
   f.BackColor = cp.FBackColor;
   for (TFontStyle s : {fsBold, fsItalic, fsUnderline, fsStrikeOut}) f.Style.Set(s, cp.HasStyle(s));
   f.StyleEx.Set(qkfsAllCaps, cp.FAllCaps);
+  f.StyleEx.Set(qkfsDoubleStrikeOut, cp.FDoubleStrike);
   f.CharScale = cp.FCharScaleX;
   f.CharSpacing = FSheet->TwipsToUnits(cp.FCharSpacingTw);
   f.SubSuperScriptType = static_cast<TQKSubSuperScriptType>(cp.FSScriptType);
@@ -178,6 +179,7 @@ std::string TQKRTFStyleMaker::TextKey(const TQKRTFCharProperties& cp, TQKRTFRunK
   Put(key, cp.FUnderlineColor);
   Put(key, cp.FStyle);
   Put(key, cp.FAllCaps);
+  Put(key, cp.FDoubleStrike);
   Put(key, cp.FCharScaleX);
   Put(key, cp.FSScriptType);
   Put(key, cp.FVShiftPt);
@@ -368,6 +370,9 @@ TParaInfo TQKRTFStyleMaker::WantedParaStyle(const TQKRTFReader& reader, const TQ
     p.LineSpacing = sh.TwipsToUnits(pp.FLineSpacing);
   }
   p.Background.Color = pp.FColor;
+  p.BiDiMode = pp.FBiDiMode == rtf_bidi_RTL   ? qkbdRightToLeft
+               : pp.FBiDiMode == rtf_bidi_LTR ? qkbdLeftToRight
+                                              : qkbdUnspecified;
   p.Options.Set(qkpaoKeepLinesTogether, pp.FKeepLinesTogether);
   p.Options.Set(qkpaoKeepWithNext, pp.FKeepWithNext);
   p.Options.Set(qkpaoWidowOrphanControl, reader.GetWidowOrphanControl(pp));
@@ -397,6 +402,7 @@ std::string TQKRTFStyleMaker::ParaKey(const TQKRTFParaProperties& pp, const int3
   Put(key, pp.FColor);
   Put(key, pp.FKeepLinesTogether);
   Put(key, pp.FKeepWithNext);
+  Put(key, pp.FBiDiMode);
   Put(key, pp.FWidowOrphanControl);
   if (const TQKRTFTabList* tabs = pp.GetTabs()) {
     Put(key, static_cast<uint32_t>(tabs->FItems.size()));

@@ -104,7 +104,14 @@ TEST_F(PdfGdiTest, PathsAndFills) {
          c.Brush().Color = clBlue;
          c.FillRect(TRect{0, 0, 101, 41});
        },
-       {"n\n", "0 0 1 rg\n", "0 812 75 30 re\n", "f\n"},
+       {"n\n", "0 0 1 rg\n", "0 811.25 75.75 30.75 re\n", "f\n"},
+       {}},
+      {"fill: a one-pixel bar keeps its pixel (a 0.75 pt border is no hairline)",
+       [](auto& c) {
+         c.Brush().Color = clBlack;
+         c.FillRect(TRect{0, 0, 100, 1});
+       },
+       {"0 841.25 75 0.75 re\n", "f\n"},
        {}},
       {"line: moved, drawn and stroked at once",
        [](auto& c) {
@@ -120,7 +127,7 @@ TEST_F(PdfGdiTest, PathsAndFills) {
          c.SetWorldTransform(plat::TXForm{2, 0, 0, 2, 10, 0});
          c.FillRect(TRect{0, 0, 11, 11});
        },
-       {"7.5 827 15 15 re\n"},
+       {"7.5 825.5 16.5 16.5 re\n"},
        {}},
       {"dashed pen",
        [](auto& c) {
@@ -181,7 +188,7 @@ TEST_F(PdfGdiTest, ClipsEndWithTheirStateAndCachesFollowQ) {
   // The clip: q, the rectangle, W n; closed before the second fill.
   const size_t clip = content.find("W\nn\n");
   const size_t closeQ = content.find("Q\n", clip);
-  const size_t second = content.find("150 617.75 74.25 74.25 re\n");
+  const size_t second = content.find("150 617 75 75 re\n");
   ASSERT_NE(clip, std::string::npos) << content;
   ASSERT_NE(second, std::string::npos) << content;
   EXPECT_LT(closeQ, second) << content;

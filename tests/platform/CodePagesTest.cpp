@@ -23,6 +23,7 @@ TEST(CodePages, DecodeTable) {
       {"874 thai", 874, "\xA1", u"\u0E01"},
       {"437 box drawing", 437, "\xC4\xB3", u"\u2500\u2502"},
       {"oem is 437", 1, "\x82", u"\u00E9"},
+      {"850 western european", 850, "\x9D\xB5\xD0", u"\u00D8\u00C1\u00F0"},
       {"mac roman", 10000, "\x8E\xA5\xD2", u"\u00E9\u2022\u201C"},
       {"mac is 10000", 2, "\x80", u"\u00C4"},
       {"932 double-byte", 932, "\x82\xA0\x93\xFA", u"\u3042\u65E5"},
@@ -58,7 +59,7 @@ TEST(CodePages, EncodeTableWithQuestionMarkForEachUnmappable) {
 }
 
 TEST(CodePages, EverySingleBytePageRoundTrips) {
-  for (int cp : {437, 874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258, 10000}) {
+  for (int cp : {437, 850, 874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258, 10000}) {
     std::string all;
     for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
     EXPECT_EQ(plat::UnicodeToAnsi(plat::AnsiToUnicode(all, cp), cp), all) << cp;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Bidi.h"
+#include "platform/CodePages.h"
 #include "platform/FontService.h"
 #include "platform/Shaper.h"
 
@@ -39,6 +40,14 @@ TEST(Bidi, LevelsAndVisualOrderOfMixedText) {
   EXPECT_EQ(a.Levels, (std::vector<uint8_t>{2, 2, 2}));
   EXPECT_FALSE(NeedsBidi(u"plain latin \u00E9"));
   EXPECT_TRUE(NeedsBidi(u"x\u05D0"));
+  // Only strong right-to-left letters count (Hebrew, Arabic, their supplementary blocks),
+  // not private-use characters, emoji or a lone bidi control.
+  struct Case {
+    std::u16string text;
+    bool rtl;
+  } cases[] = {{u"x\u05D0", true}, {u"\u0645\u0631", true}, {u"\U00010900", true},
+               {u"\uE000\U0001F600", false}, {u"abc \u00E9 123", false}, {u"\u202Babc", false}};
+  for (const Case& c : cases) EXPECT_EQ(HasRightToLeftCharacter(c.text), c.rtl) << plat::Utf16ToUtf8(c.text);
 }
 
 TEST(Shaper, HebrewInVisualOrderWithCaretPositions) {

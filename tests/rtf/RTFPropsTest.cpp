@@ -45,6 +45,38 @@ TEST(CharProps, Underline) {
   EXPECT_EQ(c.state.FCharProps.FUnderlineType, rtf_qkut_Double);
 }
 
+// Small capitals, word-only underline, double strike-through and spacing in quarter
+// points; one kind of underline or strike-through replaces the other.
+TEST(CharProps, EffectsAndSpacing) {
+  struct Case {
+    const char* rtf;
+    bool smallCaps, wordUnderline, underline, doubleStrike, strike;
+    int32_t spacingTw;
+  } cases[] = {
+      {R"(\scaps X)", true, false, false, false, false, 0},
+      {R"(\scaps\scaps0 X)", false, false, false, false, false, 0},
+      {R"(\ulw X)", false, true, true, false, false, 0},
+      {R"(\ulw\ul X)", false, false, true, false, false, 0},
+      {R"(\ulw\ulnone X)", false, false, false, false, false, 0},
+      {R"(\strike\striked1 X)", false, false, false, true, false, 0},
+      {R"(\striked1\strike X)", false, false, false, false, true, 0},
+      {R"(\striked1\striked0 X)", false, false, false, false, false, 0},
+      {R"(\expnd4 X)", false, false, false, false, false, 20},
+      {R"(\expnd-2 X)", false, false, false, false, false, -10},
+      {R"(\expnd4\expndtw7 X)", false, false, false, false, false, 7},
+      {R"(\scaps\ulw\striked1\expnd4\plain X)", false, false, false, false, false, 0},
+  };
+  for (const Case& c : cases) {
+    const auto& cp = StateAtX(c.rtf).state.FCharProps;
+    EXPECT_EQ(cp.FSmallCaps, c.smallCaps) << c.rtf;
+    EXPECT_EQ(cp.FWordUnderline, c.wordUnderline) << c.rtf;
+    EXPECT_EQ(cp.HasStyle(fsUnderline), c.underline) << c.rtf;
+    EXPECT_EQ(cp.FDoubleStrike, c.doubleStrike) << c.rtf;
+    EXPECT_EQ(cp.HasStyle(fsStrikeOut), c.strike) << c.rtf;
+    EXPECT_EQ(cp.FCharSpacingTw, c.spacingTw) << c.rtf;
+  }
+}
+
 TEST(CharProps, BasicWordsAndPlain) {
   auto a = StateAtX(R"({\colortbl;\red255\green0\blue0;}\b\i\strike\caps\fs30\cf1\super\dn4\expndtw20\charscalex90\lang1049 X)");
   const auto& cp = a.state.FCharProps;
@@ -342,6 +374,38 @@ TEST(Tables, FontSelectsCodePage) {
   reader.ReadFromBuffer(R"({\rtf1\deff0{\fonttbl{\f0 A;}{\f1\fcharset77 M;}}\f1 x})");
   EXPECT_EQ(cp, 2u);
   EXPECT_EQ(runCp, 1252u);
+}
+
+// A font without a character set of its own (or no font at all) reads in the code page the
+// document declares; an explicit charset keeps its own page.
+TEST(Tables, DocumentCodePageStandsForTheSystemPage) {
+  struct Case {
+    const char* rtf;
+    uint32_t codePage;
+  } cases[] = {
+      {R"({\rtf1\ansi\ansicpg1251{\fonttbl{\f0 Times;}}\f0 x})", 1251},
+      {R"({\rtf1\mac{\fonttbl{\f0 Helvetica;}}\f0 x})", 10000},
+      {R"({\rtf1\pc{\fonttbl{\f0 Courier;}}\f0 x})", 437},
+      {R"({\rtf1\pca{\fonttbl{\f0 Courier;}}\f0 x})", 850},
+      {R"({\rtf1\ansi{\fonttbl{\f0 Times;}}\f0 x})", 1252},
+      {R"({\rtf1\ansi\ansicpg1251 x})", 1251},                                   // no font table
+      {R"({\rtf1\ansi\ansicpg99999{\fonttbl{\f0 Times;}}\f0 x})", 1252},           // a page we cannot convert
+      {R"({\rtf1\ansi\ansicpg1251{\fonttbl{\f0\fcharset238 Times;}}\f0 x})", 1250},  // the font's own
+      {R"({\rtf1\ansi\ansicpg1251{\fonttbl{\f0\fcharset0 Times;}}\f0 x})", 1252},
+      {R"({\rtf1\ansi\ansicpg932{\fonttbl{\f0\fcharset2 Symbol;}}\f0 x})", 1252},  // symbol stays 8-bit
+  };
+  for (const auto& c : cases) {
+    TQKRTFReader reader;
+    uint32_t cp = 0;
+    reader.OnNewText = [&](TQKRTFReader& r, std::string_view, TQKRTFPosition) { cp = r.GetCurrentRunCodePage(); };
+    ASSERT_EQ(reader.ReadFromBuffer(c.rtf), rtf_ec_OK) << c.rtf;
+    EXPECT_EQ(cp, c.codePage) << c.rtf;
+  }
+  // Font names are decoded with the document's page too.
+  TQKRTFReader reader;
+  ASSERT_EQ(reader.ReadFromBuffer(R"({\rtf1\ansi\ansicpg1251{\fonttbl{\f0 \'cf\'f0;}}x})"), rtf_ec_OK);
+  ASSERT_EQ(reader.FontTable().Count(), 1);
+  EXPECT_EQ(reader.FontTable()[0].Name, u"\u041f\u0440");
 }
 
 TEST(Tables, FieldInstructionKeepsDoubleByteCharacters) {
