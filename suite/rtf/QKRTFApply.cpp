@@ -408,8 +408,8 @@ TQKRTFErrorCode TQKRTFReader::ApplyBodyProperty(int32_t code, int32_t value) {
     case 44: dp.FViewScale = value; break;
     case 45: if (InRange(value, 0, 2)) dp.FZoomKind = static_cast<TQKRTFZoomKind>(value); break;
     case 142: dp.FFootnotePageRestart = value != 0; break;
-    case 194: if (InRange(value, 0, 4)) dp.FFootnoteNumbering = value; break;
-    case 195: if (InRange(value, 0, 4)) dp.FEndnoteNumbering = value; break;
+    case 199: if (InRange(value, 0, 4)) dp.FFootnoteNumbering = value; break;
+    case 200: if (InRange(value, 0, 4)) dp.FEndnoteNumbering = value; break;
     case 30: FWidowOrphanControl = true; break;
     case 53: if (st.rds == rdsNorm) st.DefFontNumber = value; break;
     case 18: st.FDefLanguage = static_cast<uint32_t>(value); break;
