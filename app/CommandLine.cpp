@@ -385,7 +385,7 @@ std::string UsageText() {
          "                        instead of converting it (for inspecting a document;\n"
          "                        not with -o, --out-dir or standard input)\n"
          "  -h, --help            show this help and exit\n"
-         "      --version         show the version and exit\n"
+         "      --version         show the version and the licence, and exit\n"
          "      --                end of options: every later argument is an INPUT\n"
          "\n"
          "Exit status: 0 when every file was converted, 1 when some failed (each failure is\n"

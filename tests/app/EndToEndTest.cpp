@@ -319,7 +319,7 @@ TEST(EndToEnd, CorpusNotesHeadersAndFootersPrint) {
        {"a turning point for Margaret Mead.", "See Sahlins, Bateson, and Geertz for a complete bibliography.",
         "A complete bibliography will be found at the end of this chapter."}},
       {"rtfpipe/phprtflite/footnotes.rtf", 0,
-       {"This is a endnote", "This is a another endnote", "This is a footnote", "This is a another footnote"}},
+       {"This is a footnote", "This is a another footnote", "This is a endnote", "This is a another endnote"}},
       {"sheetjs-word/endingnote.doc.rtf", 1, {"Text, text , text.", "Ending note text"}},
       {"libreoffice-rtfimport/copypaste-footnote.rtf", 1, {"aaa 1", "1"}},
       {"rtfjs/sample/source.rtf", 0, {"This para has a footnote.", "This is the actual content of the footnote."}},

@@ -323,7 +323,7 @@ TEST(Form1Window, TheErrorBoxShowsTheReasonUnderTheMessage) {
   const std::string broken = ::testing::TempDir() + "qkpdf-dialog-broken.rtf";
   FILE* f = std::fopen(broken.c_str(), "wb");
   ASSERT_NE(f, nullptr);
-  std::fputs("{\\rtf1\\ansi {\\b bold}", f);
+  std::fputs("{\\rtf1\\ansi {\\b bold}\\", f);
   std::fclose(f);
   TForm1Window w(DefaultConverterServices());
   w.show();
@@ -338,7 +338,7 @@ TEST(Form1Window, TheErrorBoxShowsTheReasonUnderTheMessage) {
   w.OpenDocument(QString::fromStdString(broken));
   EXPECT_EQ(text, "Error while loading file");
   EXPECT_EQ(reason.toStdString(),
-            broken + ": cannot read the RTF: unbalanced braces (the file ends inside a group) at byte 20");
+            broken + ": cannot read the RTF: the file ends inside a control word at byte 21");
 }
 
 TEST(Form1Window, WithoutTheSuiteOpeningSaysConversionIsNotAvailable) {
