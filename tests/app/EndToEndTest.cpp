@@ -2,6 +2,7 @@
 // independent tools (qpdf, pdfinfo, pdftotext) accept and read back.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -40,8 +41,9 @@ std::string Quote(const std::string& s) {
   return q + "'";
 }
 
+// One folder per test process: runs of the suite side by side never share a file.
 fs::path OutDir() {
-  fs::path d = fs::path(::testing::TempDir()) / "qkpdf-e2e";
+  fs::path d = fs::path(::testing::TempDir()) / ("qkpdf-e2e-" + std::to_string(getpid()));
   fs::create_directories(d);
   return d;
 }
