@@ -2,6 +2,7 @@
 // the document declares, symbol-font bullets, right-to-left lines, picture placement,
 // character spacing and section breaks, read back with pdftotext, pdfinfo and mutool.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -36,7 +37,7 @@ std::string Quote(const std::string& s) {
 }
 
 fs::path OutDir() {
-  fs::path d = fs::path(::testing::TempDir()) / "qkpdf-fidelity";
+  fs::path d = fs::path(::testing::TempDir()) / ("qkpdf-fidelity-" + std::to_string(getpid()));
   fs::create_directories(d);
   return d;
 }
