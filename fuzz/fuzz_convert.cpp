@@ -47,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   options.Output = output.string();
   options.Size = qkapp::TPageSizeMm{90, 120};
   options.Margins = qkapp::TMarginsMm{10, 10, 10, 10};
+  options.Jobs = 1;  // in this process: the fuzzer must see every fault
   std::ostringstream err;
   qkapp::TBatchConverter batch(options, qkapp::DefaultConverterServices(options.Pdf), err, false);
   batch.Run();
