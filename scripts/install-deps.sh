@@ -17,6 +17,8 @@ PACKAGES=(
   fonts-liberation2 fonts-crosextra-carlito fonts-crosextra-caladea fonts-dejavu-core fonts-wqy-microhei
   # independent checkers of the PDFs and fonts the tests write
   qpdf poppler-utils mupdf-tools python3-fonttools xxd
+  # the manual page check (man -l) and the Debian package (cpack, dpkg-shlibdeps)
+  man-db dpkg-dev
   # bench/bench_jobs.sh does its arithmetic with bc
   bc
   # a comma-decimal locale for the locale tests
