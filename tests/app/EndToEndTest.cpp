@@ -13,33 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/app/ShellRun.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct TRun {
-  int Status = -1;  // exit status; -1 when the program did not exit normally
-  std::string Out;
-};
-
-// Runs a shell command and collects its standard output (and standard error when
-// asked).
-TRun Shell(const std::string& command) {
-  FILE* pipe = popen(command.c_str(), "r");
-  TRun r;
-  if (!pipe) return r;
-  std::array<char, 4096> buf{};
-  while (size_t n = fread(buf.data(), 1, buf.size(), pipe)) r.Out.append(buf.data(), n);
-  const int status = pclose(pipe);
-  r.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using apptest::Quote;
+using apptest::Shell;
+using apptest::TRun;
 
 // One folder per test process: runs of the suite side by side never share a file.
 fs::path OutDir() {

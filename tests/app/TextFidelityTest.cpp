@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/app/ShellRun.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -30,11 +32,7 @@ std::string Shell(const std::string& command, int* status = nullptr) {
   return out;
 }
 
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using apptest::Quote;
 
 fs::path OutDir() {
   fs::path d = fs::path(::testing::TempDir()) / ("qkpdf-fidelity-" + std::to_string(getpid()));
