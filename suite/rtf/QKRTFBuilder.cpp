@@ -783,6 +783,9 @@ class TQKRTFReaderProperties::TLoad {
         // The note turns out to be an endnote: while its document is still empty the
         // footnote in the enclosing document becomes an endnote.
         if (SubData.empty() || !NoteOwnerData || Current->GetItemCount() > 0) break;
+        // A table opened in the note already lives in the footnote's document, which
+        // turning the note into an endnote would free: such a note stays a footnote.
+        if (Tables.size() > SubData.back().TableBase) break;
         if (NoteOwnerIndex < 0 || NoteOwnerIndex >= NoteOwnerData->GetItemCount()) break;
         auto* foot = dynamic_cast<TQKFootnoteItemInfo*>(&NoteOwnerData->GetItem(NoteOwnerIndex));
         if (!foot) break;

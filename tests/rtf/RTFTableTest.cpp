@@ -234,6 +234,8 @@ TEST(RTFTables, DamagedTablesKeepEveryParagraph) {
        "\\pard\\intbl\\itap3 N3\\nestcell\\pard\\intbl\\itap1 N1\\cell\\row\\pard\\intbl\\itap2 N2\\nestcell\\pard End",
        {"N1", "N2", "N3", "End"}},
       {"unfinished row at the end", "\\trowd\\cellx1000\\pard\\intbl U1\\cell U2", {"U1", "U2"}},
+      {"endnote mark after a table opened in a footnote (it stays a footnote)",
+       "\\pard Body{\\footnote\\itap2 E1\\ftnalt E2}\\pard Rest", {"Bod", "E1", "E2", "Rest"}},
       {"table in a footnote left open",
        "\\pard Body{\\footnote\\pard\\intbl F1\\cell F2}\\pard Rest",
        {"Bod", "F1", "F2", "Rest"}},
