@@ -11,6 +11,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/app/ShellRun.h"
@@ -105,15 +106,25 @@ struct TFontRow {
   bool Embedded = false, Subset = false, Unicode = false;
 };
 
-std::vector<TFontRow> Fonts(const fs::path& pdf) {
-  std::istringstream lines(Shell("pdffonts " + Quote(pdf) + " 2>/dev/null").Out);
-  std::vector<TFontRow> rows;
+// The rows of a table that poppler's tools print (two heading lines first): each row
+// with its words.
+std::vector<std::pair<std::string, std::vector<std::string>>> ToolRows(const std::string& command) {
+  std::istringstream lines(Shell(command + " 2>/dev/null").Out);
+  std::vector<std::pair<std::string, std::vector<std::string>>> rows;
   std::string line;
   for (int i = 0; std::getline(lines, line); ++i) {
     if (i < 2 || line.empty()) continue;
     std::istringstream words(line);
     std::vector<std::string> w;
     for (std::string word; words >> word;) w.push_back(word);
+    rows.emplace_back(line, std::move(w));
+  }
+  return rows;
+}
+
+std::vector<TFontRow> Fonts(const fs::path& pdf) {
+  std::vector<TFontRow> rows;
+  for (const auto& [line, w] : ToolRows("pdffonts " + Quote(pdf))) {
     if (w.size() < 6) continue;
     const size_t n = w.size();  // ... emb sub uni object generation
     rows.push_back({line, w[n - 5] == "yes", w[n - 4] == "yes", w[n - 3] == "yes"});
@@ -468,14 +479,8 @@ struct TImageRow {
 };
 
 std::vector<TImageRow> Images(const fs::path& pdf) {
-  std::istringstream lines(Shell("pdfimages -list " + Quote(pdf) + " 2>/dev/null").Out);
   std::vector<TImageRow> rows;
-  std::string line;
-  for (int i = 0; std::getline(lines, line); ++i) {
-    if (i < 2 || line.empty()) continue;
-    std::istringstream words(line);
-    std::vector<std::string> w;
-    for (std::string word; words >> word;) w.push_back(word);
+  for (const auto& [line, w] : ToolRows("pdfimages -list " + Quote(pdf))) {
     if (w.size() < 12) continue;
     rows.push_back({w[2], w[8], w[10], std::stoi(w[3]), std::stoi(w[4])});
   }
