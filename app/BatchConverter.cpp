@@ -111,9 +111,7 @@ std::string Join(const std::vector<std::string>& lines, const char* separator) {
 
 }  // namespace
 
-std::string DefaultOutputPath(const std::string& input) {
-  return fs::path(input).replace_extension(".pdf").string();
-}
+std::string DefaultOutputPath(const std::string& input) { return fs::path(input).replace_extension(".pdf").string(); }
 
 TBatchConverter::TBatchConverter(const TCommandLineOptions& options, TConverterServices services, std::ostream& err,
                                  bool showProgress)
@@ -122,7 +120,8 @@ TBatchConverter::TBatchConverter(const TCommandLineOptions& options, TConverterS
 std::string TBatchConverter::OutputPathFor(const std::string& input) const {
   if (FOptions.Output) return *FOptions.Output;
   if (input == kStandardStreamName) return kStandardStreamName;  // standard input to standard output
-  if (FOptions.OutDir) return (fs::path(*FOptions.OutDir) / fs::path(input).filename().replace_extension(".pdf")).string();
+  if (FOptions.OutDir)
+    return (fs::path(*FOptions.OutDir) / fs::path(input).filename().replace_extension(".pdf")).string();
   return DefaultOutputPath(input);
 }
 
@@ -236,7 +235,8 @@ void TBatchConverter::RunInProcesses(std::vector<TResult>& results, const std::v
   std::vector<TWorker> workers(std::min<size_t>(static_cast<size_t>(FOptions.Jobs), todo.size()));
   // A worker must not see its parent's death as an end of its task pipe only: its
   // writes to a closed result pipe must fail, not kill it.
-  struct sigaction ignorePipe {}, oldPipe {};
+  struct sigaction ignorePipe {
+  }, oldPipe{};
   ignorePipe.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &ignorePipe, &oldPipe);
 
@@ -336,10 +336,10 @@ void TBatchConverter::RunInProcesses(std::vector<TResult>& results, const std::v
         const long busy = w.Busy;
         const int status = stop(w);
         if (busy >= 0) {
-          std::string why = WIFSIGNALED(status) ? "the conversion ended abnormally (signal " +
-                                                      std::to_string(WTERMSIG(status)) + ": " +
-                                                      strsignal(WTERMSIG(status)) + ")"
-                                                : "the conversion ended abnormally";
+          std::string why = WIFSIGNALED(status)
+                                ? "the conversion ended abnormally (signal " + std::to_string(WTERMSIG(status)) + ": " +
+                                      strsignal(WTERMSIG(status)) + ")"
+                                : "the conversion ended abnormally";
           results[static_cast<size_t>(busy)] = TResult{};
           Report(results[static_cast<size_t>(busy)].Lines, FOptions.Inputs[static_cast<size_t>(busy)], why);
           done[static_cast<size_t>(busy)] = true;
@@ -380,7 +380,8 @@ std::string TBatchConverter::Convert(const std::string& input, const std::string
     form.FormCreate();
     form.SetStrictLoading(FOptions.Strict);
 
-    if (standardInput && form.ReportHelper()) SuiteSetInputBytes(form.ReportHelper()->Quillet(), input, std::move(bytes));
+    if (standardInput && form.ReportHelper())
+      SuiteSetInputBytes(form.ReportHelper()->Quillet(), input, std::move(bytes));
     view.SetOpenAnswer(input, filterIndex);
     form.btnOpenFileClick();
     if (view.HasError()) {

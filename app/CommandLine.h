@@ -34,16 +34,16 @@ struct TCommandLineOptions {
   // Dump: print each input's loaded document, item by item, instead of converting it.
   enum class TAction { Convert, Dump, Help, Version };
   TAction Action = TAction::Convert;
-  std::vector<std::string> Inputs;    // "-" is standard input
-  std::optional<std::string> Output;  // -o / --output: the PDF of the only input ("-": standard output)
-  std::optional<std::string> OutDir;  // --out-dir: folder of the PDFs
-  std::optional<int32_t> PaperIndex;  // --paper: row of the page-size list (0..4)
-  std::optional<TPageSizeMm> Size;    // --size
-  std::optional<TMarginsMm> Margins;  // --margins
-  std::optional<int32_t> Orientation; // --portrait (0) / --landscape (1)
+  std::vector<std::string> Inputs;     // "-" is standard input
+  std::optional<std::string> Output;   // -o / --output: the PDF of the only input ("-": standard output)
+  std::optional<std::string> OutDir;   // --out-dir: folder of the PDFs
+  std::optional<int32_t> PaperIndex;   // --paper: row of the page-size list (0..4)
+  std::optional<TPageSizeMm> Size;     // --size
+  std::optional<TMarginsMm> Margins;   // --margins
+  std::optional<int32_t> Orientation;  // --portrait (0) / --landscape (1)
   bool Strict = false;                 // --strict: refuse damaged documents instead of repairing
   int32_t Jobs = 0;                    // -j / --jobs: files converted at once; 0 = one per core
-  bool NoHeaders = false;             // --no-headers: the pages show the body alone
+  bool NoHeaders = false;              // --no-headers: the pages show the body alone
   // --pdf-version, --pdfa, --encrypt, --permissions and the two passwords, which come
   // from files or the environment, never from the command line itself (other users
   // can read a process's arguments).

@@ -137,8 +137,7 @@ class IQKReportHelper {
   virtual int32_t GetPagesCount() = 0;
   // Draws page pageNo (from 1) with the top-left corner of its text area at
   // (left, top) of the canvas, raising the two drawing events.
-  virtual void DrawPageAt(int32_t left, int32_t top, int32_t pageNo, ICanvas& canvas, bool preview,
-                          int32_t height) = 0;
+  virtual void DrawPageAt(int32_t left, int32_t top, int32_t pageNo, ICanvas& canvas, bool preview, int32_t height) = 0;
 };
 
 // The PDF engine's paper sizes, in the order of the converter's page-size list.

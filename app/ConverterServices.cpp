@@ -20,9 +20,7 @@ TConverterServices DefaultConverterServices(const TPdfSettings& pdf) {
   TConverterServices services;
   services.CreateReportHelper = [] { return CreateSuiteReportHelper(&PdfPageCanvasResolver); };
   services.CreateReferenceCanvas = [] { return CreateReferenceCanvas(); };
-  services.CreatePdfDocument = [pdf](const TPdfDocumentOptions& options) {
-    return CreatePdfDocumentGDI(options, pdf);
-  };
+  services.CreatePdfDocument = [pdf](const TPdfDocumentOptions& options) { return CreatePdfDocumentGDI(options, pdf); };
   return services;
 }
 

@@ -75,8 +75,7 @@ std::unique_ptr<IPdfDocumentGDI> CreatePdfDocumentGDI(const TPdfDocumentOptions&
 // The same with the command line's PDF settings (version, PDF/A-1, font embedding,
 // encryption, outline); PDF/A-1 and outlines are on when either asks for them. EPdfInvalidValue when the settings
 // do not validate.
-std::unique_ptr<IPdfDocumentGDI> CreatePdfDocumentGDI(const TPdfDocumentOptions& options,
-                                                      const TPdfSettings& settings,
+std::unique_ptr<IPdfDocumentGDI> CreatePdfDocumentGDI(const TPdfDocumentOptions& options, const TPdfSettings& settings,
                                                       plat::TFontService* fonts = nullptr);
 
 }  // namespace qkapp

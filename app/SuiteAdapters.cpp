@@ -47,9 +47,12 @@ class TDocumentData : public IQKDocumentData {
 
 ::TQKReaderStyleMode ReaderMode(TQKViewStyleMode mode) {
   switch (mode) {
-    case qkvsUseSpecified: return ::qkrsUseSpecified;
-    case qkvsUseClosest: return ::qkrsUseClosest;
-    case qkvsAddIfNeeded: break;
+    case qkvsUseSpecified:
+      return ::qkrsUseSpecified;
+    case qkvsUseClosest:
+      return ::qkrsUseClosest;
+    case qkvsAddIfNeeded:
+      break;
   }
   return ::qkrsAddIfNeeded;
 }
@@ -169,8 +172,8 @@ class TReportHelperAdapter : public IQKReportHelper {
       FHelper.OnDrawCheckpoint = nullptr;
       return;
     }
-    FHelper.OnDrawCheckpoint = [this, handler = std::move(handler)](TQKReportHelper&, TCustomQKData& data,
-                                                                     int itemNo, int32_t x, int32_t y) {
+    FHelper.OnDrawCheckpoint = [this, handler = std::move(handler)](TQKReportHelper&, TCustomQKData& data, int itemNo,
+                                                                    int32_t x, int32_t y) {
       TDocumentData doc(data);
       handler(*this, doc, itemNo, x, y);
     };
@@ -180,8 +183,8 @@ class TReportHelperAdapter : public IQKReportHelper {
       FHelper.OnDrawHyperlink = nullptr;
       return;
     }
-    FHelper.OnDrawHyperlink = [this, handler = std::move(handler)](TQKReportHelper&, TCustomQKData& data,
-                                                                    int itemNo, const TRect& r) {
+    FHelper.OnDrawHyperlink = [this, handler = std::move(handler)](TQKReportHelper&, TCustomQKData& data, int itemNo,
+                                                                   const TRect& r) {
       TDocumentData doc(data);
       handler(*this, doc, itemNo, r);
     };
@@ -199,8 +202,7 @@ class TReportHelperAdapter : public IQKReportHelper {
   void Init(ICanvas& canvas, int32_t pageWidth) override { FHelper.Init(Resolve(canvas), pageWidth); }
   bool FormatNextPage(int32_t maxHeight) override { return FHelper.FormatNextPage(maxHeight); }
   int32_t GetPagesCount() override { return FHelper.GetPagesCount(); }
-  void DrawPageAt(int32_t left, int32_t top, int32_t pageNo, ICanvas& canvas, bool preview,
-                  int32_t height) override {
+  void DrawPageAt(int32_t left, int32_t top, int32_t pageNo, ICanvas& canvas, bool preview, int32_t height) override {
     FHelper.DrawPageAt(left, top, pageNo, Resolve(canvas), preview, height);
   }
 
@@ -234,8 +236,8 @@ std::string SuiteLastLoadError(IQKDocumentView& view) { return view.LastLoadErro
 
 bool LooksLikeRtf(std::string_view head) {
   if (head.starts_with("\xEF\xBB\xBF")) head.remove_prefix(3);
-  while (!head.empty() && (head[0] == ' ' || head[0] == '\t' || head[0] == '\r' || head[0] == '\n' ||
-                           head[0] == '\f' || head[0] == '\v'))
+  while (!head.empty() && (head[0] == ' ' || head[0] == '\t' || head[0] == '\r' || head[0] == '\n' || head[0] == '\f' ||
+                           head[0] == '\v'))
     head.remove_prefix(1);
   return head.starts_with("{\\rtf");
 }

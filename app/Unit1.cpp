@@ -92,8 +92,9 @@ void TForm1::FormCreate() {
   if (qkh) {
     qkh->SetOnDrawCheckpoint([this](IQKReportHelper& sender, IQKDocumentData& data, int32_t itemNo, int32_t x,
                                     int32_t y) { qkhDrawCheckpoint(sender, data, itemNo, x, y); });
-    qkh->SetOnDrawHyperlink([this](IQKReportHelper& sender, IQKDocumentData& data, int32_t itemNo,
-                                   const TRect& r) { qkhDrawHyperlink(sender, data, itemNo, r); });
+    qkh->SetOnDrawHyperlink([this](IQKReportHelper& sender, IQKDocumentData& data, int32_t itemNo, const TRect& r) {
+      qkhDrawHyperlink(sender, data, itemNo, r);
+    });
   }
 }
 
@@ -292,7 +293,7 @@ void TForm1::btnSavePDFClick() {
         static_cast<uint32_t>(plat::Round(static_cast<double>(FPageInfo.PageSize.cy) * 72.0 / FPpi)));
   }
   FPdfDoc->SetDefaultPaperSize(sizeIndex >= 0 && sizeIndex <= psUserDefined ? static_cast<TPDFPaperSize>(sizeIndex)
-                                                                             : psUserDefined);
+                                                                            : psUserDefined);
   FPdfDoc->SetDefaultPageLandscape(FView.GetOrientationIndex() == kOrientationLandscape);
 
   const int32_t pages = qkh->GetPagesCount();

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <iostream>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "QkVersion.h"

@@ -76,7 +76,8 @@ void BM_Convert(benchmark::State& state, const std::string& name) {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   state.counters["pages"] = pages;
-  state.counters["pages/s"] = benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["pages/s"] =
+      benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsIterationInvariantRate);
   state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
@@ -88,8 +89,8 @@ double LibreOfficeSeconds(const std::string& name) {
   fs::create_directories(out);
   // A private profile keeps the run from touching (or waiting on) the user's.
   const std::string command = "soffice -env:UserInstallation=file://" + (WorkDir() / "lo-profile").string() +
-                              " --headless --convert-to pdf --outdir '" + out.string() + "' '" +
-                              Input(name).string() + "' >/dev/null 2>&1";
+                              " --headless --convert-to pdf --outdir '" + out.string() + "' '" + Input(name).string() +
+                              "' >/dev/null 2>&1";
   std::system(command.c_str());  // the first start creates the profile
   const auto start = std::chrono::steady_clock::now();
   const int status = std::system(command.c_str());

@@ -30,9 +30,10 @@ std::u16string LatinPage() {
 }
 
 std::u16string ArabicParagraph() {
-  std::u16string sentence = u"\u0641\u064A \u0627\u0644\u0628\u062F\u0621 \u0643\u0627\u0646 "
-                            u"\u0627\u0644\u0643\u0644\u0645\u0629 \u0648\u0627\u0644\u0633\u0644\u0627\u0645 "
-                            u"\u0639\u0644\u064A\u0643\u0645 \u064A\u0627 \u0623\u0635\u062F\u0642\u0627\u0621. ";
+  std::u16string sentence =
+      u"\u0641\u064A \u0627\u0644\u0628\u062F\u0621 \u0643\u0627\u0646 "
+      u"\u0627\u0644\u0643\u0644\u0645\u0629 \u0648\u0627\u0644\u0633\u0644\u0627\u0645 "
+      u"\u0639\u0644\u064A\u0643\u0645 \u064A\u0627 \u0623\u0635\u062F\u0642\u0627\u0621. ";
   std::u16string para;
   while (para.size() < 400) para += sentence;
   return para;
@@ -42,9 +43,8 @@ void BM_LatinPageExtent(benchmark::State& state) {
   auto font = Font(u"Arial");
   std::u16string page = LatinPage();
   for (auto _ : state) benchmark::DoNotOptimize(font->TextExtent(page));
-  state.counters["ns/char"] = benchmark::Counter(static_cast<double>(page.size()),
-                                                 benchmark::Counter::kIsIterationInvariantRate |
-                                                     benchmark::Counter::kInvert);
+  state.counters["ns/char"] = benchmark::Counter(
+      static_cast<double>(page.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_LatinPageExtent);
 
@@ -53,9 +53,8 @@ void BM_LatinPageFitWithCoords(benchmark::State& state) {
   std::u16string page = LatinPage();
   std::vector<int32_t> coords(page.size());
   for (auto _ : state) benchmark::DoNotOptimize(font->Fit(page, 600 * 100, coords.data(), nullptr));
-  state.counters["ns/char"] = benchmark::Counter(static_cast<double>(page.size()),
-                                                 benchmark::Counter::kIsIterationInvariantRate |
-                                                     benchmark::Counter::kInvert);
+  state.counters["ns/char"] = benchmark::Counter(
+      static_cast<double>(page.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_LatinPageFitWithCoords);
 
@@ -63,9 +62,8 @@ void BM_ArabicParagraphShapeCached(benchmark::State& state) {
   auto font = Font(u"DejaVu Sans");
   std::u16string para = ArabicParagraph();
   for (auto _ : state) benchmark::DoNotOptimize(ShapeText(*font, para, true));
-  state.counters["ns/char"] = benchmark::Counter(static_cast<double>(para.size()),
-                                                 benchmark::Counter::kIsIterationInvariantRate |
-                                                     benchmark::Counter::kInvert);
+  state.counters["ns/char"] = benchmark::Counter(
+      static_cast<double>(para.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ArabicParagraphShapeCached);
 
@@ -75,13 +73,13 @@ void BM_ArabicParagraphShapeUncached(benchmark::State& state) {
   // than the shape cache holds, so every call shapes.
   std::vector<std::u16string> texts;
   std::u16string para = ArabicParagraph();
-  for (int i = 0; i < 4096; ++i) texts.push_back(para + std::u16string(1, static_cast<char16_t>(0x0660 + i % 10)) +
-                                                 std::u16string(static_cast<size_t>(i / 10), u' '));
+  for (int i = 0; i < 4096; ++i)
+    texts.push_back(para + std::u16string(1, static_cast<char16_t>(0x0660 + i % 10)) +
+                    std::u16string(static_cast<size_t>(i / 10), u' '));
   size_t k = 0;
   for (auto _ : state) benchmark::DoNotOptimize(ShapeText(*font, texts[k++ % texts.size()], true));
-  state.counters["ns/char"] = benchmark::Counter(static_cast<double>(para.size()),
-                                                 benchmark::Counter::kIsIterationInvariantRate |
-                                                     benchmark::Counter::kInvert);
+  state.counters["ns/char"] = benchmark::Counter(
+      static_cast<double>(para.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ArabicParagraphShapeUncached);
 

@@ -25,9 +25,8 @@ void GlyphDX(benchmark::State& state) {
   std::u16string line = LatinLine();
   for (auto _ : state)
     benchmark::DoNotOptimize(gi.GetGlyphDX(canvas, line, 15, 37, true, false, false, true, false, -1, -1));
-  state.counters["ns/char"] = benchmark::Counter(static_cast<double>(line.size()),
-                                                 benchmark::Counter::kIsIterationInvariantRate |
-                                                     benchmark::Counter::kInvert);
+  state.counters["ns/char"] = benchmark::Counter(
+      static_cast<double>(line.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 template <class GI>
@@ -45,9 +44,8 @@ void MaxFit(benchmark::State& state) {
     gi.MaxFit(canvas, line, 600, true, false, false, fit, size);
     benchmark::DoNotOptimize(fit);
   }
-  state.counters["ns/char"] = benchmark::Counter(static_cast<double>(line.size()),
-                                                 benchmark::Counter::kIsIterationInvariantRate |
-                                                     benchmark::Counter::kInvert);
+  state.counters["ns/char"] = benchmark::Counter(
+      static_cast<double>(line.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 BENCHMARK(GlyphDX<TQKWinGraphicInterface>)->Name("BM_GlyphDX_Latin_Simple");

@@ -96,7 +96,12 @@ void Convert(benchmark::State& state, const fs::path& input) {
 }
 
 void BM_LongParagraph(benchmark::State& state) { Convert(state, LongParagraph(state.range(0))); }
-BENCHMARK(BM_LongParagraph)->Arg(1 << 20)->Arg(2 << 20)->Arg(4 << 20)->Arg(8 << 20)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_LongParagraph)
+    ->Arg(1 << 20)
+    ->Arg(2 << 20)
+    ->Arg(4 << 20)
+    ->Arg(8 << 20)
+    ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
 void BM_ManyBookmarks(benchmark::State& state) { Convert(state, ManyBookmarks(static_cast<int>(state.range(0)))); }

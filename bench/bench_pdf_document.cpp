@@ -17,8 +17,9 @@ void DrawSimplePage(TPdfCanvas& c, int page) {
   c.SetFont("Helvetica", 11, 0);
   for (int line = 0; line < 40; ++line) {
     double y = 800 - line * 18;
-    c.TextOut(72, y, "Line " + std::to_string(line) + " of page " + std::to_string(page) +
-                         ": the quick brown fox jumps over the lazy dog.");
+    c.TextOut(72, y,
+              "Line " + std::to_string(line) + " of page " + std::to_string(page) +
+                  ": the quick brown fox jumps over the lazy dog.");
     c.MoveTo(72, y - 3);
     c.LineTo(523, y - 3);
     c.Stroke();

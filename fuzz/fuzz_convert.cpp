@@ -19,7 +19,8 @@ namespace {
 
 std::filesystem::path WorkDir() {
   static const std::filesystem::path dir = [] {
-    std::filesystem::path d = std::filesystem::temp_directory_path() / ("qkpdf-fuzz-convert-" + std::to_string(getpid()));
+    std::filesystem::path d =
+        std::filesystem::temp_directory_path() / ("qkpdf-fuzz-convert-" + std::to_string(getpid()));
     std::filesystem::create_directories(d);
     return d;
   }();

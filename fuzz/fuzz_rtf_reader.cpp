@@ -42,8 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bytes += name.size();
     return (flags & 0x40) != 0;
   };
-  reader.OnFieldPlaceholder = [&](TQKRTFReader&, std::unique_ptr<TQKAbstractGraphic>&, TQKRTFPosition,
-                                  bool& ins) { ins = flags & 0x40; };
+  reader.OnFieldPlaceholder = [&](TQKRTFReader&, std::unique_ptr<TQKAbstractGraphic>&, TQKRTFPosition, bool& ins) {
+    ins = flags & 0x40;
+  };
   TQKRTFErrorCode ec = reader.ReadFromBuffer(input);
   (void)ec;
   return 0;

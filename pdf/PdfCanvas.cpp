@@ -88,8 +88,14 @@ void TPdfCanvas::ConcatToCTM(double a, double b, double c, double d, double e, d
   W().Add("cm\n");
 }
 
-void TPdfCanvas::SetFlat(uint8_t flatness) { QK_NEED_CONTENTS; W().Add(static_cast<int32_t>(flatness)).Add(" i\n"); }
-void TPdfCanvas::SetLineCap(TLineCapStyle cap) { QK_NEED_CONTENTS; W().Add(static_cast<int32_t>(cap)).Add(" J\n"); }
+void TPdfCanvas::SetFlat(uint8_t flatness) {
+  QK_NEED_CONTENTS;
+  W().Add(static_cast<int32_t>(flatness)).Add(" i\n");
+}
+void TPdfCanvas::SetLineCap(TLineCapStyle cap) {
+  QK_NEED_CONTENTS;
+  W().Add(static_cast<int32_t>(cap)).Add(" J\n");
+}
 void TPdfCanvas::SetLineJoin(TLineJoinStyle join) {
   QK_NEED_CONTENTS;
   W().Add(static_cast<int32_t>(join)).Add(" j\n");
@@ -103,10 +109,22 @@ void TPdfCanvas::SetDash(const std::vector<int32_t>& pattern, int32_t phase) {
   W().Add("] ").Add(phase).Add(" d\n");
 }
 
-void TPdfCanvas::SetLineWidth(double w) { QK_NEED_CONTENTS; W().AddWithSpace(w).Add("w\n"); }
-void TPdfCanvas::SetMiterLimit(double m) { QK_NEED_CONTENTS; W().AddWithSpace(m).Add("M\n"); }
-void TPdfCanvas::MoveTo(double x, double y) { QK_NEED_CONTENTS; W().AddWithSpace(x).AddWithSpace(y).Add("m\n"); }
-void TPdfCanvas::LineTo(double x, double y) { QK_NEED_CONTENTS; W().AddWithSpace(x).AddWithSpace(y).Add("l\n"); }
+void TPdfCanvas::SetLineWidth(double w) {
+  QK_NEED_CONTENTS;
+  W().AddWithSpace(w).Add("w\n");
+}
+void TPdfCanvas::SetMiterLimit(double m) {
+  QK_NEED_CONTENTS;
+  W().AddWithSpace(m).Add("M\n");
+}
+void TPdfCanvas::MoveTo(double x, double y) {
+  QK_NEED_CONTENTS;
+  W().AddWithSpace(x).AddWithSpace(y).Add("m\n");
+}
+void TPdfCanvas::LineTo(double x, double y) {
+  QK_NEED_CONTENTS;
+  W().AddWithSpace(x).AddWithSpace(y).Add("l\n");
+}
 
 void TPdfCanvas::CurveToC(double x1, double y1, double x2, double y2, double x3, double y3) {
   QK_NEED_CONTENTS;
@@ -132,22 +150,55 @@ void TPdfCanvas::Rectangle(double x, double y, double width, double height) {
   W().Add("re\n");
 }
 
-void TPdfCanvas::Closepath() { QK_NEED_CONTENTS; W().Add("h\n"); }
+void TPdfCanvas::Closepath() {
+  QK_NEED_CONTENTS;
+  W().Add("h\n");
+}
 void TPdfCanvas::NewPath() {
   QK_NEED_CONTENTS;
   W().Add("n\n");
   NewPathFlag = true;
 }
-void TPdfCanvas::Stroke() { QK_NEED_CONTENTS; W().Add("S\n"); }
-void TPdfCanvas::ClosePathStroke() { QK_NEED_CONTENTS; W().Add("s\n"); }
-void TPdfCanvas::Fill() { QK_NEED_CONTENTS; W().Add("f\n"); }
-void TPdfCanvas::EoFill() { QK_NEED_CONTENTS; W().Add("f*\n"); }
-void TPdfCanvas::FillStroke() { QK_NEED_CONTENTS; W().Add("B\n"); }
-void TPdfCanvas::ClosepathFillStroke() { QK_NEED_CONTENTS; W().Add("b\n"); }
-void TPdfCanvas::EofillStroke() { QK_NEED_CONTENTS; W().Add("B*\n"); }
-void TPdfCanvas::ClosepathEofillStroke() { QK_NEED_CONTENTS; W().Add("b*\n"); }
-void TPdfCanvas::Clip() { QK_NEED_CONTENTS; W().Add("W\n"); }
-void TPdfCanvas::EoClip() { QK_NEED_CONTENTS; W().Add("W*\n"); }
+void TPdfCanvas::Stroke() {
+  QK_NEED_CONTENTS;
+  W().Add("S\n");
+}
+void TPdfCanvas::ClosePathStroke() {
+  QK_NEED_CONTENTS;
+  W().Add("s\n");
+}
+void TPdfCanvas::Fill() {
+  QK_NEED_CONTENTS;
+  W().Add("f\n");
+}
+void TPdfCanvas::EoFill() {
+  QK_NEED_CONTENTS;
+  W().Add("f*\n");
+}
+void TPdfCanvas::FillStroke() {
+  QK_NEED_CONTENTS;
+  W().Add("B\n");
+}
+void TPdfCanvas::ClosepathFillStroke() {
+  QK_NEED_CONTENTS;
+  W().Add("b\n");
+}
+void TPdfCanvas::EofillStroke() {
+  QK_NEED_CONTENTS;
+  W().Add("B*\n");
+}
+void TPdfCanvas::ClosepathEofillStroke() {
+  QK_NEED_CONTENTS;
+  W().Add("b*\n");
+}
+void TPdfCanvas::Clip() {
+  QK_NEED_CONTENTS;
+  W().Add("W\n");
+}
+void TPdfCanvas::EoClip() {
+  QK_NEED_CONTENTS;
+  W().Add("W*\n");
+}
 
 void TPdfCanvas::Ellipse(double x, double y, double w, double h) {
   const double a = h / 2, b = w / 2, cx = x + b, cy = y + a;
@@ -172,8 +223,14 @@ void TPdfCanvas::RoundRect(double x1, double y1, double x2, double y2, double cx
   Closepath();
 }
 
-void TPdfCanvas::SetRGBFillColor(TColor color) { QK_NEED_CONTENTS; W().AddColorStr(color).Add("rg\n"); }
-void TPdfCanvas::SetRGBStrokeColor(TColor color) { QK_NEED_CONTENTS; W().AddColorStr(color).Add("RG\n"); }
+void TPdfCanvas::SetRGBFillColor(TColor color) {
+  QK_NEED_CONTENTS;
+  W().AddColorStr(color).Add("rg\n");
+}
+void TPdfCanvas::SetRGBStrokeColor(TColor color) {
+  QK_NEED_CONTENTS;
+  W().AddColorStr(color).Add("RG\n");
+}
 
 void TPdfCanvas::SetCMYKFillColor(double c, double m, double y, double k) {
   QK_NEED_CONTENTS;
@@ -225,7 +282,10 @@ void TPdfCanvas::SetTextRenderingMode(TTextRenderingMode mode) {
   W().Add(static_cast<int32_t>(mode)).Add(" Tr\n");
 }
 
-void TPdfCanvas::SetTextRise(uint16_t rise) { QK_NEED_CONTENTS; W().Add(static_cast<int32_t>(rise)).Add(" Ts\n"); }
+void TPdfCanvas::SetTextRise(uint16_t rise) {
+  QK_NEED_CONTENTS;
+  W().Add(static_cast<int32_t>(rise)).Add(" Ts\n");
+}
 void TPdfCanvas::BeginText() {
   QK_NEED_CONTENTS;
   W().Add("BT\n");
@@ -247,7 +307,10 @@ void TPdfCanvas::SetTextMatrix(double a, double b, double c, double d, double x,
   W().Add("Tm\n");
 }
 
-void TPdfCanvas::MoveToNextLine() { QK_NEED_CONTENTS; W().Add("T*\n"); }
+void TPdfCanvas::MoveToNextLine() {
+  QK_NEED_CONTENTS;
+  W().Add("T*\n");
+}
 
 // ---- fonts --------------------------------------------------------------------------
 
@@ -260,8 +323,8 @@ void TPdfCanvas::SetPDFFont(TPdfFont* font, double size) {
   FPage->Font = font;
 }
 
-TPdfFont* TPdfCanvas::SetFont(std::string_view name, double size, TFontStyles style, int charSet,
-                              int forcedIndex, bool fixedWidth) {
+TPdfFont* TPdfCanvas::SetFont(std::string_view name, double size, TFontStyles style, int charSet, int forcedIndex,
+                              bool fixedWidth) {
   const bool bold = style & FontStyle(fsBold), italic = style & FontStyle(fsItalic);
   int index = forcedIndex;
   if (forcedIndex < 0) {
@@ -283,8 +346,7 @@ TPdfFont* TPdfCanvas::SetFont(std::string_view name, double size, TFontStyles st
           if (FDoc.PDFA1())
             throw EPdfInvalidOperation("PDF/A-1 needs embedded fonts: the standard font \"" + stdName +
                                        "\" cannot be used");
-          font = &FDoc.RegisterFont(
-              std::make_unique<TPdfFontType1>(FDoc.Xref(), stdName, PdfStdFontMetrics(stdName)));
+          font = &FDoc.RegisterFont(std::make_unique<TPdfFontType1>(FDoc.Xref(), stdName, PdfStdFontMetrics(stdName)));
         }
         SetPDFFont(font, size);
         return font;

@@ -6,8 +6,8 @@ namespace {
 
 constexpr const char* kLayoutNames[] = {"SinglePage", "OneColumn", "TwoColumnLeft", "TwoColumnRight"};
 constexpr const char* kModeNames[] = {"UseNone", "UseOutlines", "UseThumbs", "FullScreen"};
-constexpr const char* kPrefNames[] = {"HideToolbar", "HideMenubar", "HideWindowUI", "FitWindow", "CenterWindow",
-                                      "PrintScaling"};
+constexpr const char* kPrefNames[] = {"HideToolbar", "HideMenubar",  "HideWindowUI",
+                                      "FitWindow",   "CenterWindow", "PrintScaling"};
 
 template <size_t N>
 int IndexOf(const char* const (&names)[N], const TPdfName* n) {

@@ -28,9 +28,9 @@
 
 namespace {
 
-constexpr const char* kAnnotationNames[] = {"Text", "Link", "Sound", "FreeText", "Stamp", "Square", "Circle",
-                                            "StrikeOut", "Highlight", "Underline", "Ink", "FileAttachment",
-                                            "Popup"};
+constexpr const char* kAnnotationNames[] = {"Text",   "Link",           "Sound",     "FreeText",  "Stamp",
+                                            "Square", "Circle",         "StrikeOut", "Highlight", "Underline",
+                                            "Ink",    "FileAttachment", "Popup"};
 constexpr const char* kBorderNames[] = {"S", "D", "B", "I", "U"};
 
 struct TPaper {

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "QkVersion.h"
 #include "pdf/PdfCatalog.h"
 #include "pdf/PdfEncryption.h"
 #include "pdf/PdfEnvironment.h"
@@ -24,7 +25,6 @@
 #include "pdf/PdfStream.h"
 #include "pdf/PdfTypes.h"
 #include "pdf/PdfXref.h"
-#include "QkVersion.h"
 
 class TPdfCanvas;
 class TPdfDestination;
@@ -35,8 +35,19 @@ class TPdfPage;
 class TPdfTrueTypeFontFactory;
 
 enum TPdfAnnotationSubType {
-  asTextNotes, asLink, asSound, asFreeText, asStamp, asSquare, asCircle, asStrikeOut,
-  asHighlight, asUnderline, asInk, asFileAttachment, asPopup
+  asTextNotes,
+  asLink,
+  asSound,
+  asFreeText,
+  asStamp,
+  asSquare,
+  asCircle,
+  asStrikeOut,
+  asHighlight,
+  asUnderline,
+  asInk,
+  asFileAttachment,
+  asPopup
 };
 enum TPdfAnnotationBorder { abSolid, abDashed, abBeveled, abInset, abUnderline };
 
@@ -53,7 +64,7 @@ struct TPdfBox {
 namespace plat {
 class TBitmap;
 class TOutputFile;
-}
+}  // namespace plat
 
 // The producer named in the information dictionary and the XMP packet.
 inline constexpr const char* kPdfProducer = "qkpdf " QK_VERSION_STRING;

@@ -14,7 +14,7 @@ constexpr uint32_t kHollowBrush = 1;
 TPoint PointAt(TBytes rec, size_t off) { return TPoint{ReadI32(rec, off), ReadI32(rec, off + 4)}; }
 
 TXForm XFormAt(TBytes rec, size_t off) {
-  return TXForm{ReadF32(rec, off), ReadF32(rec, off + 4), ReadF32(rec, off + 8),
+  return TXForm{ReadF32(rec, off),      ReadF32(rec, off + 4),  ReadF32(rec, off + 8),
                 ReadF32(rec, off + 12), ReadF32(rec, off + 16), ReadF32(rec, off + 20)};
 }
 
@@ -104,7 +104,9 @@ void TPdfEnum::Record(uint32_t type, plat::TBytes rec) {
     return;
   }
   switch (type) {
-    case EMR_HEADER: Header(rec); break;
+    case EMR_HEADER:
+      Header(rec);
+      break;
     case EMR_SETWINDOWEXTEX:
       s.WinSize = TSize{ReadI32(rec, 8), ReadI32(rec, 12)};
       FCtx.ScaleMatrix(nullptr, MWT_SET);
@@ -121,15 +123,25 @@ void TPdfEnum::Record(uint32_t type, plat::TBytes rec) {
       s.ViewOrg = PointAt(rec, 8);
       FCtx.ScaleMatrix(nullptr, MWT_SET);
       break;
-    case EMR_SETPIXELV: FPath.SetPixel(PointAt(rec, 8), ReadU32(rec, 16)); break;
+    case EMR_SETPIXELV:
+      FPath.SetPixel(PointAt(rec, 8), ReadU32(rec, 16));
+      break;
     case EMR_SETMAPMODE:
       s.MapMode = ReadI32(rec, 8);
       FCtx.ScaleMatrix(nullptr, MWT_SET);
       break;
-    case EMR_SETBKMODE: s.BkMode = ReadI32(rec, 8); break;
-    case EMR_SETPOLYFILLMODE: s.PolyFillMode = ReadI32(rec, 8); break;
-    case EMR_SETSTRETCHBLTMODE: s.StretchBltMode = ReadI32(rec, 8); break;
-    case EMR_SETTEXTALIGN: s.TextAlign = ReadU32(rec, 8); break;
+    case EMR_SETBKMODE:
+      s.BkMode = ReadI32(rec, 8);
+      break;
+    case EMR_SETPOLYFILLMODE:
+      s.PolyFillMode = ReadI32(rec, 8);
+      break;
+    case EMR_SETSTRETCHBLTMODE:
+      s.StretchBltMode = ReadI32(rec, 8);
+      break;
+    case EMR_SETTEXTALIGN:
+      s.TextAlign = ReadU32(rec, 8);
+      break;
     case EMR_SETTEXTCOLOR: {
       const uint32_t c = ReadU32(rec, 8);
       s.TextColor = c == kNoColor ? 0 : c;
@@ -140,12 +152,18 @@ void TPdfEnum::Record(uint32_t type, plat::TBytes rec) {
       s.BkColor = c == kNoColor ? 0 : c;
       break;
     }
-    case EMR_MOVETOEX: FPath.MoveTo(PointAt(rec, 8)); break;
-    case EMR_SETMETARGN: FCtx.SetMetaRgn(); break;
+    case EMR_MOVETOEX:
+      FPath.MoveTo(PointAt(rec, 8));
+      break;
+    case EMR_SETMETARGN:
+      FCtx.SetMetaRgn();
+      break;
     case EMR_INTERSECTCLIPRECT:
       s.ClipRgn = FCtx.IntersectClipRect(FCtx.Map().RectToPdfBox(ReadRectL(rec, 8)), s.ClipRgn);
       break;
-    case EMR_SAVEDC: FCtx.SaveDC(); break;
+    case EMR_SAVEDC:
+      FCtx.SaveDC();
+      break;
     case EMR_RESTOREDC: {
       // A relative count restores that many levels, a positive one the state saved by
       // that numbered save; anything else one level.
@@ -167,7 +185,9 @@ void TPdfEnum::Record(uint32_t type, plat::TBytes rec) {
       FCtx.ScaleMatrix(&x, ReadI32(rec, 32));
       break;
     }
-    case EMR_SELECTOBJECT: FCtx.SelectObjectFromIndex(ReadU32(rec, 8)); break;
+    case EMR_SELECTOBJECT:
+      FCtx.SelectObjectFromIndex(ReadU32(rec, 8));
+      break;
     case EMR_CREATEPEN:
     case EMR_EXTCREATEPEN: {
       TEmfPen p;
@@ -193,25 +213,51 @@ void TPdfEnum::Record(uint32_t type, plat::TBytes rec) {
     case EMR_DELETEOBJECT:
       if (TPdfGdiObject* e = FCtx.Objects().Entry(ReadU32(rec, 8))) *e = TPdfGdiObject{};
       break;
-    case EMR_ELLIPSE: FPath.Ellipse(ReadRectL(rec, 8)); break;
-    case EMR_RECTANGLE: FPath.Rectangle(ReadRectL(rec, 8)); break;
-    case EMR_ROUNDRECT: FPath.RoundRect(ReadRectL(rec, 8), TSize{ReadI32(rec, 24), ReadI32(rec, 28)}); break;
-    case EMR_LINETO: FPath.LineTo(PointAt(rec, 8)); break;
+    case EMR_ELLIPSE:
+      FPath.Ellipse(ReadRectL(rec, 8));
+      break;
+    case EMR_RECTANGLE:
+      FPath.Rectangle(ReadRectL(rec, 8));
+      break;
+    case EMR_ROUNDRECT:
+      FPath.RoundRect(ReadRectL(rec, 8), TSize{ReadI32(rec, 24), ReadI32(rec, 28)});
+      break;
+    case EMR_LINETO:
+      FPath.LineTo(PointAt(rec, 8));
+      break;
     case EMR_POLYDRAW:
-    case EMR_POLYDRAW16: FPath.PolyDraw(rec); break;
-    case EMR_SETARCDIRECTION: s.ArcDirection = ReadI32(rec, 8); break;
+    case EMR_POLYDRAW16:
+      FPath.PolyDraw(rec);
+      break;
+    case EMR_SETARCDIRECTION:
+      s.ArcDirection = ReadI32(rec, 8);
+      break;
     case EMR_SETMITERLIMIT: {
       const float limit = ReadF32(rec, 8);
       if (limit > 0.1f && limit < 1e6f) FCtx.Canvas().SetMiterLimit(limit);
       break;
     }
-    case EMR_BEGINPATH: FPath.BeginPath(); break;
-    case EMR_ENDPATH: FPath.EndPath(); break;
-    case EMR_CLOSEFIGURE: FPath.CloseFigure(); break;
-    case EMR_FILLPATH: FPath.FillPath(); break;
-    case EMR_STROKEANDFILLPATH: FPath.StrokeAndFillPath(); break;
-    case EMR_STROKEPATH: FPath.StrokePath(); break;
-    case EMR_ABORTPATH: FPath.AbortPath(); break;
+    case EMR_BEGINPATH:
+      FPath.BeginPath();
+      break;
+    case EMR_ENDPATH:
+      FPath.EndPath();
+      break;
+    case EMR_CLOSEFIGURE:
+      FPath.CloseFigure();
+      break;
+    case EMR_FILLPATH:
+      FPath.FillPath();
+      break;
+    case EMR_STROKEANDFILLPATH:
+      FPath.StrokeAndFillPath();
+      break;
+    case EMR_STROKEPATH:
+      FPath.StrokePath();
+      break;
+    case EMR_ABORTPATH:
+      FPath.AbortPath();
+      break;
     case EMR_GDICOMMENT: {
       TBytes data;
       if (ParseComment(rec, data) && data.size() == 1 && data[0] == pgcAlphaBitmap) FBitmap.NextHasAlpha();
@@ -239,7 +285,9 @@ void TPdfEnum::Record(uint32_t type, plat::TBytes rec) {
     case EMR_BITBLT:
     case EMR_STRETCHBLT:
     case EMR_STRETCHDIBITS:
-    case EMR_TRANSPARENTBLT: Bitmap(type, rec); break;
+    case EMR_TRANSPARENTBLT:
+      Bitmap(type, rec);
+      break;
     case EMR_EXTCREATEFONTINDIRECTW: {
       TEmfFont f;
       if (ParseFont(rec, f) && FCtx.Objects().Entry(f.Handle)) CreateObject(f.Handle, FText.CreateFont(f.Font));
@@ -251,8 +299,11 @@ void TPdfEnum::Record(uint32_t type, plat::TBytes rec) {
       if (ParseText(rec, t)) FText.TextOut(type, std::move(t));
       break;
     }
-    case EMR_GRADIENTFILL: FPath.GradientFill(rec); break;
-    default: break;
+    case EMR_GRADIENTFILL:
+      FPath.GradientFill(rec);
+      break;
+    default:
+      break;
   }
 }
 
@@ -282,7 +333,8 @@ void TPdfEnum::Bitmap(uint32_t type, plat::TBytes rec) {
     case EMR_TRANSPARENTBLT:
       if (b.HasBitmap()) FBitmap.Draw(b, true, false, b.Rop);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -302,7 +354,9 @@ void TPdfEnum::HandleComment(uint8_t kind, plat::TBytes data) {
         doc.CreateOutline(title, data[0], FCtx.Y(s.Position.Y));
         break;
       }
-      case pgcBookmark: doc.CreateBookMark(FCtx.Y(s.Position.Y), text); break;
+      case pgcBookmark:
+        doc.CreateBookMark(FCtx.Y(s.Position.Y), text);
+        break;
       case pgcLink:
       case pgcLinkNoBorder: {
         if (data.size() <= 16) break;
@@ -312,8 +366,11 @@ void TPdfEnum::HandleComment(uint8_t kind, plat::TBytes data) {
         doc.CreateLink(FCtx.Map().RectToPdfRect(n, true), text.substr(16), abSolid, kind == pgcLink ? 1 : 0);
         break;
       }
-      case pgcJpegBitmap: FBitmap.NextIsJpeg(data); break;
-      default: break;
+      case pgcJpegBitmap:
+        FBitmap.NextIsJpeg(data);
+        break;
+      default:
+        break;
     }
   } catch (...) {
   }

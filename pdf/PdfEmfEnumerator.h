@@ -19,11 +19,15 @@
 
 // First byte of the private comment records that page drawing writes.
 enum TPdfGDIComment : uint8_t {
-  pgcOutline = 0, pgcBookmark = 1, pgcLink = 2, pgcLinkNoBorder = 3,
+  pgcOutline = 0,
+  pgcBookmark = 1,
+  pgcLink = 2,
+  pgcLinkNoBorder = 3,
   // About the next bitmap record only: its 32-bit pixels carry straight alpha (no
   // payload), or its pixels are those of the JPEG file given as payload, which is then
   // embedded as it stands when its size matches.
-  pgcAlphaBitmap = 4, pgcJpegBitmap = 5
+  pgcAlphaBitmap = 4,
+  pgcJpegBitmap = 5
 };
 
 // The private comment data: `kind`, then the payload (outline: level byte and UTF-8

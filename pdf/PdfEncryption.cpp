@@ -51,9 +51,8 @@ std::unique_ptr<TPdfEncryption> TPdfEncryption::New(TPdfEncryptionLevel level, c
   return std::make_unique<TPdfEncryptionRC4MD5>(level, permissions, userPassword, ownerPassword);
 }
 
-TPdfEncryption::TPdfEncryption(const char* className, TPdfEncryptionLevel level,
-                               TPdfEncryptionPermissions permissions, std::u16string userPassword,
-                               std::u16string ownerPassword)
+TPdfEncryption::TPdfEncryption(const char* className, TPdfEncryptionLevel level, TPdfEncryptionPermissions permissions,
+                               std::u16string userPassword, std::u16string ownerPassword)
     : fLevel(level),
       fPermissions(permissions),
       fUserPassword(std::move(userPassword)),

@@ -91,8 +91,8 @@ class TPdfEncryption {
 class TPdfEncryptionRC4MD5 : public TPdfEncryption {
  public:
   using TBuffer32 = std::array<uint8_t, 32>;
-  TPdfEncryptionRC4MD5(TPdfEncryptionLevel level, TPdfEncryptionPermissions permissions,
-                       std::u16string userPassword, std::u16string ownerPassword);
+  TPdfEncryptionRC4MD5(TPdfEncryptionLevel level, TPdfEncryptionPermissions permissions, std::u16string userPassword,
+                       std::u16string ownerPassword);
   ~TPdfEncryptionRC4MD5() override;
 
   void EncryptBuffer(const uint8_t* in, uint8_t* out, size_t count) override;

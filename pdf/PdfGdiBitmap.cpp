@@ -69,8 +69,8 @@ void TPdfGdiBitmap::Draw(const plat::TEmfBitmapRecord& rec, bool sourceTransform
   }
   const int32_t width = rec.CxSrc == INT32_MIN ? 0 : std::abs(rec.CxSrc);
   const int32_t height = rec.CySrc == INT32_MIN ? 0 : std::abs(rec.CySrc);
-  plat::TBitmap bitmap = PdfCutBitmap(dib, TruncToInt(rec.XSrc + dx), TruncToInt(rec.YSrc + dy),
-                                      TruncToInt(width * sx), TruncToInt(height * sy), width, height);
+  plat::TBitmap bitmap = PdfCutBitmap(dib, TruncToInt(rec.XSrc + dx), TruncToInt(rec.YSrc + dy), TruncToInt(width * sx),
+                                      TruncToInt(height * sy), width, height);
   if (bitmap.Empty()) return;
   if (transparent != -1) {
     const uint32_t c = static_cast<uint32_t>(transparent);

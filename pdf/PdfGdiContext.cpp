@@ -79,10 +79,17 @@ void TPdfGdiContext::SelectObjectFromIndex(uint32_t index) {
   TPdfGdiObject* obj = FObjects.Entry(index);
   if (!obj) return;
   switch (obj->Kind) {
-    case TPdfGdiObjectKind::Pen: replacePen(obj->Pen); break;
-    case TPdfGdiObjectKind::Brush: s.Brush = obj->Brush; break;
-    case TPdfGdiObjectKind::Font: s.Font = obj->Font; break;
-    default: break;
+    case TPdfGdiObjectKind::Pen:
+      replacePen(obj->Pen);
+      break;
+    case TPdfGdiObjectKind::Brush:
+      s.Brush = obj->Brush;
+      break;
+    case TPdfGdiObjectKind::Font:
+      s.Font = obj->Font;
+      break;
+    default:
+      break;
   }
 }
 
@@ -98,16 +105,32 @@ void TPdfGdiContext::NeedPen() {
   SetStrokeColor(pen.Color);
   if (cache.PenStyle != pen.Style) {
     switch (pen.Style & 0xF) {
-      case 1: FCanvas.SetDash({4, 4}, 0); break;
-      case 2: FCanvas.SetDash({1, 1}, 0); break;
-      case 3: FCanvas.SetDash({4, 1, 1, 1}, 0); break;
-      case 4: FCanvas.SetDash({4, 1, 1, 1, 1, 1}, 0); break;
-      default: FCanvas.SetDash({}, 0); break;
+      case 1:
+        FCanvas.SetDash({4, 4}, 0);
+        break;
+      case 2:
+        FCanvas.SetDash({1, 1}, 0);
+        break;
+      case 3:
+        FCanvas.SetDash({4, 1, 1, 1}, 0);
+        break;
+      case 4:
+        FCanvas.SetDash({4, 1, 1, 1, 1, 1}, 0);
+        break;
+      default:
+        FCanvas.SetDash({}, 0);
+        break;
     }
     switch (pen.Style & 0xF00) {
-      case 0x100: FCanvas.SetLineCap(lcProjectingSquareEnd); break;
-      case 0x200: FCanvas.SetLineCap(lcButt_End); break;
-      default: FCanvas.SetLineCap(lcRound_End); break;
+      case 0x100:
+        FCanvas.SetLineCap(lcProjectingSquareEnd);
+        break;
+      case 0x200:
+        FCanvas.SetLineCap(lcButt_End);
+        break;
+      default:
+        FCanvas.SetLineCap(lcRound_End);
+        break;
     }
     cache.PenStyle = pen.Style;
   }

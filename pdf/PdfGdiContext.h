@@ -22,7 +22,12 @@ enum TPdfCanvasRenderMetaFileTextPositioning {
   tpExactTextCharacterPositining = 2  // place every character at its recorded offset
 };
 
-enum TPdfCanvasRenderMetaFileTextClipping { tcClipReference = 0, tcClipExplicit = 1, tcAlwaysClip = 2, tcNeverClip = 3 };
+enum TPdfCanvasRenderMetaFileTextClipping {
+  tcClipReference = 0,
+  tcClipExplicit = 1,
+  tcAlwaysClip = 2,
+  tcNeverClip = 3
+};
 
 struct TPdfRenderOptions {
   double ScaleX = 1, ScaleY = 1;
@@ -50,8 +55,8 @@ class TPdfGdiContext {
   double X(double x) const { return FMap.LogicalToPdfX(x); }
   double Y(double y) const { return FMap.LogicalToPdfY(y); }
 
-  bool InPath = false;        // a path is under construction (BEGINPATH ... ENDPATH)
-  bool InLined = false;       // a line was drawn and may still need stroking
+  bool InPath = false;   // a path is under construction (BEGINPATH ... ENDPATH)
+  bool InLined = false;  // a line was drawn and may still need stroking
   plat::TXForm InitTransform;
   TPdfBox InitMetaBox;
 

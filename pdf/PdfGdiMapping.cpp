@@ -70,11 +70,20 @@ void TPdfGdiMapping::ScaleMatrix(TPdfEnumState& s, const plat::TXForm* transform
   FactorY = WinSize.cy == 0 ? 1 : std::abs(static_cast<double>(ViewSize.cy) / WinSize.cy);
   if (transform) {
     switch (mode) {
-      case plat::MWT_IDENTITY: s.WorldTransform = plat::TXForm{}; break;
-      case plat::MWT_LEFTMULTIPLY: s.WorldTransform = plat::Combine(*transform, s.WorldTransform); break;
-      case plat::MWT_RIGHTMULTIPLY: s.WorldTransform = plat::Combine(s.WorldTransform, *transform); break;
-      case plat::MWT_SET: s.WorldTransform = *transform; break;
-      default: break;
+      case plat::MWT_IDENTITY:
+        s.WorldTransform = plat::TXForm{};
+        break;
+      case plat::MWT_LEFTMULTIPLY:
+        s.WorldTransform = plat::Combine(*transform, s.WorldTransform);
+        break;
+      case plat::MWT_RIGHTMULTIPLY:
+        s.WorldTransform = plat::Combine(s.WorldTransform, *transform);
+        break;
+      case plat::MWT_SET:
+        s.WorldTransform = *transform;
+        break;
+      default:
+        break;
     }
   }
   auto finite = [](float v, double fallback) { return std::isfinite(v) ? static_cast<double>(v) : fallback; };

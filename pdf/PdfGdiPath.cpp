@@ -24,14 +24,36 @@ void TPdfGdiPath::Poly(uint32_t type, const plat::TEmfPoly& poly) {
   using namespace plat;
   if (poly.Points.empty()) return;
   switch (type) {
-    case EMR_POLYBEZIER: case EMR_POLYBEZIER16: PolyBezier(poly.Points, false); break;
-    case EMR_POLYGON: case EMR_POLYGON16: Polygon(poly.Points); break;
-    case EMR_POLYLINE: case EMR_POLYLINE16: Polyline(poly.Points); break;
-    case EMR_POLYBEZIERTO: case EMR_POLYBEZIERTO16: PolyBezier(poly.Points, true); break;
-    case EMR_POLYLINETO: case EMR_POLYLINETO16: PolylineTo(poly.Points); break;
-    case EMR_POLYPOLYLINE: case EMR_POLYPOLYLINE16: PolyPoly(poly, false); break;
-    case EMR_POLYPOLYGON: case EMR_POLYPOLYGON16: PolyPoly(poly, true); break;
-    default: break;
+    case EMR_POLYBEZIER:
+    case EMR_POLYBEZIER16:
+      PolyBezier(poly.Points, false);
+      break;
+    case EMR_POLYGON:
+    case EMR_POLYGON16:
+      Polygon(poly.Points);
+      break;
+    case EMR_POLYLINE:
+    case EMR_POLYLINE16:
+      Polyline(poly.Points);
+      break;
+    case EMR_POLYBEZIERTO:
+    case EMR_POLYBEZIERTO16:
+      PolyBezier(poly.Points, true);
+      break;
+    case EMR_POLYLINETO:
+    case EMR_POLYLINETO16:
+      PolylineTo(poly.Points);
+      break;
+    case EMR_POLYPOLYLINE:
+    case EMR_POLYPOLYLINE16:
+      PolyPoly(poly, false);
+      break;
+    case EMR_POLYPOLYGON:
+    case EMR_POLYPOLYGON16:
+      PolyPoly(poly, true);
+      break;
+    default:
+      break;
   }
 }
 

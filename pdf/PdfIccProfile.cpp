@@ -89,23 +89,31 @@ std::string Build() {
   };
 
   TIccBuilder b;
-  b.U32(0);  // size, patched below
-  b.U32(0);  // preferred CMM
+  b.U32(0);           // size, patched below
+  b.U32(0);           // preferred CMM
   b.U32(0x02100000);  // version 2.1
   b.Sig("mntr");
   b.Sig("RGB ");
   b.Sig("XYZ ");
   // Creation date 2000-01-01 00:00:00: fixed so that the profile never changes.
-  b.U16(2000); b.U16(1); b.U16(1); b.U16(0); b.U16(0); b.U16(0);
+  b.U16(2000);
+  b.U16(1);
+  b.U16(1);
+  b.U16(0);
+  b.U16(0);
+  b.U16(0);
   b.Sig("acsp");
   b.U32(0);  // primary platform
   b.U32(0);  // flags
   b.U32(0);  // device manufacturer
   b.U32(0);  // device model
-  b.U32(0); b.U32(0);  // device attributes
+  b.U32(0);
+  b.U32(0);  // device attributes
   b.U32(0);  // rendering intent: perceptual
-  b.S15(0.9642); b.S15(1.0); b.S15(0.8249);  // PCS illuminant D50
-  b.U32(0);  // creator
+  b.S15(0.9642);
+  b.S15(1.0);
+  b.S15(0.8249);  // PCS illuminant D50
+  b.U32(0);       // creator
   while (b.Size() < 128) b.U8(0);
 
   // Tag table: the three tone curves share one element.

@@ -43,8 +43,8 @@ class TImageHasher {
     uint32_t s1 = 0, s2 = 0;
     size_t i = 0;
     for (; i + 4 <= n; i += 4) {
-      s1 += static_cast<uint32_t>(p[i]) | static_cast<uint32_t>(p[i + 1]) << 8 |
-            static_cast<uint32_t>(p[i + 2]) << 16 | static_cast<uint32_t>(p[i + 3]) << 24;
+      s1 += static_cast<uint32_t>(p[i]) | static_cast<uint32_t>(p[i + 1]) << 8 | static_cast<uint32_t>(p[i + 2]) << 16 |
+            static_cast<uint32_t>(p[i + 3]) << 24;
       s2 += s1;
     }
     uint32_t tail = 0;
@@ -214,7 +214,8 @@ std::unique_ptr<TPdfImage> TPdfImage::CreateWithAlpha(TPdfDocument& doc, const p
   std::string row(static_cast<size_t>(bmp.Width()), '\0');
   for (int32_t y = 0; y < bmp.Height(); ++y) {
     const uint8_t* src = bmp.ScanLine(y);
-    for (int32_t x = 0; x < bmp.Width(); ++x) row[static_cast<size_t>(x)] = static_cast<char>(src[static_cast<size_t>(x) * 4 + 3]);
+    for (int32_t x = 0; x < bmp.Width(); ++x)
+      row[static_cast<size_t>(x)] = static_cast<char>(src[static_cast<size_t>(x) * 4 + 3]);
     mask.Writer().Add(row);
   }
   img->Attributes().AddRef("SMask", mask);
@@ -238,13 +239,18 @@ std::unique_ptr<TPdfImage> TPdfImage::CreateJpegDirect(TPdfDocument& doc, std::s
   a.AddNumber("Width", frame->Width);
   a.AddNumber("Height", frame->Height);
   switch (frame->Components) {
-    case 1: a.AddName("ColorSpace", "DeviceGray"); break;
-    case 3: a.AddName("ColorSpace", "DeviceRGB"); break;
+    case 1:
+      a.AddName("ColorSpace", "DeviceGray");
+      break;
+    case 3:
+      a.AddName("ColorSpace", "DeviceRGB");
+      break;
     case 4:
       a.AddName("ColorSpace", "DeviceCMYK");
       if (frame->AdobeInverted) a.AddItem("Decode", TPdfArray::FromIntegers({1, 0, 1, 0, 1, 0, 1, 0}));
       break;
-    default: break;
+    default:
+      break;
   }
   a.AddNumber("BitsPerComponent", 8);
   return img;

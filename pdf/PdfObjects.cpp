@@ -49,12 +49,23 @@ void WriteRawEncrypted(TPdfWrite& w, std::string_view raw) {
         if (ch == '\\' && i + 1 < raw.size()) {
           char e = raw[++i];
           switch (e) {
-            case 'n': bytes += '\n'; break;
-            case 'r': bytes += '\r'; break;
-            case 't': bytes += '\t'; break;
-            case 'b': bytes += '\b'; break;
-            case 'f': bytes += '\f'; break;
-            case '\n': break;
+            case 'n':
+              bytes += '\n';
+              break;
+            case 'r':
+              bytes += '\r';
+              break;
+            case 't':
+              bytes += '\t';
+              break;
+            case 'b':
+              bytes += '\b';
+              break;
+            case 'f':
+              bytes += '\f';
+              break;
+            case '\n':
+              break;
             default:
               if (e >= '0' && e <= '7') {
                 int v = e - '0';
@@ -87,7 +98,7 @@ void WriteRawEncrypted(TPdfWrite& w, std::string_view raw) {
 bool SameInLiteral(char32_t c) {
   if (c >= 0x18 && c <= 0x1F) return false;  // breve, caron... in PDFDocEncoding
   if (c < 0x80) return true;
-  if (c < 0xA0) return false;  // PDFDocEncoding puts other characters here
+  if (c < 0xA0) return false;                // PDFDocEncoding puts other characters here
   if (c == 0xA0 || c == 0xAD) return false;  // euro sign and undefined in PDFDocEncoding
   return c <= 0xFF;
 }
@@ -340,11 +351,15 @@ void TPdfDictionary::AddName(std::string_view key, std::string_view name) {
   AddItem(key, std::make_unique<TPdfName>(std::string(name)));
 }
 
-void TPdfDictionary::AddNumber(std::string_view key, int32_t value) { AddItem(key, std::make_unique<TPdfNumber>(value)); }
+void TPdfDictionary::AddNumber(std::string_view key, int32_t value) {
+  AddItem(key, std::make_unique<TPdfNumber>(value));
+}
 
 void TPdfDictionary::AddReal(std::string_view key, double value) { AddItem(key, std::make_unique<TPdfReal>(value)); }
 
-void TPdfDictionary::AddBoolean(std::string_view key, bool value) { AddItem(key, std::make_unique<TPdfBoolean>(value)); }
+void TPdfDictionary::AddBoolean(std::string_view key, bool value) {
+  AddItem(key, std::make_unique<TPdfBoolean>(value));
+}
 
 void TPdfDictionary::AddItemText(std::string_view key, std::string_view bytes) {
   AddItem(key, std::make_unique<TPdfText>(std::string(bytes)));
@@ -374,14 +389,24 @@ TPdfObject* TPdfDictionary::ValueByName(std::string_view key) const {
   return nullptr;
 }
 
-TPdfNumber* TPdfDictionary::PdfNumberByName(std::string_view key) const { return dynamic_cast<TPdfNumber*>(ValueByName(key)); }
-TPdfReal* TPdfDictionary::PdfRealByName(std::string_view key) const { return dynamic_cast<TPdfReal*>(ValueByName(key)); }
-TPdfText* TPdfDictionary::PdfTextByName(std::string_view key) const { return dynamic_cast<TPdfText*>(ValueByName(key)); }
-TPdfName* TPdfDictionary::PdfNameByName(std::string_view key) const { return dynamic_cast<TPdfName*>(ValueByName(key)); }
+TPdfNumber* TPdfDictionary::PdfNumberByName(std::string_view key) const {
+  return dynamic_cast<TPdfNumber*>(ValueByName(key));
+}
+TPdfReal* TPdfDictionary::PdfRealByName(std::string_view key) const {
+  return dynamic_cast<TPdfReal*>(ValueByName(key));
+}
+TPdfText* TPdfDictionary::PdfTextByName(std::string_view key) const {
+  return dynamic_cast<TPdfText*>(ValueByName(key));
+}
+TPdfName* TPdfDictionary::PdfNameByName(std::string_view key) const {
+  return dynamic_cast<TPdfName*>(ValueByName(key));
+}
 TPdfDictionary* TPdfDictionary::PdfDictionaryByName(std::string_view key) const {
   return dynamic_cast<TPdfDictionary*>(ValueByName(key));
 }
-TPdfArray* TPdfDictionary::PdfArrayByName(std::string_view key) const { return dynamic_cast<TPdfArray*>(ValueByName(key)); }
+TPdfArray* TPdfDictionary::PdfArrayByName(std::string_view key) const {
+  return dynamic_cast<TPdfArray*>(ValueByName(key));
+}
 TPdfBoolean* TPdfDictionary::PdfBooleanByName(std::string_view key) const {
   return dynamic_cast<TPdfBoolean*>(ValueByName(key));
 }

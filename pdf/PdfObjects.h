@@ -140,7 +140,8 @@ class TPdfArray : public TPdfObject {
   explicit TPdfArray(TPdfObjectMgr* mgr = nullptr) : ObjectMgr(mgr) {}
   static std::unique_ptr<TPdfArray> FromIntegers(std::initializer_list<int32_t> values, TPdfObjectMgr* mgr = nullptr);
   static std::unique_ptr<TPdfArray> FromWords(const uint16_t* values, size_t count, TPdfObjectMgr* mgr = nullptr);
-  static std::unique_ptr<TPdfArray> CreateNames(std::initializer_list<std::string_view> names, TPdfObjectMgr* mgr = nullptr);
+  static std::unique_ptr<TPdfArray> CreateNames(std::initializer_list<std::string_view> names,
+                                                TPdfObjectMgr* mgr = nullptr);
   static std::unique_ptr<TPdfArray> CreateReals(std::initializer_list<double> values, TPdfObjectMgr* mgr = nullptr);
 
   void WriteBodyTo(TPdfWrite& w) override;

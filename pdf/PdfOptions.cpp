@@ -5,8 +5,8 @@
 #include "pdf/PdfDocument.h"
 #include "pdf/PdfErrors.h"
 #include "pdf/PdfTrueTypeFont.h"
-#include "platform/FontService.h"
 #include "platform/CodePages.h"
+#include "platform/FontService.h"
 
 namespace {
 
@@ -14,10 +14,14 @@ struct TPermissionName {
   const char* shortName;
   const char* longName;
 };
-constexpr TPermissionName kPermissionNames[8] = {
-    {"print", "Printing"},   {"edit", "GeneralEditing"},       {"copy", "ContentCopy"},
-    {"annotate", "AuthoringComment"}, {"forms", "FillingForms"}, {"extract", "ContentExtraction"},
-    {"assemble", "DocumentAssembly"}, {"print-high", "PrintingHighResolution"}};
+constexpr TPermissionName kPermissionNames[8] = {{"print", "Printing"},
+                                                 {"edit", "GeneralEditing"},
+                                                 {"copy", "ContentCopy"},
+                                                 {"annotate", "AuthoringComment"},
+                                                 {"forms", "FillingForms"},
+                                                 {"extract", "ContentExtraction"},
+                                                 {"assemble", "DocumentAssembly"},
+                                                 {"print-high", "PrintingHighResolution"}};
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -151,10 +155,10 @@ bool ParsePdfFontEmbedding(std::string_view text, TPdfFontEmbedding& out, std::s
     std::string_view Name;
     TPdfFontEmbedding Value;
   };
-  static constexpr TName kNames[] = {
-      {"none", TPdfFontEmbedding::None},     {"no", TPdfFontEmbedding::None},     {"off", TPdfFontEmbedding::None},
-      {"subset", TPdfFontEmbedding::Subset}, {"yes", TPdfFontEmbedding::Subset}, {"on", TPdfFontEmbedding::Subset},
-      {"whole", TPdfFontEmbedding::Whole},   {"full", TPdfFontEmbedding::Whole}};
+  static constexpr TName kNames[] = {{"none", TPdfFontEmbedding::None},   {"no", TPdfFontEmbedding::None},
+                                     {"off", TPdfFontEmbedding::None},    {"subset", TPdfFontEmbedding::Subset},
+                                     {"yes", TPdfFontEmbedding::Subset},  {"on", TPdfFontEmbedding::Subset},
+                                     {"whole", TPdfFontEmbedding::Whole}, {"full", TPdfFontEmbedding::Whole}};
   for (auto& n : kNames) {
     if (plat::CompareTextAscii(text, n.Name) == 0) {
       out = n.Value;

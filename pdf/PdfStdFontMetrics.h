@@ -12,9 +12,9 @@ struct TPdfStdFontMetrics {
 
 // The twelve standard font names the engine knows, in table order.
 inline constexpr std::string_view kPdfStandardFontNames[12] = {
-    "Courier", "Courier-Bold", "Courier-Oblique", "Courier-BoldOblique",
+    "Courier",   "Courier-Bold",   "Courier-Oblique",   "Courier-BoldOblique",
     "Helvetica", "Helvetica-Bold", "Helvetica-Oblique", "Helvetica-BoldOblique",
-    "Times", "Times-Bold", "Times-Oblique", "Times-BoldOblique"};
+    "Times",     "Times-Bold",     "Times-Oblique",     "Times-BoldOblique"};
 
 // The metrics record of a standard font, or nothing (the Courier fonts: every width 600).
 const TPdfStdFontMetrics* PdfStdFontMetrics(std::string_view name);

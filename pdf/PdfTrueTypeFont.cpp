@@ -155,8 +155,8 @@ TPdfFontTrueType::TPdfFontTrueType(TPdfDocument& doc, TPdfTrueTypeFonts& fonts, 
   fd.AddReal("ItalicAngle", v.ItalicAngle / 65536.0);  // degrees (16.16 in the post table)
   fd.AddNumber("StemV", kStemV);
   fd.AddNumber("Flags", FSymbol ? kFlagSymbolic : kFlagNonSymbolic);
-  fd.AddItem("FontBBox", TPdfArray::FromIntegers({Scale(face, v.XMin), Scale(face, v.YMin), Scale(face, v.XMax),
-                                                  Scale(face, v.YMax)}));
+  fd.AddItem("FontBBox", TPdfArray::FromIntegers(
+                             {Scale(face, v.XMin), Scale(face, v.YMin), Scale(face, v.XMax), Scale(face, v.YMax)}));
   d.AddRef("FontDescriptor", fd);
 }
 
@@ -400,8 +400,9 @@ void TPdfFontTrueType::FinishWinAnsi(TPdfDocument& doc) {
   d.AddNumber("LastChar", last);
   std::string widths = "[";
   for (int b = first; b <= last; ++b) {
-    widths += UsedChars.test(static_cast<size_t>(b)) || first == last ? std::to_string(Widths[static_cast<size_t>(b - 32)])
-                                                                      : std::string("0");
+    widths += UsedChars.test(static_cast<size_t>(b)) || first == last
+                  ? std::to_string(Widths[static_cast<size_t>(b - 32)])
+                  : std::string("0");
     widths += ' ';
   }
   widths += ']';

@@ -253,17 +253,38 @@ TPdfWrite& TPdfWrite::AddEscape(std::string_view bytes) {
   for (unsigned char b : bytes) {
     Reserve(4);
     switch (b) {
-      case 0: std::memcpy(&FBuf[FLen], "\\000", 4); FLen += 4; break;
-      case 8: FBuf[FLen++] = '\\'; FBuf[FLen++] = 'b'; break;
-      case 9: FBuf[FLen++] = '\\'; FBuf[FLen++] = 't'; break;
-      case 10: FBuf[FLen++] = '\\'; FBuf[FLen++] = 'n'; break;
-      case 12: FBuf[FLen++] = '\\'; FBuf[FLen++] = 'f'; break;
-      case 13: FBuf[FLen++] = '\\'; FBuf[FLen++] = 'r'; break;
-      case '(': case ')': case '\\':
+      case 0:
+        std::memcpy(&FBuf[FLen], "\\000", 4);
+        FLen += 4;
+        break;
+      case 8:
+        FBuf[FLen++] = '\\';
+        FBuf[FLen++] = 'b';
+        break;
+      case 9:
+        FBuf[FLen++] = '\\';
+        FBuf[FLen++] = 't';
+        break;
+      case 10:
+        FBuf[FLen++] = '\\';
+        FBuf[FLen++] = 'n';
+        break;
+      case 12:
+        FBuf[FLen++] = '\\';
+        FBuf[FLen++] = 'f';
+        break;
+      case 13:
+        FBuf[FLen++] = '\\';
+        FBuf[FLen++] = 'r';
+        break;
+      case '(':
+      case ')':
+      case '\\':
         FBuf[FLen++] = '\\';
         FBuf[FLen++] = static_cast<char>(b);
         break;
-      default: FBuf[FLen++] = static_cast<char>(b);
+      default:
+        FBuf[FLen++] = static_cast<char>(b);
     }
   }
   return *this;
@@ -283,11 +304,21 @@ TPdfWrite& TPdfWrite::AddEscapeName(std::string_view name) {
     Reserve(3);
     bool escape = b <= 32 || b >= 127;
     switch (b) {
-      case '#': case '%': case '(': case ')': case '/': case '<': case '>':
-      case '[': case ']': case '{': case '}':
+      case '#':
+      case '%':
+      case '(':
+      case ')':
+      case '/':
+      case '<':
+      case '>':
+      case '[':
+      case ']':
+      case '{':
+      case '}':
         escape = true;
         break;
-      default: break;
+      default:
+        break;
     }
     if (escape) {
       FBuf[FLen++] = '#';
@@ -402,6 +433,6 @@ int64_t ParsePdfDate(std::string_view t) {
     v[i] = x;
   }
   if (v[1] < 1 || v[1] > 12 || v[2] < 1 || v[2] > 31 || v[3] > 23 || v[4] > 59 || v[5] > 59) return 0;
-  return DaysFromCivil(v[0], static_cast<unsigned>(v[1]), static_cast<unsigned>(v[2])) * 86400 +
-         v[3] * 3600 + v[4] * 60 + v[5];
+  return DaysFromCivil(v[0], static_cast<unsigned>(v[1]), static_cast<unsigned>(v[2])) * 86400 + v[3] * 3600 +
+         v[4] * 60 + v[5];
 }

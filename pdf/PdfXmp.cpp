@@ -18,11 +18,21 @@ std::string XmlEscape(std::string_view s) {
   out.reserve(s.size());
   for (char c : s) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
       default:
         if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') break;
         out += c;
@@ -42,7 +52,8 @@ std::string BuildPdfA1Xmp(const TPdfXmpValues& v) {
   x += "<xmp:CreatorTool>" + XmlEscape(v.Creator) + "</xmp:CreatorTool></rdf:Description>";
   x += "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">";
   x += "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">" + XmlEscape(v.Title) + "</rdf:li></rdf:Alt></dc:title>";
-  x += "<dc:creator><rdf:Seq><rdf:li xml:lang=\"x-default\">" + XmlEscape(v.Author) + "</rdf:li></rdf:Seq></dc:creator>";
+  x +=
+      "<dc:creator><rdf:Seq><rdf:li xml:lang=\"x-default\">" + XmlEscape(v.Author) + "</rdf:li></rdf:Seq></dc:creator>";
   x += "<dc:description><rdf:Alt><rdf:li xml:lang=\"x-default\">" + XmlEscape(v.Subject) +
        "</rdf:li></rdf:Alt></dc:description></rdf:Description>";
   x += "<rdf:Description rdf:about=\"\" xmlns:pdf=\"http://ns.adobe.com/pdf/1.3/\">";

@@ -42,10 +42,18 @@ void TPdfTrailer::WriteTo(TPdfWrite& w) {
 
 void WritePdfHeader(TPdfWrite& w, TPdfFileFormat format) {
   switch (format) {
-    case pdf13: w.Add("%PDF-1.3\n"); break;
-    case pdf14: w.Add("%PDF-1.4\n%\xE4\xE5\xE6\xF0\n"); break;
-    case pdf15: w.Add("%PDF-1.5\n%\xF1\xF2\xF3\xF4\n"); break;
-    case pdf16: w.Add("%PDF-1.6\n%\xF5\xF6\xF7\xF8\n"); break;
+    case pdf13:
+      w.Add("%PDF-1.3\n");
+      break;
+    case pdf14:
+      w.Add("%PDF-1.4\n%\xE4\xE5\xE6\xF0\n");
+      break;
+    case pdf15:
+      w.Add("%PDF-1.5\n%\xF1\xF2\xF3\xF4\n");
+      break;
+    case pdf16:
+      w.Add("%PDF-1.6\n%\xF5\xF6\xF7\xF8\n");
+      break;
   }
 }
 

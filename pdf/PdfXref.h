@@ -13,7 +13,7 @@ class TPdfStream;
 class TPdfObjectStream;
 
 struct TPdfXrefEntry {
-  char EntryType = 'n';  // 'n' in use, 'f' free
+  char EntryType = 'n';     // 'n' in use, 'f' free
   int64_t ByteOffset = -1;  // -1 until written
   int32_t GenerationNumber = 0;
   int32_t ObjectStreamIndex = -1;  // index inside the object stream, or -1

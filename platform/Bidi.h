@@ -16,11 +16,11 @@ struct TBidiRun {
 };
 
 struct TBidiAnalysis {
-  std::vector<uint8_t> Levels;          // embedding level of each code unit
-  std::vector<TBidiRun> Runs;           // visual order
-  std::vector<int32_t> VisualToLogical; // code unit shown at each visual position
+  std::vector<uint8_t> Levels;           // embedding level of each code unit
+  std::vector<TBidiRun> Runs;            // visual order
+  std::vector<int32_t> VisualToLogical;  // code unit shown at each visual position
   std::vector<int32_t> LogicalToVisual;
-  bool HasRightToLeft = false;          // some level is odd
+  bool HasRightToLeft = false;  // some level is odd
 };
 
 // Analyses `text` with a left-to-right (or, with rtlBase, right-to-left) paragraph

@@ -24,9 +24,12 @@ uint8_t TBitmap::Index(int32_t x, int32_t y) const {
   if (x < 0 || y < 0 || x >= FWidth || y >= FHeight || !IsIndexed()) return 0;
   const uint8_t* row = ScanLine(y);
   switch (FFormat) {
-    case TPixelFormat::pf1bit: return (row[x >> 3] >> (7 - (x & 7))) & 1;
-    case TPixelFormat::pf4bit: return (x & 1) ? row[x >> 1] & 0x0F : row[x >> 1] >> 4;
-    default: return row[x];
+    case TPixelFormat::pf1bit:
+      return (row[x >> 3] >> (7 - (x & 7))) & 1;
+    case TPixelFormat::pf4bit:
+      return (x & 1) ? row[x >> 1] & 0x0F : row[x >> 1] >> 4;
+    default:
+      return row[x];
   }
 }
 
@@ -42,7 +45,8 @@ void TBitmap::SetIndex(int32_t x, int32_t y, uint8_t index) {
     case TPixelFormat::pf4bit:
       row[x >> 1] = (x & 1) ? ((row[x >> 1] & 0xF0) | (index & 0x0F)) : ((row[x >> 1] & 0x0F) | (index << 4));
       break;
-    default: row[x] = index;
+    default:
+      row[x] = index;
   }
 }
 

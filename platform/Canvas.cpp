@@ -31,11 +31,20 @@ void TCanvas::SetWorldTransform(const TXForm& x) { FDC.State().WorldTransform = 
 void TCanvas::ModifyWorldTransform(const TXForm& x, int mode) {
   TXForm& w = FDC.State().WorldTransform;
   switch (mode) {
-    case MWT_IDENTITY: w = TXForm{}; break;
-    case MWT_LEFTMULTIPLY: w = Combine(x, w); break;
-    case MWT_RIGHTMULTIPLY: w = Combine(w, x); break;
-    case MWT_SET: w = x; break;
-    default: break;
+    case MWT_IDENTITY:
+      w = TXForm{};
+      break;
+    case MWT_LEFTMULTIPLY:
+      w = Combine(x, w);
+      break;
+    case MWT_RIGHTMULTIPLY:
+      w = Combine(w, x);
+      break;
+    case MWT_SET:
+      w = x;
+      break;
+    default:
+      break;
   }
 }
 void TCanvas::IntersectClipRect(const TRect& r) { FDC.IntersectClipRect(r); }
@@ -60,13 +69,20 @@ int TCanvas::GetDeviceCaps(int index) const {
   const int ppi = FDC.PixelsPerInch();
   switch (index) {
     case LOGPIXELSX:
-    case LOGPIXELSY: return ppi;
-    case HORZRES: return FSize.cx;
-    case VERTRES: return FSize.cy;
-    case HORZSIZE: return MulDiv(FSize.cx, 254, ppi * 10);
-    case VERTSIZE: return MulDiv(FSize.cy, 254, ppi * 10);
-    case BITSPIXEL: return 32;
-    default: return 0;
+    case LOGPIXELSY:
+      return ppi;
+    case HORZRES:
+      return FSize.cx;
+    case VERTRES:
+      return FSize.cy;
+    case HORZSIZE:
+      return MulDiv(FSize.cx, 254, ppi * 10);
+    case VERTSIZE:
+      return MulDiv(FSize.cy, 254, ppi * 10);
+    case BITSPIXEL:
+      return 32;
+    default:
+      return 0;
   }
 }
 

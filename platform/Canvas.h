@@ -57,7 +57,7 @@ class TDrawable {
  public:
   virtual ~TDrawable() = default;
   virtual bool IsEmpty() const = 0;
-  virtual int32_t Width() const = 0;   // pixels at the reference resolution
+  virtual int32_t Width() const = 0;  // pixels at the reference resolution
   virtual int32_t Height() const = 0;
   virtual void Draw(TCanvas& canvas, const TRect& dest) const = 0;
 };

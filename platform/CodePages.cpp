@@ -46,12 +46,18 @@ const ReverseTable* ReverseTableOf(int cp) {
 
 const char* IconvName(int cp) {
   switch (cp) {
-    case 932: return "CP932";
-    case 936: return "CP936";
-    case 949: return "CP949";
-    case 950: return "CP950";
-    case 1361: return "CP1361";
-    default: return nullptr;
+    case 932:
+      return "CP932";
+    case 936:
+      return "CP936";
+    case 949:
+      return "CP949";
+    case 950:
+      return "CP950";
+    case 1361:
+      return "CP1361";
+    default:
+      return nullptr;
   }
 }
 
@@ -134,10 +140,14 @@ bool IsNonSpacingMark(char32_t c) {
 
 int ResolveCodePage(int codePage) {
   switch (codePage) {
-    case 0: return kSystemAnsiCodePage;
-    case 1: return kOemCodePage;
-    case 2: return kMacCodePage;
-    default: return codePage;
+    case 0:
+      return kSystemAnsiCodePage;
+    case 1:
+      return kOemCodePage;
+    case 2:
+      return kMacCodePage;
+    default:
+      return codePage;
   }
 }
 
@@ -150,37 +160,60 @@ bool IsSupportedCodePage(int codePage) {
 
 bool IsLeadByte(int codePage, uint8_t b) {
   switch (ResolveCodePage(codePage)) {
-    case 932: return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+    case 932:
+      return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
     case 936:
     case 949:
-    case 950: return b >= 0x81 && b <= 0xFE;
-    case 1361: return (b >= 0x84 && b <= 0xD3) || (b >= 0xD8 && b <= 0xDE) || (b >= 0xE0 && b <= 0xF9);
-    default: return false;
+    case 950:
+      return b >= 0x81 && b <= 0xFE;
+    case 1361:
+      return (b >= 0x84 && b <= 0xD3) || (b >= 0xD8 && b <= 0xDE) || (b >= 0xE0 && b <= 0xF9);
+    default:
+      return false;
   }
 }
 
 int CharsetToCodePage(int charset, int defaultCodePage) {
   switch (charset) {
     case 0:
-    case 254: return 1252;
-    case 2: return 0;  // the system ANSI page is single-byte here
-    case 77: return 2;
-    case 128: return 932;
-    case 129: return 949;
-    case 130: return 1361;
-    case 134: return 936;
-    case 136: return 950;
-    case 161: return 1253;
-    case 162: return 1254;
-    case 163: return 1258;
-    case 177: return 1255;
-    case 178: return 1256;
-    case 186: return 1257;
-    case 204: return 1251;
-    case 222: return 874;
-    case 238: return 1250;
-    case 255: return 1;
-    default: return defaultCodePage;
+    case 254:
+      return 1252;
+    case 2:
+      return 0;  // the system ANSI page is single-byte here
+    case 77:
+      return 2;
+    case 128:
+      return 932;
+    case 129:
+      return 949;
+    case 130:
+      return 1361;
+    case 134:
+      return 936;
+    case 136:
+      return 950;
+    case 161:
+      return 1253;
+    case 162:
+      return 1254;
+    case 163:
+      return 1258;
+    case 177:
+      return 1255;
+    case 178:
+      return 1256;
+    case 186:
+      return 1257;
+    case 204:
+      return 1251;
+    case 222:
+      return 874;
+    case 238:
+      return 1250;
+    case 255:
+      return 1;
+    default:
+      return defaultCodePage;
   }
 }
 

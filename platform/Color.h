@@ -22,4 +22,6 @@ inline constexpr bool IsSystemColor(TColor c) { return (static_cast<uint32_t>(c)
 inline constexpr uint8_t GetRValue(uint32_t c) { return c & 0xFF; }
 inline constexpr uint8_t GetGValue(uint32_t c) { return (c >> 8) & 0xFF; }
 inline constexpr uint8_t GetBValue(uint32_t c) { return (c >> 16) & 0xFF; }
-inline constexpr uint32_t RGB(uint8_t r, uint8_t g, uint8_t b) { return r | (g << 8) | (static_cast<uint32_t>(b) << 16); }
+inline constexpr uint32_t RGB(uint8_t r, uint8_t g, uint8_t b) {
+  return r | (g << 8) | (static_cast<uint32_t>(b) << 16);
+}

@@ -24,11 +24,26 @@ bool TDeviceContext::RestoreDC(int which) {
 void TDeviceContext::Extents(double& sx, double& sy) const {
   const double ppi = FPixelsPerInch;
   switch (FState.MapMode) {
-    case MM_LOMETRIC: sx = ppi / 254; sy = -sx; return;
-    case MM_HIMETRIC: sx = ppi / 2540; sy = -sx; return;
-    case MM_LOENGLISH: sx = ppi / 100; sy = -sx; return;
-    case MM_HIENGLISH: sx = ppi / 1000; sy = -sx; return;
-    case MM_TWIPS: sx = ppi / 1440; sy = -sx; return;
+    case MM_LOMETRIC:
+      sx = ppi / 254;
+      sy = -sx;
+      return;
+    case MM_HIMETRIC:
+      sx = ppi / 2540;
+      sy = -sx;
+      return;
+    case MM_LOENGLISH:
+      sx = ppi / 100;
+      sy = -sx;
+      return;
+    case MM_HIENGLISH:
+      sx = ppi / 1000;
+      sy = -sx;
+      return;
+    case MM_TWIPS:
+      sx = ppi / 1440;
+      sy = -sx;
+      return;
     case MM_ISOTROPIC:
     case MM_ANISOTROPIC: {
       const TSize& w = FState.WindowExt;
@@ -42,7 +57,9 @@ void TDeviceContext::Extents(double& sx, double& sy) const {
       }
       return;
     }
-    default: sx = sy = 1; return;
+    default:
+      sx = sy = 1;
+      return;
   }
 }
 
@@ -59,7 +76,10 @@ TPoint TDeviceContext::LPtoDP(TPoint p) const {
 TXForm TDeviceContext::MappingXForm() const {
   double sx, sy;
   Extents(sx, sy);
-  TXForm page{static_cast<float>(sx), 0, 0, static_cast<float>(sy),
+  TXForm page{static_cast<float>(sx),
+              0,
+              0,
+              static_cast<float>(sy),
               static_cast<float>(FState.ViewportOrg.X - FState.WindowOrg.X * sx),
               static_cast<float>(FState.ViewportOrg.Y - FState.WindowOrg.Y * sy)};
   return Combine(FState.WorldTransform, page);
@@ -86,7 +106,8 @@ TRect TDeviceContext::LPtoDP(const TRect& r) const {
 namespace {
 
 TRect Intersect(const TRect& a, const TRect& b) {
-  return TRect{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right), std::min(a.Bottom, b.Bottom)};
+  return TRect{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
+               std::min(a.Bottom, b.Bottom)};
 }
 
 }  // namespace

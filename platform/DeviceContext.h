@@ -33,10 +33,10 @@ struct TDeviceContextState {
   TSize WindowExt{1, 1}, ViewportExt{1, 1};
   TXForm WorldTransform;
   TPoint Position;
-  bool HasClip = false;       // false: nothing is clipped
-  std::vector<TRect> Clip;    // device rectangles; empty with HasClip: everything clipped
+  bool HasClip = false;     // false: nothing is clipped
+  std::vector<TRect> Clip;  // device rectangles; empty with HasClip: everything clipped
   int GraphicsMode = GM_COMPATIBLE;
-  TPoint BrushOrg;            // device origin of hatched brushes
+  TPoint BrushOrg;  // device origin of hatched brushes
 };
 
 class TDeviceContext {

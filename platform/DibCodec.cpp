@@ -108,7 +108,8 @@ bool ReadDibInfo(TBytes h, TDibInfo& info, std::string* error) {
   if (c == BI_RLE8 && bc != 8) return Fail(error, "RLE8 needs 8 bits per pixel");
   if (c == BI_RLE4 && bc != 4) return Fail(error, "RLE4 needs 4 bits per pixel");
   if ((c == BI_RLE8 || c == BI_RLE4) && info.Height < 0) return Fail(error, "top-down RLE bitmap");
-  if ((c == BI_BITFIELDS || c == BI_ALPHABITFIELDS) && bc != 16 && bc != 32) return Fail(error, "bit fields need 16 or 32 bits");
+  if ((c == BI_BITFIELDS || c == BI_ALPHABITFIELDS) && bc != 16 && bc != 32)
+    return Fail(error, "bit fields need 16 or 32 bits");
   if (c != BI_RGB && c != BI_RLE8 && c != BI_RLE4 && c != BI_BITFIELDS && c != BI_ALPHABITFIELDS)
     return Fail(error, "unsupported DIB compression");
   if (hs == 40 && c == BI_BITFIELDS) info.MasksSize = 12;
@@ -130,7 +131,9 @@ bool ReadDib(TBytes infoBytes, TBytes bits, TBitmap& out, std::string* error) {
   const bool topDown = info.Height < 0;
   const int32_t w = info.Width, h = topDown ? -info.Height : info.Height;
   const uint16_t bc = info.BitCount;
-  const TPixelFormat fmt = bc <= 8 ? static_cast<TPixelFormat>(bc) : bc == 32 ? TPixelFormat::pf32bit : TPixelFormat::pf24bit;
+  const TPixelFormat fmt = bc <= 8    ? static_cast<TPixelFormat>(bc)
+                           : bc == 32 ? TPixelFormat::pf32bit
+                                      : TPixelFormat::pf24bit;
   if (static_cast<int64_t>(w) * h > kMaxBitmapPixels || w > kMaxBitmapSide || h > kMaxBitmapSide)
     return Fail(error, "picture too large");
   const int64_t stride = BytesPerScanline(w, bc);

@@ -24,8 +24,8 @@ struct TDibInfo {
   int32_t Height = 0;  // positive: bottom-up rows; negative: top-down
   uint16_t BitCount = 0;
   uint32_t Compression = 0;
-  uint32_t ColorsUsed = 0;   // entries in the colour table
-  uint32_t MasksSize = 0;    // bytes of colour masks after the header (BI_BITFIELDS)
+  uint32_t ColorsUsed = 0;  // entries in the colour table
+  uint32_t MasksSize = 0;   // bytes of colour masks after the header (BI_BITFIELDS)
   uint32_t PaletteEntrySize = 4;
   uint32_t TableBytes() const { return MasksSize + ColorsUsed * PaletteEntrySize; }
   uint32_t InfoBytes() const { return HeaderSize + TableBytes(); }

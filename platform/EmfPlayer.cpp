@@ -15,7 +15,8 @@ TPoint Apply(const TXForm& x, double px, double py) {
 }
 
 TRect Intersect(const TRect& a, const TRect& b) {
-  return TRect{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right), std::min(a.Bottom, b.Bottom)};
+  return TRect{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
+               std::min(a.Bottom, b.Bottom)};
 }
 
 }  // namespace
@@ -30,7 +31,8 @@ namespace {
 
 bool IsCreate(uint32_t t) {
   return t == EMR_CREATEPEN || t == EMR_CREATEBRUSHINDIRECT || t == EMR_EXTCREATEFONTINDIRECTW ||
-         t == EMR_EXTCREATEPEN || t == EMR_CREATEPALETTE || t == EMR_CREATEMONOBRUSH || t == EMR_CREATEDIBPATTERNBRUSHPT;
+         t == EMR_EXTCREATEPEN || t == EMR_CREATEPALETTE || t == EMR_CREATEMONOBRUSH ||
+         t == EMR_CREATEDIBPATTERNBRUSHPT;
 }
 
 class TPlayer {
@@ -86,7 +88,11 @@ bool TPlayer::ComputePlacement() {
   }
   if (!(fw > 0 && fh > 0) || FDest.IsEmpty()) return false;
   const double sx = FDest.Width() / fw, sy = FDest.Height() / fh;
-  FPlace = TXForm{static_cast<float>(sx), 0, 0, static_cast<float>(sy), static_cast<float>(FDest.Left - fx * sx),
+  FPlace = TXForm{static_cast<float>(sx),
+                  0,
+                  0,
+                  static_cast<float>(sy),
+                  static_cast<float>(FDest.Left - fx * sx),
                   static_cast<float>(FDest.Top - fy * sy)};
   FPageWorld = FPageStart.State().WorldTransform;
   return true;
@@ -95,10 +101,15 @@ bool TPlayer::ComputePlacement() {
 void TPlayer::Mapping(uint32_t type, TBytes rec) {
   TDeviceContextState& s = FPicDC.State();
   const TPoint p{ReadI32(rec, 8), ReadI32(rec, 12)};
-  const TXForm x{ReadF32(rec, 8), ReadF32(rec, 12), ReadF32(rec, 16), ReadF32(rec, 20), ReadF32(rec, 24), ReadF32(rec, 28)};
+  const TXForm x{ReadF32(rec, 8),  ReadF32(rec, 12), ReadF32(rec, 16),
+                 ReadF32(rec, 20), ReadF32(rec, 24), ReadF32(rec, 28)};
   switch (type) {
-    case EMR_SETWINDOWORGEX: s.WindowOrg = p; break;
-    case EMR_SETVIEWPORTORGEX: s.ViewportOrg = p; break;
+    case EMR_SETWINDOWORGEX:
+      s.WindowOrg = p;
+      break;
+    case EMR_SETVIEWPORTORGEX:
+      s.ViewportOrg = p;
+      break;
     case EMR_SETWINDOWEXTEX:
       if (p.X && p.Y) s.WindowExt = TSize{p.X, p.Y};
       break;
@@ -108,17 +119,29 @@ void TPlayer::Mapping(uint32_t type, TBytes rec) {
     case EMR_SETMAPMODE:
       if (p.X >= MM_TEXT && p.X <= MM_ANISOTROPIC) s.MapMode = p.X;
       break;
-    case EMR_SETWORLDTRANSFORM: s.WorldTransform = x; break;
+    case EMR_SETWORLDTRANSFORM:
+      s.WorldTransform = x;
+      break;
     case EMR_MODIFYWORLDTRANSFORM:
       switch (ReadU32(rec, 32)) {
-        case MWT_IDENTITY: s.WorldTransform = TXForm{}; break;
-        case MWT_LEFTMULTIPLY: s.WorldTransform = Combine(x, s.WorldTransform); break;
-        case MWT_RIGHTMULTIPLY: s.WorldTransform = Combine(s.WorldTransform, x); break;
-        case MWT_SET: s.WorldTransform = x; break;
-        default: return;
+        case MWT_IDENTITY:
+          s.WorldTransform = TXForm{};
+          break;
+        case MWT_LEFTMULTIPLY:
+          s.WorldTransform = Combine(x, s.WorldTransform);
+          break;
+        case MWT_RIGHTMULTIPLY:
+          s.WorldTransform = Combine(s.WorldTransform, x);
+          break;
+        case MWT_SET:
+          s.WorldTransform = x;
+          break;
+        default:
+          return;
       }
       break;
-    default: return;
+    default:
+      return;
   }
   // A transform that is not finite would poison every coordinate after it.
   const TXForm& w = s.WorldTransform;
@@ -217,26 +240,45 @@ void TPlayer::Play() {
   UpdateTransform();
   for (const TEmfRecordView& r : FPic.Records()) {
     switch (r.Type) {
-      case EMR_HEADER: case EMR_EOF: case EMR_GDICOMMENT: case EMR_SETMETARGN:
+      case EMR_HEADER:
+      case EMR_EOF:
+      case EMR_GDICOMMENT:
+      case EMR_SETMETARGN:
         break;
-      case EMR_SETWINDOWORGEX: case EMR_SETWINDOWEXTEX: case EMR_SETVIEWPORTORGEX: case EMR_SETVIEWPORTEXTEX:
-      case EMR_SETMAPMODE: case EMR_SETWORLDTRANSFORM: case EMR_MODIFYWORLDTRANSFORM:
+      case EMR_SETWINDOWORGEX:
+      case EMR_SETWINDOWEXTEX:
+      case EMR_SETVIEWPORTORGEX:
+      case EMR_SETVIEWPORTEXTEX:
+      case EMR_SETMAPMODE:
+      case EMR_SETWORLDTRANSFORM:
+      case EMR_MODIFYWORLDTRANSFORM:
         Mapping(r.Type, r.Data);
         break;
-      case EMR_SCALEVIEWPORTEXTEX: case EMR_SCALEWINDOWEXTEX:
+      case EMR_SCALEVIEWPORTEXTEX:
+      case EMR_SCALEWINDOWEXTEX:
         break;  // rare, and not read by the PDF translation
-      case EMR_SAVEDC: Save(); break;
-      case EMR_RESTOREDC: Restore(ReadI32(r.Data, 8)); break;
-      case EMR_SELECTOBJECT: case EMR_SELECTPALETTE: case EMR_DELETEOBJECT:
+      case EMR_SAVEDC:
+        Save();
+        break;
+      case EMR_RESTOREDC:
+        Restore(ReadI32(r.Data, 8));
+        break;
+      case EMR_SELECTOBJECT:
+      case EMR_SELECTPALETTE:
+      case EMR_DELETEOBJECT:
         Object(r.Type, r.Data);
         break;
-      case EMR_FILLRGN: case EMR_FRAMERGN: {
+      case EMR_FILLRGN:
+      case EMR_FRAMERGN: {
         uint32_t mapped = MapHandle(ReadU32(r.Data, 28));
         if (mapped) Copy(r.Data, 28, mapped);
         break;
       }
-      case EMR_EXTSELECTCLIPRGN: Clip(r.Data); break;
-      case EMR_EXTTEXTOUTA: case EMR_EXTTEXTOUTW: {
+      case EMR_EXTSELECTCLIPRGN:
+        Clip(r.Data);
+        break;
+      case EMR_EXTTEXTOUTA:
+      case EMR_EXTTEXTOUTW: {
         std::vector<uint8_t> copy(r.Data.begin(), r.Data.end());
         const uint32_t empty[4] = {0, 0, 0xFFFFFFFFu, 0xFFFFFFFFu};
         for (int k = 0; k < 4; ++k)

@@ -20,17 +20,24 @@ bool IsStock(uint32_t h) { return (h & ENHMETA_STOCK_OBJECT) != 0; }
 
 uint32_t PenStyle(TPenStyle s) {
   switch (s) {
-    case TPenStyle::psDash: return PS_DASH;
-    case TPenStyle::psDot: return PS_DOT;
-    case TPenStyle::psDashDot: return PS_DASHDOT;
-    case TPenStyle::psDashDotDot: return PS_DASHDOTDOT;
-    case TPenStyle::psClear: return PS_NULL;
-    default: return PS_SOLID;
+    case TPenStyle::psDash:
+      return PS_DASH;
+    case TPenStyle::psDot:
+      return PS_DOT;
+    case TPenStyle::psDashDot:
+      return PS_DASHDOT;
+    case TPenStyle::psDashDotDot:
+      return PS_DASHDOTDOT;
+    case TPenStyle::psClear:
+      return PS_NULL;
+    default:
+      return PS_SOLID;
   }
 }
 
 TRect Union(const TRect& a, const TRect& b) {
-  return TRect{std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom)};
+  return TRect{std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+               std::max(a.Bottom, b.Bottom)};
 }
 
 }  // namespace
@@ -84,8 +91,9 @@ void TEmfRecordingCanvas::EnsurePen() {
   } else if (p.Geometric) {
     // EMR_EXTCREATEPEN ([MS-EMF] 2.3.7.9) without a brush bitmap and without style entries.
     h = AllocHandle();
-    FWriter.Fields(EMR_EXTCREATEPEN, {h, 0, 0, 0, 0, kPsGeometric | kPsEndcapSquare | PenStyle(p.Style),
-                                      static_cast<uint32_t>(std::max(p.Width, 0)), BS_SOLID, ColorToRGB(p.Color), 0, 0});
+    FWriter.Fields(EMR_EXTCREATEPEN,
+                   {h, 0, 0, 0, 0, kPsGeometric | kPsEndcapSquare | PenStyle(p.Style),
+                    static_cast<uint32_t>(std::max(p.Width, 0)), BS_SOLID, ColorToRGB(p.Color), 0, 0});
   } else {
     h = AllocHandle();
     FWriter.CreatePen(h, PenStyle(p.Style), std::max(p.Width, 0), ColorToRGB(p.Color));
@@ -279,7 +287,7 @@ void TEmfRecordingCanvas::AlphaFill(const TRect& r, TColor color, uint8_t opacit
   w.I32(0);  // xSrc, ySrc
   w.I32(0);
   for (float f : {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f}) w.F32(f);  // XformSrc
-  w.U32(0);                                                      // BkColorSrc
+  w.U32(0);                                                       // BkColorSrc
   w.U32(DIB_RGB_COLORS);
   w.U32(kFixed);  // offBmiSrc, cbBmiSrc, offBitsSrc, cbBitsSrc
   w.U32(kBmi);
@@ -366,9 +374,9 @@ void TEmfRecordingCanvas::RoundRect(const TRect& r, TSize corner) {
   if (!Live()) return;
   EnsurePen();
   EnsureBrush();
-  FWriter.Fields(EMR_ROUNDRECT, {static_cast<uint32_t>(r.Left), static_cast<uint32_t>(r.Top),
-                                 static_cast<uint32_t>(r.Right), static_cast<uint32_t>(r.Bottom),
-                                 static_cast<uint32_t>(corner.cx), static_cast<uint32_t>(corner.cy)});
+  FWriter.Fields(EMR_ROUNDRECT,
+                 {static_cast<uint32_t>(r.Left), static_cast<uint32_t>(r.Top), static_cast<uint32_t>(r.Right),
+                  static_cast<uint32_t>(r.Bottom), static_cast<uint32_t>(corner.cx), static_cast<uint32_t>(corner.cy)});
   AddLogicalBounds(TRect{r.Left, r.Top, r.Right - 1, r.Bottom - 1});
 }
 

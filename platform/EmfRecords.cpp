@@ -9,47 +9,111 @@ namespace {
 // Size of a record's fixed part, for the records that have one; 0 for unknown types.
 uint32_t FixedSize(uint32_t type) {
   switch (type) {
-    case EMR_HEADER: return 88;
-    case EMR_EOF: return 20;
-    case EMR_SETWINDOWEXTEX: case EMR_SETWINDOWORGEX: case EMR_SETVIEWPORTEXTEX: case EMR_SETVIEWPORTORGEX:
-    case EMR_SETBRUSHORGEX: case EMR_MOVETOEX: case EMR_LINETO: case EMR_OFFSETCLIPRGN: return 16;
-    case EMR_SETPIXELV: return 20;
-    case EMR_SETMAPPERFLAGS: case EMR_SETMAPMODE: case EMR_SETBKMODE: case EMR_SETPOLYFILLMODE: case EMR_SETROP2:
-    case EMR_SETSTRETCHBLTMODE: case EMR_SETTEXTALIGN: case EMR_SETTEXTCOLOR: case EMR_SETBKCOLOR:
-    case EMR_RESTOREDC: case EMR_SELECTOBJECT: case EMR_DELETEOBJECT: case EMR_SELECTPALETTE:
-    case EMR_SETARCDIRECTION: case EMR_SETMITERLIMIT: case EMR_SETICMMODE: case EMR_SELECTCLIPPATH: return 12;
-    case EMR_SETMETARGN: case EMR_SAVEDC: case EMR_BEGINPATH: case EMR_ENDPATH: case EMR_CLOSEFIGURE:
-    case EMR_FLATTENPATH: case EMR_WIDENPATH: case EMR_ABORTPATH: return 8;
-    case EMR_EXCLUDECLIPRECT: case EMR_INTERSECTCLIPRECT: case EMR_SCALEVIEWPORTEXTEX: case EMR_SCALEWINDOWEXTEX:
-    case EMR_ELLIPSE: case EMR_RECTANGLE: case EMR_FILLPATH: case EMR_STROKEANDFILLPATH: case EMR_STROKEPATH:
-    case EMR_CREATEBRUSHINDIRECT: return 24;
-    case EMR_SETWORLDTRANSFORM: case EMR_ROUNDRECT: return 32;
-    case EMR_MODIFYWORLDTRANSFORM: return 36;
-    case EMR_CREATEPEN: case EMR_ANGLEARC: return 28;
-    case EMR_ARC: case EMR_CHORD: case EMR_PIE: case EMR_ARCTO: return 40;
-    case EMR_EXTCREATEFONTINDIRECTW: return 104;
-    case EMR_EXTCREATEPEN: return 52;
-    case EMR_GDICOMMENT: return 12;
-    case EMR_EXTSELECTCLIPRGN: return 16;
-    case EMR_FILLRGN: return 32;
-    case EMR_BITBLT: return 100;
-    case EMR_STRETCHBLT: case EMR_TRANSPARENTBLT: return 108;
-    case EMR_STRETCHDIBITS: return 80;
-    case EMR_SETDIBITSTODEVICE: return 76;
-    case EMR_EXTTEXTOUTA: case EMR_EXTTEXTOUTW: return 60;
-    case EMR_GRADIENTFILL: return 36;
-    default: return 0;
+    case EMR_HEADER:
+      return 88;
+    case EMR_EOF:
+      return 20;
+    case EMR_SETWINDOWEXTEX:
+    case EMR_SETWINDOWORGEX:
+    case EMR_SETVIEWPORTEXTEX:
+    case EMR_SETVIEWPORTORGEX:
+    case EMR_SETBRUSHORGEX:
+    case EMR_MOVETOEX:
+    case EMR_LINETO:
+    case EMR_OFFSETCLIPRGN:
+      return 16;
+    case EMR_SETPIXELV:
+      return 20;
+    case EMR_SETMAPPERFLAGS:
+    case EMR_SETMAPMODE:
+    case EMR_SETBKMODE:
+    case EMR_SETPOLYFILLMODE:
+    case EMR_SETROP2:
+    case EMR_SETSTRETCHBLTMODE:
+    case EMR_SETTEXTALIGN:
+    case EMR_SETTEXTCOLOR:
+    case EMR_SETBKCOLOR:
+    case EMR_RESTOREDC:
+    case EMR_SELECTOBJECT:
+    case EMR_DELETEOBJECT:
+    case EMR_SELECTPALETTE:
+    case EMR_SETARCDIRECTION:
+    case EMR_SETMITERLIMIT:
+    case EMR_SETICMMODE:
+    case EMR_SELECTCLIPPATH:
+      return 12;
+    case EMR_SETMETARGN:
+    case EMR_SAVEDC:
+    case EMR_BEGINPATH:
+    case EMR_ENDPATH:
+    case EMR_CLOSEFIGURE:
+    case EMR_FLATTENPATH:
+    case EMR_WIDENPATH:
+    case EMR_ABORTPATH:
+      return 8;
+    case EMR_EXCLUDECLIPRECT:
+    case EMR_INTERSECTCLIPRECT:
+    case EMR_SCALEVIEWPORTEXTEX:
+    case EMR_SCALEWINDOWEXTEX:
+    case EMR_ELLIPSE:
+    case EMR_RECTANGLE:
+    case EMR_FILLPATH:
+    case EMR_STROKEANDFILLPATH:
+    case EMR_STROKEPATH:
+    case EMR_CREATEBRUSHINDIRECT:
+      return 24;
+    case EMR_SETWORLDTRANSFORM:
+    case EMR_ROUNDRECT:
+      return 32;
+    case EMR_MODIFYWORLDTRANSFORM:
+      return 36;
+    case EMR_CREATEPEN:
+    case EMR_ANGLEARC:
+      return 28;
+    case EMR_ARC:
+    case EMR_CHORD:
+    case EMR_PIE:
+    case EMR_ARCTO:
+      return 40;
+    case EMR_EXTCREATEFONTINDIRECTW:
+      return 104;
+    case EMR_EXTCREATEPEN:
+      return 52;
+    case EMR_GDICOMMENT:
+      return 12;
+    case EMR_EXTSELECTCLIPRGN:
+      return 16;
+    case EMR_FILLRGN:
+      return 32;
+    case EMR_BITBLT:
+      return 100;
+    case EMR_STRETCHBLT:
+    case EMR_TRANSPARENTBLT:
+      return 108;
+    case EMR_STRETCHDIBITS:
+      return 80;
+    case EMR_SETDIBITSTODEVICE:
+      return 76;
+    case EMR_EXTTEXTOUTA:
+    case EMR_EXTTEXTOUTW:
+      return 60;
+    case EMR_GRADIENTFILL:
+      return 36;
+    default:
+      return 0;
   }
 }
 
-bool IsPolyType(uint32_t t) { return (t >= EMR_POLYBEZIER && t <= EMR_POLYPOLYGON) || (t >= EMR_POLYBEZIER16 && t <= EMR_POLYPOLYGON16); }
+bool IsPolyType(uint32_t t) {
+  return (t >= EMR_POLYBEZIER && t <= EMR_POLYPOLYGON) || (t >= EMR_POLYBEZIER16 && t <= EMR_POLYPOLYGON16);
+}
 bool IsPoly16(uint32_t t) { return t >= EMR_POLYBEZIER16; }
 bool IsPolyPoly(uint32_t t) {
   return t == EMR_POLYPOLYLINE || t == EMR_POLYPOLYGON || t == EMR_POLYPOLYLINE16 || t == EMR_POLYPOLYGON16;
 }
 
 TXForm ReadXForm(TBytes rec, size_t off) {
-  return TXForm{ReadF32(rec, off), ReadF32(rec, off + 4), ReadF32(rec, off + 8),
+  return TXForm{ReadF32(rec, off),      ReadF32(rec, off + 4),  ReadF32(rec, off + 8),
                 ReadF32(rec, off + 12), ReadF32(rec, off + 16), ReadF32(rec, off + 20)};
 }
 
@@ -62,7 +126,8 @@ bool TakeDib(TBytes rec, uint32_t fixed, uint32_t offBmi, uint32_t cbBmi, uint32
   TDibInfo info;
   if (!ReadDibInfo(bmi, info)) return false;
   if (info.Compression != 1 && info.Compression != 2) {
-    int64_t need = BytesPerScanline(info.Width, info.BitCount) * (info.Height < 0 ? -static_cast<int64_t>(info.Height) : info.Height);
+    int64_t need = BytesPerScanline(info.Width, info.BitCount) *
+                   (info.Height < 0 ? -static_cast<int64_t>(info.Height) : info.Height);
     if (need > static_cast<int64_t>(cbBits)) return false;
   }
   out.Bmi = bmi;
@@ -155,8 +220,7 @@ bool ParseText(TBytes rec, TEmfText& out) {
   if (n == 0) return true;
   if (offString < dxField + 4 || !Fits(rec.size(), offString, n * charBytes)) return false;
   out.Text.resize(n);
-  for (uint32_t i = 0; i < n; ++i)
-    out.Text[i] = charBytes == 2 ? ReadU16(rec, offString + i * 2u) : rec[offString + i];
+  for (uint32_t i = 0; i < n; ++i) out.Text[i] = charBytes == 2 ? ReadU16(rec, offString + i * 2u) : rec[offString + i];
   if (offDx != 0) {
     const uint64_t per = (out.Options & ETO_PDY) ? 8 : 4;
     if (offDx < dxField + 4 || !Fits(rec.size(), offDx, n * per)) return false;
@@ -326,7 +390,11 @@ bool ValidateRecord(uint32_t type, TBytes rec) {
       TEmfText t;
       return ParseText(rec, t);
     }
-    case EMR_BITBLT: case EMR_STRETCHBLT: case EMR_TRANSPARENTBLT: case EMR_STRETCHDIBITS: case EMR_SETDIBITSTODEVICE: {
+    case EMR_BITBLT:
+    case EMR_STRETCHBLT:
+    case EMR_TRANSPARENTBLT:
+    case EMR_STRETCHDIBITS:
+    case EMR_SETDIBITSTODEVICE: {
       TEmfBitmapRecord b;
       return ParseBitmap(rec, b);
     }
@@ -356,25 +424,55 @@ bool ValidateRecord(uint32_t type, TBytes rec) {
 
 std::string RecordName(uint32_t type) {
   static const std::pair<uint32_t, const char*> kNames[] = {
-      {EMR_HEADER, "HEADER"}, {EMR_POLYGON, "POLYGON"}, {EMR_POLYLINE, "POLYLINE"},
-      {EMR_SETWINDOWEXTEX, "SETWINDOWEXTEX"}, {EMR_SETWINDOWORGEX, "SETWINDOWORGEX"},
-      {EMR_SETVIEWPORTEXTEX, "SETVIEWPORTEXTEX"}, {EMR_SETVIEWPORTORGEX, "SETVIEWPORTORGEX"}, {EMR_EOF, "EOF"},
-      {EMR_SETMAPMODE, "SETMAPMODE"}, {EMR_SETBKMODE, "SETBKMODE"}, {EMR_SETPOLYFILLMODE, "SETPOLYFILLMODE"},
-      {EMR_SETSTRETCHBLTMODE, "SETSTRETCHBLTMODE"}, {EMR_SETTEXTALIGN, "SETTEXTALIGN"},
-      {EMR_SETTEXTCOLOR, "SETTEXTCOLOR"}, {EMR_SETBKCOLOR, "SETBKCOLOR"}, {EMR_MOVETOEX, "MOVETOEX"},
-      {EMR_SETMETARGN, "SETMETARGN"}, {EMR_EXCLUDECLIPRECT, "EXCLUDECLIPRECT"},
-      {EMR_INTERSECTCLIPRECT, "INTERSECTCLIPRECT"}, {EMR_SAVEDC, "SAVEDC"}, {EMR_RESTOREDC, "RESTOREDC"},
-      {EMR_SETWORLDTRANSFORM, "SETWORLDTRANSFORM"}, {EMR_MODIFYWORLDTRANSFORM, "MODIFYWORLDTRANSFORM"},
-      {EMR_SELECTOBJECT, "SELECTOBJECT"}, {EMR_CREATEPEN, "CREATEPEN"},
-      {EMR_CREATEBRUSHINDIRECT, "CREATEBRUSHINDIRECT"}, {EMR_DELETEOBJECT, "DELETEOBJECT"},
-      {EMR_ELLIPSE, "ELLIPSE"}, {EMR_RECTANGLE, "RECTANGLE"}, {EMR_ROUNDRECT, "ROUNDRECT"},
-      {EMR_SELECTPALETTE, "SELECTPALETTE"}, {EMR_LINETO, "LINETO"}, {EMR_GDICOMMENT, "GDICOMMENT"},
-      {EMR_FILLRGN, "FILLRGN"}, {EMR_EXTSELECTCLIPRGN, "EXTSELECTCLIPRGN"}, {EMR_BITBLT, "BITBLT"},
-      {EMR_STRETCHBLT, "STRETCHBLT"}, {EMR_SETDIBITSTODEVICE, "SETDIBITSTODEVICE"},
-      {EMR_STRETCHDIBITS, "STRETCHDIBITS"}, {EMR_EXTCREATEFONTINDIRECTW, "EXTCREATEFONTINDIRECTW"},
-      {EMR_EXTTEXTOUTA, "EXTTEXTOUTA"}, {EMR_EXTTEXTOUTW, "EXTTEXTOUTW"}, {EMR_POLYGON16, "POLYGON16"},
-      {EMR_POLYLINE16, "POLYLINE16"}, {EMR_POLYPOLYLINE16, "POLYPOLYLINE16"}, {EMR_POLYPOLYGON16, "POLYPOLYGON16"},
-      {EMR_EXTCREATEPEN, "EXTCREATEPEN"}, {EMR_SETICMMODE, "SETICMMODE"}, {EMR_TRANSPARENTBLT, "TRANSPARENTBLT"},
+      {EMR_HEADER, "HEADER"},
+      {EMR_POLYGON, "POLYGON"},
+      {EMR_POLYLINE, "POLYLINE"},
+      {EMR_SETWINDOWEXTEX, "SETWINDOWEXTEX"},
+      {EMR_SETWINDOWORGEX, "SETWINDOWORGEX"},
+      {EMR_SETVIEWPORTEXTEX, "SETVIEWPORTEXTEX"},
+      {EMR_SETVIEWPORTORGEX, "SETVIEWPORTORGEX"},
+      {EMR_EOF, "EOF"},
+      {EMR_SETMAPMODE, "SETMAPMODE"},
+      {EMR_SETBKMODE, "SETBKMODE"},
+      {EMR_SETPOLYFILLMODE, "SETPOLYFILLMODE"},
+      {EMR_SETSTRETCHBLTMODE, "SETSTRETCHBLTMODE"},
+      {EMR_SETTEXTALIGN, "SETTEXTALIGN"},
+      {EMR_SETTEXTCOLOR, "SETTEXTCOLOR"},
+      {EMR_SETBKCOLOR, "SETBKCOLOR"},
+      {EMR_MOVETOEX, "MOVETOEX"},
+      {EMR_SETMETARGN, "SETMETARGN"},
+      {EMR_EXCLUDECLIPRECT, "EXCLUDECLIPRECT"},
+      {EMR_INTERSECTCLIPRECT, "INTERSECTCLIPRECT"},
+      {EMR_SAVEDC, "SAVEDC"},
+      {EMR_RESTOREDC, "RESTOREDC"},
+      {EMR_SETWORLDTRANSFORM, "SETWORLDTRANSFORM"},
+      {EMR_MODIFYWORLDTRANSFORM, "MODIFYWORLDTRANSFORM"},
+      {EMR_SELECTOBJECT, "SELECTOBJECT"},
+      {EMR_CREATEPEN, "CREATEPEN"},
+      {EMR_CREATEBRUSHINDIRECT, "CREATEBRUSHINDIRECT"},
+      {EMR_DELETEOBJECT, "DELETEOBJECT"},
+      {EMR_ELLIPSE, "ELLIPSE"},
+      {EMR_RECTANGLE, "RECTANGLE"},
+      {EMR_ROUNDRECT, "ROUNDRECT"},
+      {EMR_SELECTPALETTE, "SELECTPALETTE"},
+      {EMR_LINETO, "LINETO"},
+      {EMR_GDICOMMENT, "GDICOMMENT"},
+      {EMR_FILLRGN, "FILLRGN"},
+      {EMR_EXTSELECTCLIPRGN, "EXTSELECTCLIPRGN"},
+      {EMR_BITBLT, "BITBLT"},
+      {EMR_STRETCHBLT, "STRETCHBLT"},
+      {EMR_SETDIBITSTODEVICE, "SETDIBITSTODEVICE"},
+      {EMR_STRETCHDIBITS, "STRETCHDIBITS"},
+      {EMR_EXTCREATEFONTINDIRECTW, "EXTCREATEFONTINDIRECTW"},
+      {EMR_EXTTEXTOUTA, "EXTTEXTOUTA"},
+      {EMR_EXTTEXTOUTW, "EXTTEXTOUTW"},
+      {EMR_POLYGON16, "POLYGON16"},
+      {EMR_POLYLINE16, "POLYLINE16"},
+      {EMR_POLYPOLYLINE16, "POLYPOLYLINE16"},
+      {EMR_POLYPOLYGON16, "POLYPOLYGON16"},
+      {EMR_EXTCREATEPEN, "EXTCREATEPEN"},
+      {EMR_SETICMMODE, "SETICMMODE"},
+      {EMR_TRANSPARENTBLT, "TRANSPARENTBLT"},
       {EMR_GRADIENTFILL, "GRADIENTFILL"},
   };
   for (const auto& [t, n] : kNames)

@@ -109,8 +109,8 @@ void TEmfWriter::ExtTextOutW(const TRect& bounds, TPoint ref, uint32_t options, 
                              std::u16string_view text, const std::vector<int32_t>& dx) {
   size_t s = Begin(EMR_EXTTEXTOUTW);
   RectL(bounds);
-  FOut.U32(1);    // GM_COMPATIBLE
-  FOut.F32(0);    // scales unused in compatible mode
+  FOut.U32(1);  // GM_COMPATIBLE
+  FOut.F32(0);  // scales unused in compatible mode
   FOut.F32(0);
   FOut.I32(ref.X);
   FOut.I32(ref.Y);

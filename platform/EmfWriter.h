@@ -26,7 +26,8 @@ class TEmfWriter {
   void CreateBrush(uint32_t handle, uint32_t style, uint32_t color, uint32_t hatch = 0);
   void CreateFont(uint32_t handle, const TLogFont& font);
   void Poly(uint32_t type, const TRect& bounds, const std::vector<TPoint>& points);
-  void PolyPoly(uint32_t type, const TRect& bounds, const std::vector<uint32_t>& counts, const std::vector<TPoint>& points);
+  void PolyPoly(uint32_t type, const TRect& bounds, const std::vector<uint32_t>& counts,
+                const std::vector<TPoint>& points);
   // EXTTEXTOUTW with the string and, when `dx` is not empty, one advance per character.
   void ExtTextOutW(const TRect& bounds, TPoint ref, uint32_t options, const TRect& rect, std::u16string_view text,
                    const std::vector<int32_t>& dx);

@@ -83,9 +83,8 @@ std::unique_ptr<TFontFace> TFontFace::Load(std::shared_ptr<const std::vector<uin
   if (face->FData->size() > kMaxFontFileBytes) why = "the font file is too large";
   if (why.empty() && face->ReadDirectory(index, why) && face->ReadValues(why)) {
     FT_Library lib = FreeTypeLibrary();
-    if (!lib ||
-        FT_New_Memory_Face(lib, face->FData->data(), static_cast<FT_Long>(face->FData->size()),
-                           static_cast<FT_Long>(index), &face->FFtFace) != 0) {
+    if (!lib || FT_New_Memory_Face(lib, face->FData->data(), static_cast<FT_Long>(face->FData->size()),
+                                   static_cast<FT_Long>(index), &face->FFtFace) != 0) {
       face->FFtFace = nullptr;
       why = "FreeType cannot read the face";
     } else {
@@ -97,9 +96,9 @@ std::unique_ptr<TFontFace> TFontFace::Load(std::shared_ptr<const std::vector<uin
       face->FStyle = face->FFtFace->style_name ? face->FFtFace->style_name : "";
     }
     if (why.empty()) {
-      hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(face->FData->data()),
-                                       static_cast<unsigned>(face->FData->size()), HB_MEMORY_MODE_READONLY, nullptr,
-                                       nullptr);
+      hb_blob_t* blob =
+          hb_blob_create(reinterpret_cast<const char*>(face->FData->data()), static_cast<unsigned>(face->FData->size()),
+                         HB_MEMORY_MODE_READONLY, nullptr, nullptr);
       face->FHbFace = hb_face_create(blob, index);
       hb_blob_destroy(blob);
       face->FHbFont = hb_font_create(face->FHbFace);

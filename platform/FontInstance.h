@@ -33,7 +33,7 @@ struct TShapedText;
 // The face and glyph that show one character.
 struct TGlyphRef {
   const TFontFace* Face = nullptr;
-  uint32_t Glyph = 0;  // 0 when no face has the character
+  uint32_t Glyph = 0;     // 0 when no face has the character
   bool Fallback = false;  // Face is a fall-back face, not the realised font's own
 };
 

@@ -48,8 +48,8 @@ struct TOutlineTextMetric {
   uint32_t otmfsSelection = 0;
   uint32_t otmfsType = 0;  // embedding permissions (OS/2 fsType)
   int32_t otmsCharSlopeRise = 1, otmsCharSlopeRun = 0;
-  int32_t otmItalicAngle = 0;  // tenths of a degree, negative for a right-leaning italic
-  uint32_t otmEMSquare = 0;    // font units per em
+  int32_t otmItalicAngle = 0;             // tenths of a degree, negative for a right-leaning italic
+  uint32_t otmEMSquare = 0;               // font units per em
   int32_t otmAscent = 0, otmDescent = 0;  // typographic, descent negative
   uint32_t otmLineGap = 0;
   uint32_t otmsCapEmHeight = 0, otmsXHeight = 0;

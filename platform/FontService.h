@@ -88,9 +88,9 @@ class TFontService {
   FcConfig* FConfig = nullptr;
   std::unordered_map<TLogFont, std::shared_ptr<const TFontInstance>, TLogFontHash> FRealized;
   std::map<std::string, std::shared_ptr<const std::vector<uint8_t>>> FFiles;
-  std::map<std::string, std::unique_ptr<TFontFace>> FFaces;        // "path|index"
-  std::map<std::string, const TFontFace*> FResolved;                 // "family|weight|italic"
-  std::unordered_map<uint64_t, const TFontFace*> FFallbacks;         // char | style bits
+  std::map<std::string, std::unique_ptr<TFontFace>> FFaces;   // "path|index"
+  std::map<std::string, const TFontFace*> FResolved;          // "family|weight|italic"
+  std::unordered_map<uint64_t, const TFontFace*> FFallbacks;  // char | style bits
   FcFontSet* FFallbackSets[4] = {};
   bool FFamiliesListed = false;
   std::vector<std::string> FFamilies;

@@ -21,8 +21,8 @@ std::optional<std::vector<uint8_t>> SubsetFontFace(const TFontFace& face, std::s
   hb_set_add(gs, 0);
   for (uint32_t g : glyphs)
     if (g < face.GlyphCount()) hb_set_add(gs, g);
-  hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_NAME_LEGACY |
-                                       HB_SUBSET_FLAGS_NOTDEF_OUTLINE);
+  hb_subset_input_set_flags(input,
+                            HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_NAME_LEGACY | HB_SUBSET_FLAGS_NOTDEF_OUTLINE);
   hb_face_t* sub = hb_subset_or_fail(face.HarfBuzzFace(), input);
   hb_subset_input_destroy(input);
   if (!sub) return fail("the font cannot be subset");

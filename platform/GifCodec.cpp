@@ -76,7 +76,8 @@ bool DecodeGif(TBytes data, TBitmap& out, std::string* error) {
     if (static_cast<int64_t>(d.Width) * d.Height > kMaxBitmapPixels || sw * sh > kMaxBitmapPixels)
       return fail("picture too large");
     TBitmap bmp;
-    if (!bmp.SetSize(static_cast<int32_t>(sw), static_cast<int32_t>(sh), TPixelFormat::pf32bit)) return fail("picture too large");
+    if (!bmp.SetSize(static_cast<int32_t>(sw), static_cast<int32_t>(sh), TPixelFormat::pf32bit))
+      return fail("picture too large");
     std::vector<GifPixelType> line(static_cast<size_t>(d.Width));
     // Interlaced images arrive in four passes: every 8th row from 0, from 4, every
     // 4th from 2, every 2nd from 1.

@@ -61,7 +61,9 @@ bool DecodeIconDib(TBytes dib, TBitmap& out, std::string* error) {
 
 }  // namespace
 
-bool IsIco(TBytes data) { return data.size() >= 6 && ReadU16(data, 0) == 0 && ReadU16(data, 2) == 1 && ReadU16(data, 4) > 0; }
+bool IsIco(TBytes data) {
+  return data.size() >= 6 && ReadU16(data, 0) == 0 && ReadU16(data, 2) == 1 && ReadU16(data, 4) > 0;
+}
 
 bool DecodeIco(TBytes data, TBitmap& out, std::string* error) {
   if (!IsIco(data)) return Fail(error, "not an icon file");

@@ -1,11 +1,11 @@
 #include "platform/JpegCodec.h"
 
+#include <jerror.h>
+#include <jpeglib.h>
+
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
-
-#include <jpeglib.h>
-#include <jerror.h>
 
 namespace plat {
 
@@ -21,9 +21,7 @@ struct TJpegError {
   bool Truncated = false;
 };
 
-extern "C" void JpegErrorExit(j_common_ptr cinfo) {
-  std::longjmp(reinterpret_cast<TJpegError*>(cinfo->err)->Jump, 1);
-}
+extern "C" void JpegErrorExit(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<TJpegError*>(cinfo->err)->Jump, 1); }
 extern "C" void JpegSilent(j_common_ptr) {}
 // libjpeg only warns about data that ends early and pads the picture with grey; a
 // truncated picture is refused instead of being shown half grey.
@@ -37,7 +35,8 @@ bool JpegReadHeader(jpeg_decompress_struct* cinfo, TJpegError* err, const uint8_
   if (setjmp(err->Jump)) return false;
   jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));
   jpeg_read_header(cinfo, TRUE);
-  cinfo->out_color_space = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK ? JCS_CMYK : JCS_RGB;
+  cinfo->out_color_space =
+      cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK ? JCS_CMYK : JCS_RGB;
   return true;
 }
 
@@ -110,7 +109,8 @@ bool DecodeJpeg(TBytes data, TBitmap& out, std::string* error) {
   const bool inverted = cmyk && cinfo.saw_Adobe_marker;
   jpeg_destroy_decompress(&cinfo);
   if (!ok || err.Truncated) return fail(ok ? "truncated JPEG data" : "damaged JPEG data");
-  if (!out.SetSize(static_cast<int32_t>(w), static_cast<int32_t>(h), TPixelFormat::pf24bit)) return fail("picture too large");
+  if (!out.SetSize(static_cast<int32_t>(w), static_cast<int32_t>(h), TPixelFormat::pf24bit))
+    return fail("picture too large");
   for (int32_t y = 0; y < h; ++y) {
     const uint8_t* s = buf.data() + static_cast<size_t>(y) * rowBytes;
     uint8_t* d = out.ScanLine(y);

@@ -260,8 +260,8 @@ bool TOutputFile::LinkIntoPlace(std::string& error) {
     }
     InstallOutputCleanupHandlers();
     for (int attempt = 0; attempt < 100; ++attempt) {
-      std::string name = folder + "/." + NameOf(FTarget) + "." + std::to_string(getpid()) + "." +
-                         std::to_string(attempt);
+      std::string name =
+          folder + "/." + NameOf(FTarget) + "." + std::to_string(getpid()) + "." + std::to_string(attempt);
       if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
         FTempPath = name;
         FSlot = TakeSlot(FTempPath);

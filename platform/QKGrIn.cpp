@@ -42,20 +42,20 @@ int32_t TQKGraphicInterface::TextHeight(plat::TCanvas& canvas, std::u16string_vi
   return TextSize(canvas, s, true, false, false).cy;
 }
 
-int32_t TQKGraphicInterface::GetTextWidthAdjustingDelta(plat::TCanvas& canvas, std::u16string_view str,
-                                                        bool unicode) {
+int32_t TQKGraphicInterface::GetTextWidthAdjustingDelta(plat::TCanvas& canvas, std::u16string_view str, bool unicode) {
   TQKStringAdjRecord rec;
   return GetTextWidthAdjustingDeltaEx(canvas, str, unicode, rec);
 }
 
-int32_t TQKGraphicInterface::GetTextWidthAdjustingDeltaEx(plat::TCanvas& canvas, std::u16string_view str,
-                                                          bool unicode, TQKStringAdjRecord& rec) {
+int32_t TQKGraphicInterface::GetTextWidthAdjustingDeltaEx(plat::TCanvas& canvas, std::u16string_view str, bool unicode,
+                                                          TQKStringAdjRecord& rec) {
   if (!unicode) return 0;
   int64_t total = 0;
   for (char16_t c : str) {
-    int32_t* slot = c == kSoftHyphen ? &rec.SHRWidth : c == kZeroWidthSpace ? &rec.ZWSWidth
-                                                     : c == kWordJoiner     ? &rec.WJWidth
-                                                                            : nullptr;
+    int32_t* slot = c == kSoftHyphen       ? &rec.SHRWidth
+                    : c == kZeroWidthSpace ? &rec.ZWSWidth
+                    : c == kWordJoiner     ? &rec.WJWidth
+                                           : nullptr;
     if (!slot) continue;
     if (*slot < 0) *slot = std::max(0, TextSizeBasic(canvas, std::u16string_view(&c, 1), true, false).cx);
     total += *slot;
@@ -75,8 +75,8 @@ void TQKGraphicInterface::AdjustCoordArray(std::u16string_view str, int32_t* coo
   }
 }
 
-void TQKGraphicInterface::MaxFit(plat::TCanvas& canvas, std::u16string_view str, int32_t width, bool unicode,
-                                 bool bidi, bool ignoreSpecialChars, int32_t& fit, TSize& size) {
+void TQKGraphicInterface::MaxFit(plat::TCanvas& canvas, std::u16string_view str, int32_t width, bool unicode, bool bidi,
+                                 bool ignoreSpecialChars, int32_t& fit, TSize& size) {
   if (str.empty()) {
     fit = 0;
     size = TextSize(canvas, str, unicode, bidi, ignoreSpecialChars);
@@ -85,10 +85,11 @@ void TQKGraphicInterface::MaxFit(plat::TCanvas& canvas, std::u16string_view str,
   GetTextExtentExPoint(canvas, str, width, unicode, bidi, ignoreSpecialChars, nullptr, fit, size);
 }
 
-std::vector<TQKCoordRange> TQKGraphicInterface::GetTextRangeCoords(
-    plat::TCanvas& canvas, std::u16string_view str, int32_t spaceCount, int32_t extraSpaceWidth, bool unicode,
-    bool bidi, bool ignoreSpecialChars, int32_t charIndex1, int32_t charIndex2, int32_t leftNoExpIndex,
-    int32_t rightNoExpIndex) {
+std::vector<TQKCoordRange> TQKGraphicInterface::GetTextRangeCoords(plat::TCanvas& canvas, std::u16string_view str,
+                                                                   int32_t spaceCount, int32_t extraSpaceWidth,
+                                                                   bool unicode, bool bidi, bool ignoreSpecialChars,
+                                                                   int32_t charIndex1, int32_t charIndex2,
+                                                                   int32_t leftNoExpIndex, int32_t rightNoExpIndex) {
   std::vector<TQKCoordRange> ranges;
   int32_t n = static_cast<int32_t>(std::min<size_t>(str.size(), INT32_MAX));
   charIndex1 = std::max(charIndex1, 0);
@@ -116,8 +117,8 @@ void TQKGraphicInterface::TextOutRef(plat::TCanvas& canvas, plat::TCanvas& refCa
     TextOut(canvas, x, y, str, unicode, forMetafile);
     return;
   }
-  auto data = GetGlyphDX(refCanvas, str, 0, 0, unicode, bidi, ignoreSpecialChars, true, false, leftNoExpIndex,
-                         rightNoExpIndex);
+  auto data =
+      GetGlyphDX(refCanvas, str, 0, 0, unicode, bidi, ignoreSpecialChars, true, false, leftNoExpIndex, rightNoExpIndex);
   if (data) TextOutWithDX(canvas, x, y, str, unicode, forMetafile, *data);
 }
 
@@ -187,8 +188,8 @@ void TQKGraphicInterface::DistributionAmounts(std::u16string_view str, const int
 }
 
 void TQKGraphicInterface::JustificationAmounts(std::u16string_view str, const int32_t* dx, int32_t spaceCount,
-                                               int32_t extraSpaceWidth, int32_t leftNoExpIndex,
-                                               int32_t rightNoExpIndex, bool unicode, int32_t* amounts) {
+                                               int32_t extraSpaceWidth, int32_t leftNoExpIndex, int32_t rightNoExpIndex,
+                                               bool unicode, int32_t* amounts) {
   if (spaceCount > 0)
     SpaceExpansionAmounts(str, spaceCount, extraSpaceWidth, amounts);
   else if (spaceCount == kQKDistributeSpacing)
@@ -333,14 +334,14 @@ void TQKGraphicInterface::FreeClipRgn(TQKClipRgn& rgn, bool& rgnValid) {
   rgnValid = false;
 }
 
-bool TQKGraphicInterface::ApplyTextRangeRegion(plat::TCanvas& canvas, plat::TCanvas& refCanvas,
-                                               std::u16string_view str, int32_t spaceCount, int32_t extraSpaceWidth,
-                                               bool unicode, bool bidi, bool ignoreSpecialChars, int32_t charIndex1,
-                                               int32_t charIndex2, int32_t left, int32_t textLeft, int32_t top,
-                                               int32_t bottom, int32_t leftNoExpIndex, int32_t rightNoExpIndex) {
+bool TQKGraphicInterface::ApplyTextRangeRegion(plat::TCanvas& canvas, plat::TCanvas& refCanvas, std::u16string_view str,
+                                               int32_t spaceCount, int32_t extraSpaceWidth, bool unicode, bool bidi,
+                                               bool ignoreSpecialChars, int32_t charIndex1, int32_t charIndex2,
+                                               int32_t left, int32_t textLeft, int32_t top, int32_t bottom,
+                                               int32_t leftNoExpIndex, int32_t rightNoExpIndex) {
   if (charIndex2 < charIndex1) return false;
-  const auto ranges = GetTextRangeCoords(refCanvas, str, spaceCount, extraSpaceWidth, unicode, bidi,
-                                         ignoreSpecialChars, charIndex1, charIndex2, leftNoExpIndex, rightNoExpIndex);
+  const auto ranges = GetTextRangeCoords(refCanvas, str, spaceCount, extraSpaceWidth, unicode, bidi, ignoreSpecialChars,
+                                         charIndex1, charIndex2, leftNoExpIndex, rightNoExpIndex);
   std::vector<TRect> rects;
   rects.reserve(ranges.size() + 1);
   for (const TQKCoordRange& r : ranges)

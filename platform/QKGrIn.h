@@ -94,7 +94,9 @@ inline constexpr TSize kQKPrinterCanvasSize{2480, 3508};
 inline constexpr char16_t kSoftHyphen = 0x00AD;
 inline constexpr char16_t kZeroWidthSpace = 0x200B;
 inline constexpr char16_t kWordJoiner = 0x2060;
-inline constexpr bool IsQKSpecialChar(char16_t c) { return c == kSoftHyphen || c == kZeroWidthSpace || c == kWordJoiner; }
+inline constexpr bool IsQKSpecialChar(char16_t c) {
+  return c == kSoftHyphen || c == kZeroWidthSpace || c == kWordJoiner;
+}
 
 class TQKGraphicInterface {
  public:
@@ -115,8 +117,7 @@ class TQKGraphicInterface {
   // Max-fit measurement: how many characters fit in maxExtent (fit), the cumulative
   // extents when `coords` is given (str.size() entries), and the size of the fitting part.
   virtual void GetTextExtentExPoint(plat::TCanvas& canvas, std::u16string_view str, int32_t maxExtent, bool unicode,
-                                    bool bidi, bool ignoreSpecialChars, int32_t* coords, int32_t& fit,
-                                    TSize& size) = 0;
+                                    bool bidi, bool ignoreSpecialChars, int32_t* coords, int32_t& fit, TSize& size) = 0;
   virtual void SetLogFont(plat::TCanvas& canvas, const TLogFont& font) { canvas.SetFont(font); }
   virtual std::unique_ptr<TCustomQKGlyphDXData> GetGlyphDX(plat::TCanvas& canvas, std::u16string_view str,
                                                            int32_t spaceCount, int32_t extraSpaceWidth, bool unicode,
@@ -226,8 +227,7 @@ class TQKGraphicInterface {
   // ---- More drawing ----
   // Background backColor, forward-diagonal hatch in foreColor, brush origin (xOrg, yOrg),
   // opaque background mode.
-  virtual void SetDiagonalBrush(plat::TCanvas& canvas, TColor backColor, TColor foreColor, int32_t xOrg,
-                                int32_t yOrg);
+  virtual void SetDiagonalBrush(plat::TCanvas& canvas, TColor backColor, TColor foreColor, int32_t xOrg, int32_t yOrg);
   // Nothing for opacity 0, clNone or an empty r; a solid fill for 255; else color
   // blended with constant alpha.
   virtual void FillRectAlpha(plat::TCanvas& canvas, const TRect& r, TColor color, uint8_t opacity);
@@ -320,9 +320,15 @@ class TQKGraphicInterface {
                             int32_t rightNoExpIndex);
   // Editor feedback (drag-and-drop caret, table resize lines) belongs to interactive
   // editing; nothing is drawn here.
-  void LineDragDropCaret(plat::TCanvas& canvas, int32_t x, int32_t y1, int32_t y2) { (void)canvas, (void)x, (void)y1, (void)y2; }
-  void DrawTableResizeVLine(plat::TCanvas& canvas, int32_t x, int32_t y1, int32_t y2) { (void)canvas, (void)x, (void)y1, (void)y2; }
-  void DrawTableResizeHLine(plat::TCanvas& canvas, int32_t x1, int32_t x2, int32_t y) { (void)canvas, (void)x1, (void)x2, (void)y; }
+  void LineDragDropCaret(plat::TCanvas& canvas, int32_t x, int32_t y1, int32_t y2) {
+    (void)canvas, (void)x, (void)y1, (void)y2;
+  }
+  void DrawTableResizeVLine(plat::TCanvas& canvas, int32_t x, int32_t y1, int32_t y2) {
+    (void)canvas, (void)x, (void)y1, (void)y2;
+  }
+  void DrawTableResizeHLine(plat::TCanvas& canvas, int32_t x1, int32_t x2, int32_t y) {
+    (void)canvas, (void)x1, (void)x2, (void)y;
+  }
 
   // ---- Justification arithmetic ----
   // Spreads extraSpaceWidth over the first spaceCount spaces (U+0020) in logical order:

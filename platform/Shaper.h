@@ -27,9 +27,9 @@ inline constexpr size_t kMaxShapedLength = 65536;
 struct TShapedGlyph {
   const TFontFace* Face = nullptr;
   uint32_t Glyph = 0;
-  int32_t Advance = 0;  // pixels
+  int32_t Advance = 0;               // pixels
   int32_t XOffset = 0, YOffset = 0;  // pixels, y up
-  int32_t Cluster = 0;  // logical index of the first code unit of its cluster
+  int32_t Cluster = 0;               // logical index of the first code unit of its cluster
 };
 
 struct TShapedText {
@@ -39,7 +39,7 @@ struct TShapedText {
   std::vector<int32_t> RightEdge;      //   from the left end of the text
   std::vector<uint8_t> Levels;         // bidi level per code unit
   std::vector<int32_t> VisualToLogical;
-  std::vector<uint8_t> ClusterStart;   // 1 where a cluster begins (a fit never ends inside one)
+  std::vector<uint8_t> ClusterStart;  // 1 where a cluster begins (a fit never ends inside one)
   int32_t Width = 0;
   bool RightToLeftBase = false;
   bool HasRightToLeft = false;

@@ -71,7 +71,8 @@ bool DecodeTiff(TBytes data, TBitmap& out, std::string* error) {
   int ok = TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_TOPLEFT, 0);
   TIFFClose(tif);
   if (!ok) return fail("damaged TIFF data");
-  if (!out.SetSize(static_cast<int32_t>(w), static_cast<int32_t>(h), TPixelFormat::pf32bit)) return fail("picture too large");
+  if (!out.SetSize(static_cast<int32_t>(w), static_cast<int32_t>(h), TPixelFormat::pf32bit))
+    return fail("picture too large");
   for (uint32_t y = 0; y < h; ++y)
     for (uint32_t x = 0; x < w; ++x) {
       uint32_t p = raster[static_cast<size_t>(y) * w + x];

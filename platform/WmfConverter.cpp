@@ -21,11 +21,11 @@ constexpr uint16_t META_EOF = 0x0000, META_SETBKCOLOR = 0x0201, META_SETBKMODE =
                    META_ELLIPSE = 0x0418, META_ROUNDRECT = 0x061C, META_POLYGON = 0x0324, META_POLYLINE = 0x0325,
                    META_POLYPOLYGON = 0x0538, META_CREATEPENINDIRECT = 0x02FA, META_CREATEBRUSHINDIRECT = 0x02FC,
                    META_CREATEFONTINDIRECT = 0x02FB, META_SELECTOBJECT = 0x012D, META_DELETEOBJECT = 0x01F0,
-                   META_CREATEPALETTE = 0x00F7, META_CREATEPATTERNBRUSH = 0x01F9,
-                   META_DIBCREATEPATTERNBRUSH = 0x0142, META_CREATEREGION = 0x06FF, META_TEXTOUT = 0x0521,
-                   META_EXTTEXTOUT = 0x0A32, META_INTERSECTCLIPRECT = 0x0416, META_EXCLUDECLIPRECT = 0x0415,
-                   META_STRETCHDIB = 0x0F43, META_DIBSTRETCHBLT = 0x0B41, META_DIBBITBLT = 0x0940,
-                   META_PATBLT = 0x061D, META_SETDIBTODEV = 0x0D33;
+                   META_CREATEPALETTE = 0x00F7, META_CREATEPATTERNBRUSH = 0x01F9, META_DIBCREATEPATTERNBRUSH = 0x0142,
+                   META_CREATEREGION = 0x06FF, META_TEXTOUT = 0x0521, META_EXTTEXTOUT = 0x0A32,
+                   META_INTERSECTCLIPRECT = 0x0416, META_EXCLUDECLIPRECT = 0x0415, META_STRETCHDIB = 0x0F43,
+                   META_DIBSTRETCHBLT = 0x0B41, META_DIBBITBLT = 0x0940, META_PATBLT = 0x061D,
+                   META_SETDIBTODEV = 0x0D33;
 
 enum class TSlot : uint8_t { Free, Pen, Brush, Font, Other };
 
@@ -96,7 +96,8 @@ bool TConverter::Text(TPoint p, uint32_t options, const TRect& rect, TBytes str,
   return true;
 }
 
-bool TConverter::Dib(size_t paramOffset, const TRect& dest, int32_t xs, int32_t ys, int32_t cxs, int32_t cys, uint32_t rop) {
+bool TConverter::Dib(size_t paramOffset, const TRect& dest, int32_t xs, int32_t ys, int32_t cxs, int32_t cys,
+                     uint32_t rop) {
   const size_t off = 6 + 2 * paramOffset;
   if (off > FRec.size()) return Fail("WMF bitmap record too short");
   TBytes dib = FRec.subspan(off);
@@ -113,14 +114,22 @@ bool TConverter::Dib(size_t paramOffset, const TRect& dest, int32_t xs, int32_t 
 
 bool TConverter::Record(uint16_t fn) {
   switch (fn) {
-    case META_SETBKCOLOR: return Need(2) && (FOut.Fields(EMR_SETBKCOLOR, {P32(0)}), true);
-    case META_SETTEXTCOLOR: return Need(2) && (FOut.Fields(EMR_SETTEXTCOLOR, {P32(0)}), true);
-    case META_SETBKMODE: return Need(1) && (FOut.Fields(EMR_SETBKMODE, {PU(0)}), true);
-    case META_SETPOLYFILLMODE: return Need(1) && (FOut.Fields(EMR_SETPOLYFILLMODE, {PU(0)}), true);
-    case META_SETSTRETCHBLTMODE: return Need(1) && (FOut.Fields(EMR_SETSTRETCHBLTMODE, {PU(0)}), true);
-    case META_SETTEXTALIGN: return Need(1) && (FOut.Fields(EMR_SETTEXTALIGN, {PU(0)}), true);
-    case META_SETWINDOWORG: return Need(2) && (FOut.Point(EMR_SETWINDOWORGEX, TPoint{P(1), P(0)}), true);
-    case META_SETWINDOWEXT: return Need(2) && (FOut.Point(EMR_SETWINDOWEXTEX, TPoint{P(1), P(0)}), true);
+    case META_SETBKCOLOR:
+      return Need(2) && (FOut.Fields(EMR_SETBKCOLOR, {P32(0)}), true);
+    case META_SETTEXTCOLOR:
+      return Need(2) && (FOut.Fields(EMR_SETTEXTCOLOR, {P32(0)}), true);
+    case META_SETBKMODE:
+      return Need(1) && (FOut.Fields(EMR_SETBKMODE, {PU(0)}), true);
+    case META_SETPOLYFILLMODE:
+      return Need(1) && (FOut.Fields(EMR_SETPOLYFILLMODE, {PU(0)}), true);
+    case META_SETSTRETCHBLTMODE:
+      return Need(1) && (FOut.Fields(EMR_SETSTRETCHBLTMODE, {PU(0)}), true);
+    case META_SETTEXTALIGN:
+      return Need(1) && (FOut.Fields(EMR_SETTEXTALIGN, {PU(0)}), true);
+    case META_SETWINDOWORG:
+      return Need(2) && (FOut.Point(EMR_SETWINDOWORGEX, TPoint{P(1), P(0)}), true);
+    case META_SETWINDOWEXT:
+      return Need(2) && (FOut.Point(EMR_SETWINDOWEXTEX, TPoint{P(1), P(0)}), true);
     case META_SAVEDC:
       ++FSaveDepth;
       FOut.Fields(EMR_SAVEDC, {});
@@ -135,17 +144,24 @@ bool TConverter::Record(uint16_t fn) {
       }
       return true;
     }
-    case META_MOVETO: return Need(2) && (FOut.Point(EMR_MOVETOEX, TPoint{P(1), P(0)}), true);
-    case META_LINETO: return Need(2) && (FOut.Point(EMR_LINETO, TPoint{P(1), P(0)}), true);
-    case META_RECTANGLE: return Need(4) && (FOut.Rect(EMR_RECTANGLE, TRect{P(3), P(2), P(1), P(0)}), true);
-    case META_ELLIPSE: return Need(4) && (FOut.Rect(EMR_ELLIPSE, TRect{P(3), P(2), P(1), P(0)}), true);
+    case META_MOVETO:
+      return Need(2) && (FOut.Point(EMR_MOVETOEX, TPoint{P(1), P(0)}), true);
+    case META_LINETO:
+      return Need(2) && (FOut.Point(EMR_LINETO, TPoint{P(1), P(0)}), true);
+    case META_RECTANGLE:
+      return Need(4) && (FOut.Rect(EMR_RECTANGLE, TRect{P(3), P(2), P(1), P(0)}), true);
+    case META_ELLIPSE:
+      return Need(4) && (FOut.Rect(EMR_ELLIPSE, TRect{P(3), P(2), P(1), P(0)}), true);
     case META_ROUNDRECT:
       if (!Need(6)) return false;
-      FOut.Fields(EMR_ROUNDRECT, {static_cast<uint32_t>(P(5)), static_cast<uint32_t>(P(4)), static_cast<uint32_t>(P(3)),
-                                  static_cast<uint32_t>(P(2)), static_cast<uint32_t>(P(1)), static_cast<uint32_t>(P(0))});
+      FOut.Fields(EMR_ROUNDRECT,
+                  {static_cast<uint32_t>(P(5)), static_cast<uint32_t>(P(4)), static_cast<uint32_t>(P(3)),
+                   static_cast<uint32_t>(P(2)), static_cast<uint32_t>(P(1)), static_cast<uint32_t>(P(0))});
       return true;
-    case META_INTERSECTCLIPRECT: return Need(4) && (FOut.Rect(EMR_INTERSECTCLIPRECT, TRect{P(3), P(2), P(1), P(0)}), true);
-    case META_EXCLUDECLIPRECT: return Need(4) && (FOut.Rect(EMR_EXCLUDECLIPRECT, TRect{P(3), P(2), P(1), P(0)}), true);
+    case META_INTERSECTCLIPRECT:
+      return Need(4) && (FOut.Rect(EMR_INTERSECTCLIPRECT, TRect{P(3), P(2), P(1), P(0)}), true);
+    case META_EXCLUDECLIPRECT:
+      return Need(4) && (FOut.Rect(EMR_EXCLUDECLIPRECT, TRect{P(3), P(2), P(1), P(0)}), true);
     case META_POLYGON:
     case META_POLYLINE: {
       if (!Need(1)) return false;
@@ -319,7 +335,8 @@ std::vector<uint8_t> TConverter::Run(TWmfInfo* infoOut, int32_t width, int32_t h
   TPoint org{0, 0};
   TSize ext{0, 0};
   if (info.Placeable) {
-    org = TPoint{std::min(info.BoundingBox.Left, info.BoundingBox.Right), std::min(info.BoundingBox.Top, info.BoundingBox.Bottom)};
+    org = TPoint{std::min(info.BoundingBox.Left, info.BoundingBox.Right),
+                 std::min(info.BoundingBox.Top, info.BoundingBox.Bottom)};
     ext = TSize{std::abs(info.BoundingBox.Width()), std::abs(info.BoundingBox.Height())};
   } else {
     bool haveOrg = false;
@@ -327,7 +344,8 @@ std::vector<uint8_t> TConverter::Run(TWmfInfo* infoOut, int32_t width, int32_t h
       uint64_t words = ReadU32(FData, p);
       uint16_t fn = ReadU16(FData, p + 4);
       if (words < 3 || !Fits(FData.size(), p, words * 2) || fn == META_EOF) break;
-      if (fn == META_SETWINDOWEXT && words >= 5 && ext.cx == 0) ext = TSize{std::abs(ReadI16(FData, p + 8)), std::abs(ReadI16(FData, p + 6))};
+      if (fn == META_SETWINDOWEXT && words >= 5 && ext.cx == 0)
+        ext = TSize{std::abs(ReadI16(FData, p + 8)), std::abs(ReadI16(FData, p + 6))};
       if (fn == META_SETWINDOWORG && words >= 5 && !haveOrg) {
         org = TPoint{ReadI16(FData, p + 8), ReadI16(FData, p + 6)};
         haveOrg = true;
@@ -338,7 +356,8 @@ std::vector<uint8_t> TConverter::Run(TWmfInfo* infoOut, int32_t width, int32_t h
   int64_t mmW = width > 0 ? width : static_cast<int64_t>(ext.cx) * 2540 / info.UnitsPerInch;
   int64_t mmH = height > 0 ? height : static_cast<int64_t>(ext.cy) * 2540 / info.UnitsPerInch;
   if (mmW <= 0 || mmH <= 0) mmW = mmH = 2540;  // no size anywhere: one inch square
-  if (ext.cx == 0 || ext.cy == 0) ext = TSize{static_cast<int32_t>(mmW * 1440 / 2540), static_cast<int32_t>(mmH * 1440 / 2540)};
+  if (ext.cx == 0 || ext.cy == 0)
+    ext = TSize{static_cast<int32_t>(mmW * 1440 / 2540), static_cast<int32_t>(mmH * 1440 / 2540)};
   // The converted picture's device unit is 0.01 mm, so that small pictures keep their
   // precision (whole pixels at 96 per inch would round a 0.7 mm picture to 2 pixels).
   mmW = std::min<int64_t>(mmW, INT32_MAX / 16);
@@ -355,7 +374,8 @@ std::vector<uint8_t> TConverter::Run(TWmfInfo* infoOut, int32_t width, int32_t h
   while (Fits(FData.size(), pos, 6)) {
     const uint64_t words = ReadU32(FData, pos);
     const uint16_t fn = ReadU16(FData, pos + 4);
-    if (words < 3 || !Fits(FData.size(), pos, words * 2)) return Fail("WMF record size outside the data"), std::vector<uint8_t>{};
+    if (words < 3 || !Fits(FData.size(), pos, words * 2))
+      return Fail("WMF record size outside the data"), std::vector<uint8_t>{};
     FRec = FData.subspan(pos, words * 2);
     pos += words * 2;
     if (fn == META_EOF) {
@@ -370,7 +390,8 @@ std::vector<uint8_t> TConverter::Run(TWmfInfo* infoOut, int32_t width, int32_t h
     --FSaveDepth;
   }
   for (size_t s = 0; s < FSlots.size(); ++s)
-    if (FSlots[s] != TSlot::Free && FSlots[s] != TSlot::Other) FOut.Fields(EMR_DELETEOBJECT, {static_cast<uint32_t>(s + 1)});
+    if (FSlots[s] != TSlot::Free && FSlots[s] != TSlot::Other)
+      FOut.Fields(EMR_DELETEOBJECT, {static_cast<uint32_t>(s + 1)});
   return FOut.Finish(TRect{0, 0, pxW - 1, pxH - 1},
                      TRect{0, 0, static_cast<int32_t>(mmW) - 1, static_cast<int32_t>(mmH) - 1},
                      static_cast<uint16_t>(objects + 1), TSize{pxW, pxH},

@@ -23,8 +23,8 @@ inline constexpr uint16_t kMaxWmfObjects = 4096;
 
 struct TWmfInfo {
   bool Placeable = false;
-  TRect BoundingBox;         // placeable header's box in metafile units
-  uint16_t UnitsPerInch = 0; // from the placeable header, 1440 when absent or 0
+  TRect BoundingBox;          // placeable header's box in metafile units
+  uint16_t UnitsPerInch = 0;  // from the placeable header, 1440 when absent or 0
 };
 
 // True when the data starts like a WMF (placeable key, or a memory metafile header).

@@ -173,12 +173,18 @@ void TForm1Window::Guarded(F handler) {
 
 QLineEdit* TForm1Window::Edit(TForm1Edit edit) const {
   switch (edit) {
-    case qkapp::txtWidth: return txtWidth;
-    case qkapp::txtHeight: return txtHeight;
-    case qkapp::txtLeft: return txtLeft;
-    case qkapp::txtTop: return txtTop;
-    case qkapp::txtRight: return txtRight;
-    case qkapp::txtBottom: return txtBottom;
+    case qkapp::txtWidth:
+      return txtWidth;
+    case qkapp::txtHeight:
+      return txtHeight;
+    case qkapp::txtLeft:
+      return txtLeft;
+    case qkapp::txtTop:
+      return txtTop;
+    case qkapp::txtRight:
+      return txtRight;
+    case qkapp::txtBottom:
+      return txtBottom;
   }
   return txtWidth;
 }

@@ -70,8 +70,8 @@ bool TCustomQKFormattedData::Format_(bool onlyResized, bool forceFormat, int dep
     builder->Run(nullptr);
   }
   FMinDocWidth = builder->MinDocWidth();
-  int64_t h = static_cast<int64_t>(builder->BottomY()) + builder->LastSpaceAfter() +
-              YScreenToDevice(Params.BottomMargin, sad);
+  int64_t h =
+      static_cast<int64_t>(builder->BottomY()) + builder->LastSpaceAfter() + YScreenToDevice(Params.BottomMargin, sad);
   h = std::max<int64_t>(h, static_cast<int64_t>(builder->FloatBottom()) + YScreenToDevice(Params.BottomMargin, sad));
   DocumentHeight = static_cast<int32_t>(std::clamp<int64_t>(h, 0, INT32_MAX));
   return true;
@@ -133,11 +133,16 @@ TQKDrawLineClass TCustomQKFormattedData::GetStandardDrawLineInfoClass(const TCus
 
 std::unique_ptr<TQKDrawLineInfo> TCustomQKFormattedData::CreateDrawLineInfo(TQKDrawLineClass cls) {
   switch (cls) {
-    case qkdlcJustify: return std::make_unique<TQKJustifyDrawLineInfo>();
-    case qkdlcSimpleLineHeight: return std::make_unique<TQKSimpleLineHeightDrawLineInfo>();
-    case qkdlcComplexLineHeight: return std::make_unique<TQKComplexLineHeightDrawLineInfo>();
-    case qkdlcFloating: return std::make_unique<TQKFloatingDrawLineInfo>();
-    case qkdlcPlain: break;
+    case qkdlcJustify:
+      return std::make_unique<TQKJustifyDrawLineInfo>();
+    case qkdlcSimpleLineHeight:
+      return std::make_unique<TQKSimpleLineHeightDrawLineInfo>();
+    case qkdlcComplexLineHeight:
+      return std::make_unique<TQKComplexLineHeightDrawLineInfo>();
+    case qkdlcFloating:
+      return std::make_unique<TQKFloatingDrawLineInfo>();
+    case qkdlcPlain:
+      break;
   }
   return std::make_unique<TQKDrawLineInfo>();
 }
@@ -168,8 +173,7 @@ bool TCustomQKFormattedData::IsDrawItemParaEnd(int dItemNo) const {
 bool TCustomQKFormattedData::IsDrawItemLastOnWrappedLine(int dItemNo) const {
   if (dItemNo + 1 >= DrawItems.Count()) return false;
   const TQKDrawLineInfo& next = DrawItems.Get(dItemNo + 1);
-  return next.FromNewLine && !GetItem(next.ItemNo).IsFromNewLine() ? true
-         : next.FromNewLine && next.Offs > 1;
+  return next.FromNewLine && !GetItem(next.ItemNo).IsFromNewLine() ? true : next.FromNewLine && next.Offs > 1;
 }
 
 int TCustomQKFormattedData::GetOffsBeforeDrawItem(int dItemNo) const {
@@ -187,7 +191,8 @@ std::u16string TCustomQKFormattedData::GetFormattedItemText(int itemNo) const {
 }
 
 std::u16string TCustomQKFormattedData::GetFormattedItemTextRange(int itemNo, size_t first, size_t count) const {
-  std::u16string text = first == 0 && count == SIZE_MAX ? GetItemTextW(itemNo) : GetItemTextRangeW(itemNo, first, count);
+  std::u16string text =
+      first == 0 && count == SIZE_MAX ? GetItemTextW(itemNo) : GetItemTextRangeW(itemNo, first, count);
   const TCustomQKItemInfo& item = GetItem(itemNo);
   if (item.IsText() && GetQKStyle().TextStyles.GetItem(GetItemStyle(itemNo)).StyleEx.Has(qkfsAllCaps)) {
     // One code unit for one: measuring and drawing see the same offsets.
@@ -240,8 +245,10 @@ TQKItemSize TCustomQKFormattedData::MeasureItem(int itemNo, int32_t availableWid
       w = pic->ImageWidth > 0 ? dx(pic->ImageWidth) : (pic->Image ? XScreenToDevice(pic->Image->Width(), *sad) : 0);
       h = pic->ImageHeight > 0 ? dy(pic->ImageHeight) : (pic->Image ? YScreenToDevice(pic->Image->Height(), *sad) : 0);
     }
-    int64_t frameX = 2 * (static_cast<int64_t>(dx(rect->Spacing())) + dx(rect->BorderWidth()) + dx(rect->OuterHSpacing()));
-    int64_t frameY = 2 * (static_cast<int64_t>(dy(rect->Spacing())) + dy(rect->BorderWidth()) + dy(rect->OuterVSpacing()));
+    int64_t frameX =
+        2 * (static_cast<int64_t>(dx(rect->Spacing())) + dx(rect->BorderWidth()) + dx(rect->OuterHSpacing()));
+    int64_t frameY =
+        2 * (static_cast<int64_t>(dy(rect->Spacing())) + dy(rect->BorderWidth()) + dy(rect->OuterVSpacing()));
     size.Width = static_cast<int32_t>(std::clamp<int64_t>(w + frameX, 0, INT32_MAX / 4));
     size.Height = static_cast<int32_t>(std::clamp<int64_t>(h + frameY, 0, INT32_MAX / 4));
     return size;

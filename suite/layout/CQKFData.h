@@ -24,13 +24,13 @@
 // What a formatting pass measures with and how wide it may go. Margins are in screen
 // pixels (converted with XScreenToDevice); AreaWidth is in device pixels.
 struct TQKFormatParams {
-  plat::TCanvas* Canvas = nullptr;     // borrowed; required
-  TQKGraphicInterface* GI = nullptr;   // borrowed; required
+  plat::TCanvas* Canvas = nullptr;    // borrowed; required
+  TQKGraphicInterface* GI = nullptr;  // borrowed; required
   TQKScreenAndDevice Sad;
   int32_t AreaWidth = 0;
   int32_t LeftMargin = 0, RightMargin = 0, TopMargin = 0, BottomMargin = 0;
-  int32_t MinTextWidth = 0;  // screen pixels
-  int32_t MaxTextWidth = 0;  // screen pixels; 0: none
+  int32_t MinTextWidth = 0;      // screen pixels
+  int32_t MaxTextWidth = 0;      // screen pixels; 0: none
   bool ClientTextWidth = false;  // the text width follows the area even below the content's minimum
   bool WordWrap = true;
   bool ShowHiddenText = false;
@@ -40,7 +40,7 @@ struct TQKFormatParams {
 // The size of a non-text item on the format canvas (device pixels).
 struct TQKItemSize {
   int32_t Width = 0, Height = 0;
-  int32_t Descent = 0;  // part of Height below the baseline
+  int32_t Descent = 0;       // part of Height below the baseline
   int32_t MarkerOffset = 0;  // list markers: where the marker's content starts in its box
 };
 

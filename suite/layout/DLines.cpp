@@ -138,8 +138,7 @@ int32_t TQKFloatingDrawItems::GetFloatBottom() const {
 
 void TQKFloatingDrawItems::AdjustLineSize(int32_t minLeftIndent, int32_t minWidth, int32_t maxRightSide, int32_t& y,
                                           int32_t& leftIndent, int32_t& lineWidth, bool allowDelete, bool clearLeft,
-                                          bool clearRight,
-                                          const std::vector<TQKFloatingDrawLineInfo*>* clearIgnore) {
+                                          bool clearRight, const std::vector<TQKFloatingDrawLineInfo*>* clearIgnore) {
   auto ignored = [&](TQKFloatingDrawLineInfo* f) {
     return clearIgnore && std::find(clearIgnore->begin(), clearIgnore->end(), f) != clearIgnore->end();
   };

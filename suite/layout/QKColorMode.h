@@ -40,7 +40,8 @@ inline TColor QKPrinterColor(TColor c) {
       return 0x000000;
     case 16:  // button shadow
       return 0x808080;
-    default: return c;
+    default:
+      return c;
   }
 }
 
@@ -63,11 +64,15 @@ inline bool QKIsWhite(TColor c) { return c != clNone && plat::ColorToRGB(QKPrint
 inline TColor QKMapColor(TColor c, TQKColorMode mode) {
   if (c == clNone) return clNone;
   switch (mode) {
-    case qkcmPrinterColor: return QKPrinterColor(c);
-    case qkcmGrayScale: return QKGrayColor(c);
+    case qkcmPrinterColor:
+      return QKPrinterColor(c);
+    case qkcmGrayScale:
+      return QKGrayColor(c);
     case qkcmBlackAndWhite:
-    case qkcmBlackOnWhite: return QKIsWhite(c) ? clWhite : clBlack;
-    default: return c;
+    case qkcmBlackOnWhite:
+      return QKIsWhite(c) ? clWhite : clBlack;
+    default:
+      return c;
   }
 }
 
@@ -89,8 +94,10 @@ inline TQKTextColors QKMapTextColors(TColor text, TColor back, TQKColorMode mode
       if (back == clNone) return {text == clNone ? clNone : (QKIsWhite(text) ? clWhite : clBlack), clNone};
       if (text != clNone && QKGrayLevel(text) >= QKGrayLevel(back)) return {clWhite, clBlack};
       return {text == clNone ? clNone : clBlack, clWhite};
-    case qkcmBlackOnWhite: return {text == clNone ? clNone : clBlack, clNone};
-    default: return {QKMapColor(text, mode), QKMapColor(back, mode)};
+    case qkcmBlackOnWhite:
+      return {text == clNone ? clNone : clBlack, clNone};
+    default:
+      return {QKMapColor(text, mode), QKMapColor(back, mode)};
   }
 }
 

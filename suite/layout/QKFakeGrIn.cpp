@@ -39,8 +39,7 @@ bool TQKFakeGraphicInterface::GetOutlineTextMetrics(plat::TCanvas& canvas, TOutl
   return true;
 }
 
-void TQKFakeGraphicInterface::CharAdvances(plat::TCanvas& canvas, std::u16string_view str, bool unicode,
-                                           int32_t* dx) {
+void TQKFakeGraphicInterface::CharAdvances(plat::TCanvas& canvas, std::u16string_view str, bool unicode, int32_t* dx) {
   int32_t e = canvas.State().CharExtra;
   for (size_t i = 0; i < str.size(); ++i) {
     char16_t c = str[i];

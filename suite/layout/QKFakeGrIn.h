@@ -22,8 +22,7 @@ class TQKFakeCanvas : public plat::TCanvas {
     int32_t CharExtra = 0;    // the canvas's character extra when the record was written
   };
 
-  void ExtTextOut(TPoint p, uint32_t options, const TRect* rect, std::u16string_view text,
-                  const int32_t* dx) override;
+  void ExtTextOut(TPoint p, uint32_t options, const TRect* rect, std::u16string_view text, const int32_t* dx) override;
 
   const std::vector<TTextRecord>& Records() const { return FRecords; }
 

@@ -42,8 +42,7 @@ struct TQKFontInfoCacheItem {
 
 class TQKFontInfoCache {
  public:
-  TQKFontInfoCache(TQKGraphicInterface& gi, plat::TCanvas& canvas, const TQKStyle& style,
-                   const TQKScreenAndDevice& sad)
+  TQKFontInfoCache(TQKGraphicInterface& gi, plat::TCanvas& canvas, const TQKStyle& style, const TQKScreenAndDevice& sad)
       : FGI(gi), FCanvas(canvas), FStyle(style), FSad(sad) {}
 
   // The metrics of text style `styleNo` (an invalid number uses the fallback style).

@@ -218,10 +218,10 @@ size_t TQKBreakScanner::FirstBreak(std::u16string_view str, bool unicode) {
 int32_t QKWidestUnbreakablePiece(std::u16string_view str, const int32_t* coords, bool unicode) {
   const auto& t = ClassTable();
   int64_t widest = 0;
-  size_t start = 0;             // first character of the open piece
-  size_t last = SIZE_MAX;       // its last character that is not a space
+  size_t start = 0;        // first character of the open piece
+  size_t last = SIZE_MAX;  // its last character that is not a space
   uint8_t lastClass = 0;
-  auto close = [&] {            // spaces at the piece's end hang
+  auto close = [&] {  // spaces at the piece's end hang
     if (last == SIZE_MAX) return;
     widest = std::max<int64_t>(widest, static_cast<int64_t>(coords[last]) - (start ? coords[start - 1] : 0));
   };

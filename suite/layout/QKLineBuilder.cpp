@@ -82,8 +82,8 @@ void TQKLineBuilder::Run(const TQKFormatResumePoint* from) {
       FormatText(i);
     else
       FormatObject(i);
-    bool jump = item.IsText() ? FStyle.TextStyles.GetItem(FData.GetItemStyle(i)).Jump
-                              : item.GetBoolValueEx(qkbpJump, FStyle);
+    bool jump =
+        item.IsText() ? FStyle.TextStyles.GetItem(FData.GetItemStyle(i)).Jump : item.GetBoolValueEx(qkbpJump, FStyle);
     if (jump && item.DrawItemNo >= 0) item.JumpID = FData.nJmps++;
   }
   FinishLine(true, false);
@@ -322,14 +322,13 @@ int32_t TQKLineBuilder::WidthOf(std::u16string_view text, size_t pos, size_t cou
   return FGI.TextSize(FCanvas, text.substr(pos, count), true, false, false).cx;
 }
 
-size_t TQKLineBuilder::FitSoftHyphen(std::u16string_view text, size_t pos, size_t b, int32_t avail,
-                                     int32_t hyphenWidth, bool unicode, bool anywhere) {
+size_t TQKLineBuilder::FitSoftHyphen(std::u16string_view text, size_t pos, size_t b, int32_t avail, int32_t hyphenWidth,
+                                     bool unicode, bool anywhere) {
   const std::u16string_view rest = text.substr(pos);
   if (anywhere)
     while (b > 0 && b < rest.size() && rest[b] == kSoftHyphen) --b;
   // A line ending at a soft hyphen shows a hyphen, which must fit too.
-  while (b > 0 && rest[b - 1] == kSoftHyphen &&
-         static_cast<int64_t>(WidthOf(text, pos, b)) + hyphenWidth > avail) {
+  while (b > 0 && rest[b - 1] == kSoftHyphen && static_cast<int64_t>(WidthOf(text, pos, b)) + hyphenWidth > avail) {
     if (anywhere) {
       --b;
       while (b > 0 && rest[b] == kSoftHyphen) --b;
@@ -376,7 +375,7 @@ int64_t TQKLineBuilder::GluedWidthAfter(int itemNo, std::u16string_view run, int
         std::swap(FMeasured, FPeekMeasured);
         std::swap(FNoCoords, FPeekNoCoords);
         total += MeasureTo(t, visible, unicode) ? Cum(visible)
-                                               : FGI.TextSize(FCanvas, t.substr(0, visible), unicode, false, false).cx;
+                                                : FGI.TextSize(FCanvas, t.substr(0, visible), unicode, false, false).cx;
         FCoords.swap(FPeekCoords);
         std::swap(FMeasured, FPeekMeasured);
         std::swap(FNoCoords, FPeekNoCoords);
@@ -444,7 +443,8 @@ void TQKLineBuilder::FormatText(int itemNo) {
         while (sp < rest.size() && rest[sp] == kSpace) ++sp;
         TQKBreakScanner scan;
         const TQKDrawLineInfo& prev = FData.DrawItems.Last();
-        if (FData.GetItem(prev.ItemNo).IsText()) scan.Feed(FData.DrawItems.GetString(FData.DrawItems.Count() - 1, FData));
+        if (FData.GetItem(prev.ItemNo).IsText())
+          scan.Feed(FData.DrawItems.GetString(FData.DrawItems.Count() - 1, FData));
         if (sp < rest.size() && (!scan.HasPrev || QKCanBreakBeforeRun(scan.Prev, true, rest[sp], unicode))) b = sp;
       }
       if (b == 0) {
@@ -455,9 +455,8 @@ void TQKLineBuilder::FormatText(int itemNo) {
         // A word wider than an empty line is cut after what fits, at least one
         // character (a whole cluster), never just before a soft hyphen.
         b = std::max<size_t>(fit, 1);
-        while (b > 1 && (rest[b] == kSoftHyphen ||
-                         (rest[b - 1] == kSoftHyphen &&
-                          static_cast<int64_t>(WidthOf(text, pos, b)) + hyphenWidth > avail)))
+        while (b > 1 && (rest[b] == kSoftHyphen || (rest[b - 1] == kSoftHyphen &&
+                                                    static_cast<int64_t>(WidthOf(text, pos, b)) + hyphenWidth > avail)))
           --b;
         while (b < rest.size() && rest[b] == kSoftHyphen) ++b;
         while (b < rest.size() && !TQKGraphicInterface::IsCharStart(rest, b, unicode)) ++b;
@@ -503,9 +502,8 @@ void TQKLineBuilder::FormatText(int itemNo) {
   }
   // The widest unbreakable piece widens the document's minimum width.
   FFonts.Apply(styleNo);
-  const int32_t widest = MeasureTo(text, text.size(), unicode)
-                             ? QKWidestUnbreakablePiece(text, FCoords.data(), unicode)
-                             : FGI.TextSize(FCanvas, text, unicode, false, false).cx;
+  const int32_t widest = MeasureTo(text, text.size(), unicode) ? QKWidestUnbreakablePiece(text, FCoords.data(), unicode)
+                                                               : FGI.TextSize(FCanvas, text, unicode, false, false).cx;
   FParaMinWidth = std::max(FParaMinWidth, widest);
 }
 
@@ -515,8 +513,8 @@ void TQKLineBuilder::FormatObject(int itemNo) {
     FormatTab(itemNo);
     return;
   }
-  const int32_t avail = std::max(0, Sat(static_cast<int64_t>(FData.TextWidth) - FLeftIndent - FRightIndent -
-                                        std::max(FFirstIndent, 0)));
+  const int32_t avail =
+      std::max(0, Sat(static_cast<int64_t>(FData.TextWidth) - FLeftIndent - FRightIndent - std::max(FFirstIndent, 0)));
   TQKItemSize size = FData.MeasureItem(itemNo, avail);
   FFonts.Invalidate();  // measuring may have changed the canvas font
   if (item.GetBoolValue(qkbpFloating)) {
@@ -540,8 +538,7 @@ void TQKLineBuilder::FormatObject(int itemNo) {
   }
   if (valign == qkvaMiddle) shift -= size.Height / 2;
   const bool hasContent = FData.DrawItems.Count() > FLineStart;
-  const bool fits = NoWrap() || !hasContent || FAfterMarker ||
-                    static_cast<int64_t>(FX) + size.Width <= FRightLimit;
+  const bool fits = NoWrap() || !hasContent || FAfterMarker || static_cast<int64_t>(FX) + size.Width <= FRightLimit;
   // An object wider than an empty line stays on that line.
   if (!fits) StartLine(itemNo, false, size.Width);
   int32_t ascent = Sat(static_cast<int64_t>(size.Height) - size.Descent + shift);
@@ -606,7 +603,8 @@ void TQKLineBuilder::FormatFloating(int itemNo, const TQKItemSize& size) {
   f->FloatHeight = std::max(size.Height, 0);
   f->FloatType = FData.GetItemVAlign(itemNo) == qkvaRight ? qkdifRight : qkdifLeft;
   const int64_t areaLeft = static_cast<int64_t>(FLeftMargin) + FLeftIndent;
-  const int64_t areaRight = std::max<int64_t>(areaLeft, static_cast<int64_t>(FLeftMargin) + FData.TextWidth - FRightIndent);
+  const int64_t areaRight =
+      std::max<int64_t>(areaLeft, static_cast<int64_t>(FLeftMargin) + FData.TextWidth - FRightIndent);
   int32_t y = startsLine ? FY : Sat(static_cast<int64_t>(FY) + FAscent + FDescent);
   int32_t li = Sat(areaLeft), w = 0;
   FFloats.AdjustLineSize(Sat(areaLeft), f->FloatWidth, Sat(areaRight), y, li, w, false, false, false, nullptr);
@@ -700,8 +698,8 @@ void TQKLineBuilder::FinishLine(bool paraEnd, bool wrapped) {
           if (!FLineItems[k].IsText) continue;
           anyText = true;
           textAsc = std::max<int64_t>(textAsc, FLineItems[k].Ascent);
-          textDesc = std::max<int64_t>(textDesc, FData.DrawItems.Get(FLineStart + static_cast<int>(k)).Height -
-                                                     FLineItems[k].Ascent);
+          textDesc = std::max<int64_t>(
+              textDesc, FData.DrawItems.Get(FLineStart + static_cast<int>(k)).Height - FLineItems[k].Ascent);
         }
         if (anyText) below = (textAsc + textDesc) * (std::min<int64_t>(p.LineSpacing, 100000) - 100) / 100;
       }
@@ -728,10 +726,18 @@ void TQKLineBuilder::FinishLine(bool paraEnd, bool wrapped) {
   for (size_t k = 0; k < FLineItems.size(); ++k) {
     TQKDrawLineInfo& d = FData.DrawItems.Get(FLineStart + static_cast<int>(k));
     switch (FLineItems[k].VAlign) {
-      case qkvaAbsTop: d.Top = Sat(lineTop); break;
-      case qkvaAbsBottom: d.Top = Sat(lineTop + lineHeight - d.Height); break;
-      case qkvaAbsMiddle: d.Top = Sat(lineTop + (lineHeight - d.Height) / 2); break;
-      default: d.Top = Sat(baseline - FLineItems[k].Ascent); break;
+      case qkvaAbsTop:
+        d.Top = Sat(lineTop);
+        break;
+      case qkvaAbsBottom:
+        d.Top = Sat(lineTop + lineHeight - d.Height);
+        break;
+      case qkvaAbsMiddle:
+        d.Top = Sat(lineTop + (lineHeight - d.Height) / 2);
+        break;
+      default:
+        d.Top = Sat(baseline - FLineItems[k].Ascent);
+        break;
     }
     if (FLineItems[k].SpansLine) {
       d.Top = Sat(lineTop);
@@ -749,18 +755,32 @@ void TQKLineBuilder::AlignLine(bool paraEnd) {
   TQKAlignment a = p.Alignment;
   if ((a == qkaJustify || a == qkaDistribute) && paraEnd) {
     switch (p.LastLineAlignment) {
-      case qkllaDefault: a = rtl ? qkaRight : qkaLeft; break;
-      case qkllaLeft: a = qkaLeft; break;
-      case qkllaRight: a = qkaRight; break;
-      case qkllaCenter: a = qkaCenter; break;
-      case qkllaJustify: break;
+      case qkllaDefault:
+        a = rtl ? qkaRight : qkaLeft;
+        break;
+      case qkllaLeft:
+        a = qkaLeft;
+        break;
+      case qkllaRight:
+        a = qkaRight;
+        break;
+      case qkllaCenter:
+        a = qkaCenter;
+        break;
+      case qkllaJustify:
+        break;
     }
   }
   const int32_t free = std::max(0, Sat(static_cast<int64_t>(FRightLimit) - LineEndX()));
   switch (a) {
-    case qkaLeft: break;
-    case qkaRight: ShiftLine(FLineStart, free); break;
-    case qkaCenter: ShiftLine(FLineStart, free / 2); break;
+    case qkaLeft:
+      break;
+    case qkaRight:
+      ShiftLine(FLineStart, free);
+      break;
+    case qkaCenter:
+      ShiftLine(FLineStart, free / 2);
+      break;
     case qkaJustify:
     case qkaDistribute:
       if (!JustifyLine(a == qkaDistribute, free) && rtl) ShiftLine(FLineStart, free);
@@ -809,8 +829,7 @@ bool TQKLineBuilder::JustifyLine(bool distribute, int32_t free) {
       FFonts.Apply(FData.GetItemStyle(d.ItemNo));
       const bool unicode = FData.GetItem(d.ItemNo).ItemOptions.Has(qkioUnicode);
       int32_t li = 0, ri = 0;
-      FGI.GetOutermostNonExpandableCharacters(FCanvas, s, unicode, false, false, i == firstText, i == lastText, li,
-                                              ri);
+      FGI.GetOutermostNonExpandableCharacters(FCanvas, s, unicode, false, false, i == firstText, i == lastText, li, ri);
       int64_t& c = counts[static_cast<size_t>(i - first)];
       if (i == firstText && li > 0 && c > 0) {
         d.SetLeftNoExpandIndex(li);
@@ -822,8 +841,7 @@ bool TQKLineBuilder::JustifyLine(bool distribute, int32_t free) {
       }
     }
   }
-  for (int i = first; i < n; ++i)
-    weight += counts[static_cast<size_t>(i - first)] * FData.DrawItems.Get(i).Height;
+  for (int i = first; i < n; ++i) weight += counts[static_cast<size_t>(i - first)] * FData.DrawItems.Get(i).Height;
   if (weight <= 0) return false;
   int64_t rest = free;
   for (int i = first; i < n; ++i) {

@@ -24,7 +24,7 @@ class TQKLineBuilder {
   int32_t MinDocWidth() const { return FMinDocWidth; }
 
  private:
-  struct TLineItem {  // per draw item of the open line
+  struct TLineItem {     // per draw item of the open line
     int32_t Ascent = 0;  // above the baseline (shift included)
     TQKVAlign VAlign = qkvaBaseline;
     bool IsText = false;
@@ -74,8 +74,8 @@ class TQKLineBuilder {
   int32_t WidthOf(std::u16string_view text, size_t pos, size_t count);
   // Moves a break candidate (relative to pos) back until a soft hyphen that ends the
   // line leaves room for its hyphen; never below 0.
-  size_t FitSoftHyphen(std::u16string_view text, size_t pos, size_t b, int32_t avail, int32_t hyphenWidth,
-                       bool unicode, bool anywhere);
+  size_t FitSoftHyphen(std::u16string_view text, size_t pos, size_t b, int32_t avail, int32_t hyphenWidth, bool unicode,
+                       bool anywhere);
   // The width of what must follow `run` (of item itemNo) on the same line because no
   // break is allowed between them: the start of the next text items up to their first
   // break opportunity. Stops counting once past `limit`. With nextWord, the first word of
@@ -130,14 +130,14 @@ class TQKLineBuilder {
   // The open line.
   bool FLineOpen = false;
   bool FLineNewPara = false;
-  bool FNoAlign = false;  // a full-line item placed itself
+  bool FNoAlign = false;   // a full-line item placed itself
   bool FLineBidi = false;  // the line shows right-to-left characters or bidi controls
-  int FLineStart = 0;  // first draw item of the line
+  int FLineStart = 0;      // first draw item of the line
   int FLineItemNo = -1;
   int32_t FParaNo = 0;
   int FLineParaFirst = -1, FLineParaScanned = -1;  // what LineParaFirstItem carries forward
-  int32_t FX = 0;          // next free x
-  int32_t FLineLeft = 0;   // left edge (first-line indent excluded)
+  int32_t FX = 0;                                  // next free x
+  int32_t FLineLeft = 0;                           // left edge (first-line indent excluded)
   int32_t FRightLimit = 0;
   int32_t FLeftIndent = 0, FRightIndent = 0, FFirstIndent = 0;
   int32_t FAscent = 0, FDescent = 0;

@@ -62,8 +62,8 @@ void TQKUniscribeGraphicInterface::GetTextExtentExPoint(plat::TCanvas& canvas, s
     throw EQuilletError("Character coordinates are not available from complex-script measuring");
   auto a = Analyse(canvas, str, unicode, true);
   if (!a) {
-    TQKWinGraphicInterface::GetTextExtentExPoint(canvas, str, maxExtent, unicode, bidi, ignoreSpecialChars, coords,
-                                                 fit, size);
+    TQKWinGraphicInterface::GetTextExtentExPoint(canvas, str, maxExtent, unicode, bidi, ignoreSpecialChars, coords, fit,
+                                                 size);
     return;
   }
   // Fit in logical order at cluster boundaries against maxExtent plus the special
@@ -101,19 +101,18 @@ void TQKUniscribeGraphicInterface::GetTextExtentExPoint(plat::TCanvas& canvas, s
     f = k;
   }
   TTextMetric tm;
-  size = TSize{plat::SaturateToInt32(std::max<int64_t>(0, fitSum - fitSpecial)), GetTextMetrics(canvas, tm) ? tm.tmHeight : 0};
+  size = TSize{plat::SaturateToInt32(std::max<int64_t>(0, fitSum - fitSpecial)),
+               GetTextMetrics(canvas, tm) ? tm.tmHeight : 0};
   fit = static_cast<int32_t>(std::min<size_t>(f, INT32_MAX));
 }
 
 std::unique_ptr<TCustomQKGlyphDXData> TQKUniscribeGraphicInterface::GetGlyphDX(
     plat::TCanvas& canvas, std::u16string_view str, int32_t spaceCount, int32_t extraSpaceWidth, bool unicode,
-    bool bidi, bool ignoreSpecialChars, bool needDX, bool needCoords, int32_t leftNoExpIndex,
-    int32_t rightNoExpIndex) {
+    bool bidi, bool ignoreSpecialChars, bool needDX, bool needCoords, int32_t leftNoExpIndex, int32_t rightNoExpIndex) {
   auto a = Analyse(canvas, str, unicode, ignoreSpecialChars);
   if (!a)
     return TQKWinGraphicInterface::GetGlyphDX(canvas, str, spaceCount, extraSpaceWidth, unicode, bidi,
-                                              ignoreSpecialChars, needDX, needCoords, leftNoExpIndex,
-                                              rightNoExpIndex);
+                                              ignoreSpecialChars, needDX, needCoords, leftNoExpIndex, rightNoExpIndex);
   const size_t n = str.size();
   auto data = std::make_unique<TQKUniscribeGlyphDXData>();
   std::vector<int32_t> amounts(n);
@@ -131,9 +130,8 @@ std::unique_ptr<TCustomQKGlyphDXData> TQKUniscribeGraphicInterface::GetGlyphDX(
   return data;
 }
 
-void TQKUniscribeGraphicInterface::TextOutWithDX(plat::TCanvas& canvas, int32_t x, int32_t y,
-                                                 std::u16string_view str, bool unicode, bool forMetafile,
-                                                 const TCustomQKGlyphDXData& data) {
+void TQKUniscribeGraphicInterface::TextOutWithDX(plat::TCanvas& canvas, int32_t x, int32_t y, std::u16string_view str,
+                                                 bool unicode, bool forMetafile, const TCustomQKGlyphDXData& data) {
   // The characters go to the canvas in logical order with their logical advances; the
   // reader of the record shapes them again with the same font service.
   if (!Analyse(canvas, str, unicode, true) && plat::NeedsShaping(str)) {
@@ -154,9 +152,9 @@ int32_t TQKUniscribeGraphicInterface::GetExpandableCharCount(plat::TCanvas& canv
 }
 
 void TQKUniscribeGraphicInterface::GetOutermostNonExpandableCharacters(plat::TCanvas& canvas, std::u16string_view str,
-                                                                       bool unicode, bool bidi,
-                                                                       bool ignoreSpecialChars, bool left, bool right,
-                                                                       int32_t& leftIndex, int32_t& rightIndex) {
+                                                                       bool unicode, bool bidi, bool ignoreSpecialChars,
+                                                                       bool left, bool right, int32_t& leftIndex,
+                                                                       int32_t& rightIndex) {
   auto a = Analyse(canvas, str, unicode, ignoreSpecialChars);
   if (!a) {
     TQKWinGraphicInterface::GetOutermostNonExpandableCharacters(canvas, str, unicode, bidi, ignoreSpecialChars, left,
@@ -179,10 +177,10 @@ void TQKUniscribeGraphicInterface::GetOutermostNonExpandableCharacters(plat::TCa
   }
 }
 
-bool TQKUniscribeGraphicInterface::GetCaretPositions(plat::TCanvas& canvas, std::u16string_view str,
-                                                     int32_t spaceCount, int32_t extraSpaceWidth, bool unicode,
-                                                     bool bidi, bool ignoreSpecialChars, int32_t* pcp,
-                                                     int32_t leftNoExpIndex, int32_t rightNoExpIndex) {
+bool TQKUniscribeGraphicInterface::GetCaretPositions(plat::TCanvas& canvas, std::u16string_view str, int32_t spaceCount,
+                                                     int32_t extraSpaceWidth, bool unicode, bool bidi,
+                                                     bool ignoreSpecialChars, int32_t* pcp, int32_t leftNoExpIndex,
+                                                     int32_t rightNoExpIndex) {
   auto a = Analyse(canvas, str, unicode, ignoreSpecialChars);
   if (!a)
     return TQKWinGraphicInterface::GetCaretPositions(canvas, str, spaceCount, extraSpaceWidth, unicode, bidi,

@@ -92,8 +92,7 @@ void TQKWinGraphicInterface::PlaceAdvances(std::u16string_view str, const int32_
   pcp[n] = n == 0 ? 0 : rtl(n - 1) ? pxl[n - 1] : pxr[n - 1];
 }
 
-void TQKWinGraphicInterface::TextOut(plat::TCanvas& canvas, int32_t x, int32_t y, std::u16string_view str, bool,
-                                     bool) {
+void TQKWinGraphicInterface::TextOut(plat::TCanvas& canvas, int32_t x, int32_t y, std::u16string_view str, bool, bool) {
   canvas.ExtTextOut(TPoint{x, y}, 0, nullptr, str, nullptr);
 }
 
@@ -180,8 +179,7 @@ void TQKWinGraphicInterface::GetTextExtentExPoint(plat::TCanvas& canvas, std::u1
 
 std::unique_ptr<TCustomQKGlyphDXData> TQKWinGraphicInterface::GetGlyphDX(
     plat::TCanvas& canvas, std::u16string_view str, int32_t spaceCount, int32_t extraSpaceWidth, bool unicode,
-    bool bidi, bool ignoreSpecialChars, bool needDX, bool needCoords, int32_t leftNoExpIndex,
-    int32_t rightNoExpIndex) {
+    bool bidi, bool ignoreSpecialChars, bool needDX, bool needCoords, int32_t leftNoExpIndex, int32_t rightNoExpIndex) {
   auto data = std::make_unique<TQKWinGlyphDXData>();
   const size_t n = str.size();
   std::vector<int32_t> dx(n);
@@ -203,8 +201,8 @@ std::unique_ptr<TCustomQKGlyphDXData> TQKWinGraphicInterface::GetGlyphDX(
   return data;
 }
 
-void TQKWinGraphicInterface::TextOutWithDX(plat::TCanvas& canvas, int32_t x, int32_t y, std::u16string_view str,
-                                           bool, bool, const TCustomQKGlyphDXData& data) {
+void TQKWinGraphicInterface::TextOutWithDX(plat::TCanvas& canvas, int32_t x, int32_t y, std::u16string_view str, bool,
+                                           bool, const TCustomQKGlyphDXData& data) {
   // The advances already hold any character extra: the canvas's is off for the call.
   TCharExtraGuard guard(canvas, 0);
   const int32_t* dx = data.PDX.size() == str.size() && !str.empty() ? data.PDX.data() : nullptr;
@@ -222,17 +220,16 @@ int32_t TQKWinGraphicInterface::GetExpandableCharCount(plat::TCanvas& canvas, st
 }
 
 void TQKWinGraphicInterface::GetOutermostNonExpandableCharacters(plat::TCanvas& canvas, std::u16string_view str,
-                                                                 bool unicode, bool bidi, bool ignoreSpecialChars,
-                                                                 bool, bool right, int32_t& leftIndex,
-                                                                 int32_t& rightIndex) {
+                                                                 bool unicode, bool bidi, bool ignoreSpecialChars, bool,
+                                                                 bool right, int32_t& leftIndex, int32_t& rightIndex) {
   leftIndex = -1;
   rightIndex = -1;
   if (str.empty() || !right) return;
   const size_t n = str.size();
   std::vector<int32_t> dx(n), pxl(n), pxr(n);
   PlacementAdvances(canvas, str, unicode, ignoreSpecialChars, dx.data());
-  PlaceAdvances(str, dx.data(), bidi, (canvas.State().TextAlign & kQKTextAlignRtlReading) != 0, pxl.data(), pxr.data(), nullptr,
-                nullptr);
+  PlaceAdvances(str, dx.data(), bidi, (canvas.State().TextAlign & kQKTextAlignRtlReading) != 0, pxl.data(), pxr.data(),
+                nullptr, nullptr);
   int32_t best = INT32_MIN;
   for (size_t i = 0; i < n; ++i)
     if (dx[i] != 0 && IsCharStart(str, i, unicode) && pxr[i] > best) {
@@ -248,8 +245,8 @@ bool TQKWinGraphicInterface::GetCaretPositions(plat::TCanvas& canvas, std::u16st
   const size_t n = str.size();
   std::vector<int32_t> dx(n), pxl(n), pxr(n), amounts(n);
   PlacementAdvances(canvas, str, unicode, ignoreSpecialChars, dx.data());
-  PlaceAdvances(str, dx.data(), bidi, (canvas.State().TextAlign & kQKTextAlignRtlReading) != 0, pxl.data(), pxr.data(), pcp,
-                nullptr);
+  PlaceAdvances(str, dx.data(), bidi, (canvas.State().TextAlign & kQKTextAlignRtlReading) != 0, pxl.data(), pxr.data(),
+                pcp, nullptr);
   JustificationAmounts(str, dx.data(), spaceCount, extraSpaceWidth, leftNoExpIndex, rightNoExpIndex, unicode,
                        amounts.data());
   ApplyAmountsToCoords(n, amounts.data(), pxl.data(), pxr.data(), pcp);
@@ -258,8 +255,7 @@ bool TQKWinGraphicInterface::GetCaretPositions(plat::TCanvas& canvas, std::u16st
 
 bool TQKWinGraphicInterface::DoesTextOutSupportSpacing(size_t, bool bidi) { return !bidi; }
 
-bool TQKWinGraphicInterface::PreferMaxFit(plat::TCanvas&, bool, bool useFormatCanvas, size_t length,
-                                          int32_t estimFit) {
+bool TQKWinGraphicInterface::PreferMaxFit(plat::TCanvas&, bool, bool useFormatCanvas, size_t length, int32_t estimFit) {
   size_t est = estimFit < 2 ? 1 : static_cast<size_t>(estimFit);
   return useFormatCanvas && length / est < 6;
 }

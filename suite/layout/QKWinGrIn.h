@@ -24,8 +24,8 @@ class TQKWinGraphicInterface : public TQKGraphicInterface {
   bool GetOutlineTextMetrics(plat::TCanvas& canvas, TOutlineTextMetric& metrics) override;
   bool GetTextMetrics(plat::TCanvas& canvas, TTextMetric& metrics) override;
   bool FontHasLigationGlyphs(plat::TCanvas& canvas) override;
-  void GetTextExtentExPoint(plat::TCanvas& canvas, std::u16string_view str, int32_t maxExtent, bool unicode,
-                            bool bidi, bool ignoreSpecialChars, int32_t* coords, int32_t& fit, TSize& size) override;
+  void GetTextExtentExPoint(plat::TCanvas& canvas, std::u16string_view str, int32_t maxExtent, bool unicode, bool bidi,
+                            bool ignoreSpecialChars, int32_t* coords, int32_t& fit, TSize& size) override;
   std::unique_ptr<TCustomQKGlyphDXData> GetGlyphDX(plat::TCanvas& canvas, std::u16string_view str, int32_t spaceCount,
                                                    int32_t extraSpaceWidth, bool unicode, bool bidi,
                                                    bool ignoreSpecialChars, bool needDX, bool needCoords,

@@ -6,8 +6,8 @@
 #include "suite/model/QKErrors.h"
 #include "suite/model/QKItemRegistry.h"
 #include "suite/model/QKMarkerList.h"
-#include "suite/model/QKSeqItemList.h"
 #include "suite/model/QKRectItems.h"
+#include "suite/model/QKSeqItemList.h"
 #include "suite/model/QKStyle.h"
 #include "suite/model/QKTextStorage.h"
 #include "suite/model/QKUnusedStyles.h"
@@ -20,9 +20,7 @@ constexpr int32_t kMaxSpacesInTab = 64;
 // The flags that describe how an item starts its line.
 constexpr TQKItemOptions kLineStartFlags{qkioSameAsPrev, qkioBR, qkioPageBreakBefore, qkioClearLeft, qkioClearRight};
 
-[[noreturn]] void BadItemIndex(int itemNo) {
-  throw EQuilletError("Invalid item index - " + std::to_string(itemNo));
-}
+[[noreturn]] void BadItemIndex(int itemNo) { throw EQuilletError("Invalid item index - " + std::to_string(itemNo)); }
 
 [[noreturn]] void NilParameter() { throw EQuilletError("Parameter can't be NIL"); }
 
@@ -235,8 +233,8 @@ void TCustomQKData::GetBreakInfo(int itemNo, TQKStyleLength& width, TQKBreakStyl
   tag = b.Tag;
 }
 
-void TCustomQKData::GetPictureInfo(int itemNo, std::string& name, const TQKAbstractGraphic*& graphic,
-                                   TQKVAlign& valign, std::u16string& tag) const {
+void TCustomQKData::GetPictureInfo(int itemNo, std::string& name, const TQKAbstractGraphic*& graphic, TQKVAlign& valign,
+                                   std::u16string& tag) const {
   const auto& g = ItemAs<TQKGraphicItemInfo>(GetItem(itemNo), "a picture");
   name = g.ItemText;
   graphic = g.Image.get();
@@ -431,8 +429,7 @@ void TCustomQKData::AddNLRTag(std::string raw, int32_t styleNo, int32_t paraNo, 
 void TCustomQKData::AddNLWTag(std::u16string_view text, int32_t styleNo, int32_t paraNo, std::u16string tag) {
   if (styleNo < 0) styleNo = kQKDefaultTextStyleNo;
   const TFontInfo& font = FStyle.TextStyles.GetItem(GetActualStyleEx(styleNo, EffectivePara(FItems, paraNo)));
-  AddNLRTag(font.Unicode ? QKUnicodeToRaw(text) : QKUnicodeToAnsi(text, FStyle, font), styleNo, paraNo,
-            std::move(tag));
+  AddNLRTag(font.Unicode ? QKUnicodeToRaw(text) : QKUnicodeToAnsi(text, FStyle, font), styleNo, paraNo, std::move(tag));
 }
 
 void TCustomQKData::AddNLATag(std::string_view text, int32_t styleNo, int32_t paraNo, std::u16string tag) {
@@ -442,8 +439,7 @@ void TCustomQKData::AddNLATag(std::string_view text, int32_t styleNo, int32_t pa
             std::move(tag));
 }
 
-void TCustomQKData::AddTextItemW(std::u16string_view text, int32_t styleNo, int32_t paraNo, bool br,
-                                 bool pageBreak) {
+void TCustomQKData::AddTextItemW(std::u16string_view text, int32_t styleNo, int32_t paraNo, bool br, bool pageBreak) {
   auto item = std::make_unique<TQKTextItemInfo>(styleNo);
   item->ParaNo = paraNo;
   const TFontInfo& font = FStyle.TextStyles.GetItem(GetActualStyleEx(styleNo, EffectivePara(FItems, paraNo)));
@@ -538,9 +534,13 @@ void TCustomQKData::AddTextNLW(std::u16string_view text, int32_t styleNo, int32_
         endLine(asSingleParagraph ? Start::LineBreak : Start::NewPara);
         break;
       }
-      case u'\u2029': endLine(Start::NewPara); break;
+      case u'\u2029':
+        endLine(Start::NewPara);
+        break;
       case u'\v':
-      case u'\u2028': endLine(Start::LineBreak); break;
+      case u'\u2028':
+        endLine(Start::LineBreak);
+        break;
       case u'\f':
         // A page break starts a paragraph at the next item.
         flushRun();
@@ -548,7 +548,8 @@ void TCustomQKData::AddTextNLW(std::u16string_view text, int32_t styleNo, int32_
         pageBreak = SupportsPageBreaks();
         lineHasItem = false;
         break;
-      default: run.push_back(c);
+      default:
+        run.push_back(c);
     }
   }
   flushRun();
@@ -886,8 +887,7 @@ int TCustomQKData::GetCheckpointItemNo(const TQKCPInfo* cp) const {
   if (!cp) NilParameter();
   if (cp == FNotAddedCP.get()) return -1;
   int itemNo = GetItemNo(cp->ItemInfo);
-  if (itemNo < 0 || GetItem(itemNo).Checkpoint.get() != cp)
-    throw EQuilletError("Invalid checkpoint data");
+  if (itemNo < 0 || GetItem(itemNo).Checkpoint.get() != cp) throw EQuilletError("Invalid checkpoint data");
   return itemNo;
 }
 

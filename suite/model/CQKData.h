@@ -30,9 +30,9 @@ enum TQKStyleTemplateInsertMode : uint8_t { qkstimUseTargetStyleTemplates, qksti
 
 // A host's answer to a hyperlink a reader found: it sets the item's tag and may change
 // the item's style.
-using TQKReadHyperlinkEvent = std::function<void(TCustomQKData& sender, std::u16string_view target,
-                                                 std::u16string_view extras, TQKReadFormat format,
-                                                 int32_t& styleNo, std::u16string& tag)>;
+using TQKReadHyperlinkEvent =
+    std::function<void(TCustomQKData& sender, std::u16string_view target, std::u16string_view extras,
+                       TQKReadFormat format, int32_t& styleNo, std::u16string& tag)>;
 
 class TCustomQKData {
  public:
@@ -132,8 +132,8 @@ class TCustomQKData {
                       std::u16string& tag) const;
   void GetBulletInfo(int itemNo, std::string& name, int32_t& imageIndex, int32_t& imageListTag,
                      std::u16string& tag) const;
-  void GetHotspotInfo(int itemNo, std::string& name, int32_t& imageIndex, int32_t& hotImageIndex,
-                      int32_t& imageListTag, std::u16string& tag) const;
+  void GetHotspotInfo(int itemNo, std::string& name, int32_t& imageIndex, int32_t& hotImageIndex, int32_t& imageListTag,
+                      std::u16string& tag) const;
   void GetTextInfo(int itemNo, std::u16string& text, std::u16string& tag) const;
 
   // ---- building (items are appended at the end) ----
@@ -169,13 +169,11 @@ class TCustomQKData {
   void AddBreakEx(TQKStyleLength width, TQKBreakStyle style, TColor color) { AddBreakExTag(width, style, color, {}); }
   void AddBreakTag(std::u16string tag) { AddBreakExTag(1, qkbsLine, clNone, std::move(tag)); }
   void AddBreak() { AddBreakExTag(1, qkbsLine, clNone, {}); }
-  void AddPictureExTag(std::string name, TQKGraphicPtr picture, int32_t paraNo, TQKVAlign valign,
-                       std::u16string tag);
+  void AddPictureExTag(std::string name, TQKGraphicPtr picture, int32_t paraNo, TQKVAlign valign, std::u16string tag);
   void AddPictureEx(std::string name, TQKGraphicPtr picture, int32_t paraNo, TQKVAlign valign) {
     AddPictureExTag(std::move(name), std::move(picture), paraNo, valign, {});
   }
-  void AddHotPictureTag(std::string name, TQKGraphicPtr picture, int32_t paraNo, TQKVAlign valign,
-                        std::u16string tag);
+  void AddHotPictureTag(std::string name, TQKGraphicPtr picture, int32_t paraNo, TQKVAlign valign, std::u16string tag);
   void AddHotPicture(std::string name, TQKGraphicPtr picture, int32_t paraNo, TQKVAlign valign) {
     AddHotPictureTag(std::move(name), std::move(picture), paraNo, valign, {});
   }

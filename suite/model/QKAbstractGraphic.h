@@ -15,9 +15,9 @@ class TQKAbstractGraphic {
   // Same class and same content.
   virtual bool IsEqual(const TQKAbstractGraphic& other) const = 0;
   virtual bool IsEmpty() const = 0;
-  virtual bool IsVector() const { return false; }     // a metafile
-  virtual bool IsResizable() const { return true; }   // false for icons
-  virtual int32_t Width() const = 0;                  // pixels at the reference resolution
+  virtual bool IsVector() const { return false; }    // a metafile
+  virtual bool IsResizable() const { return true; }  // false for icons
+  virtual int32_t Width() const = 0;                 // pixels at the reference resolution
   virtual int32_t Height() const = 0;
 };
 

@@ -29,7 +29,8 @@ long double ReadLength(std::string_view value) {
   auto v = plat::ParseFloat(value);
   // Page lengths beyond a kilometre are damage, not a page; refuse them before they
   // overflow a later conversion to twips or pixels.
-  if (!v || std::fabs(*v) > 1e9) throw plat::EConvertError("'" + std::string(value) + "' is not a valid floating point value");
+  if (!v || std::fabs(*v) > 1e9)
+    throw plat::EConvertError("'" + std::string(value) + "' is not a valid floating point value");
   return *v;
 }
 
@@ -62,7 +63,8 @@ void TQKDocParameters::ResetLayout() {
 void TQKDocParameters::ConvertToUnits(TQKUnits newUnits) {
   if (newUnits == Units) return;
   long double to = QKUnitsPerInch(newUnits), from = QKUnitsPerInch(Units);
-  for (TQKLength* v : {&PageWidth, &PageHeight, &LeftMargin, &RightMargin, &TopMargin, &BottomMargin, &HeaderY, &FooterY})
+  for (TQKLength* v :
+       {&PageWidth, &PageHeight, &LeftMargin, &RightMargin, &TopMargin, &BottomMargin, &HeaderY, &FooterY})
     *v = *v * to / from;
   Units = newUnits;
 }
@@ -108,7 +110,8 @@ std::vector<std::string> TQKDocParameters::GetQKFLines() const {
   if (MirrorMargins) lines.push_back("MirrorMargins=1");
   if (FacingPages) lines.push_back("FacingPages=1");
   if (TitlePage) lines.push_back("TitlePage=1");
-  const std::pair<const char*, const std::u16string*> strs[] = {{"Author", &Author}, {"Title", &Title}, {"Comments", &Comments}};
+  const std::pair<const char*, const std::u16string*> strs[] = {
+      {"Author", &Author}, {"Title", &Title}, {"Comments", &Comments}};
   for (const auto& [name, value] : strs)
     if (!value->empty()) lines.push_back(std::string(name) + "=" + EscapeLineBreaks(plat::Utf16ToUtf8(*value)));
   return lines;
@@ -165,8 +168,10 @@ void TQKDocParameters::ReadProperyFromString(std::string_view line, bool utf8) {
 std::string EscapeLineBreaks(std::string_view s) {
   std::string out(s);
   for (char& c : out) {
-    if (c == '\r') c = '\x01';
-    else if (c == '\n') c = '\x02';
+    if (c == '\r')
+      c = '\x01';
+    else if (c == '\n')
+      c = '\x02';
   }
   return out;
 }
@@ -174,8 +179,10 @@ std::string EscapeLineBreaks(std::string_view s) {
 std::string UnescapeLineBreaks(std::string_view s) {
   std::string out(s);
   for (char& c : out) {
-    if (c == '\x01') c = '\r';
-    else if (c == '\x02') c = '\n';
+    if (c == '\x01')
+      c = '\r';
+    else if (c == '\x02')
+      c = '\n';
   }
   return out;
 }

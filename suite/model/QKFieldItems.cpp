@@ -40,8 +40,8 @@ void QKDeletePrintFieldFromList(TCustomQKData& doc, TCustomQKItemInfo& item) {
   list.erase(std::remove(list.begin(), list.end(), &item), list.end());
 }
 
-TCustomQKPageNumberItemInfo::TCustomQKPageNumberItemInfo(TCustomQKData* doc, std::u16string text,
-                                                         int32_t textStyleNo, TQKPageNumberType type)
+TCustomQKPageNumberItemInfo::TCustomQKPageNumberItemInfo(TCustomQKData* doc, std::u16string text, int32_t textStyleNo,
+                                                         TQKPageNumberType type)
     : TCustomQKFieldItemInfo(doc, std::move(text), textStyleNo) {
   NumberType = type;
 }

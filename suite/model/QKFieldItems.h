@@ -31,8 +31,7 @@ class TCustomQKPageNumberItemInfo : public TCustomQKFieldItemInfo {
   std::u16string GetTextForPrinting(int32_t pageCount, int32_t pageNo) override;
 
  protected:
-  TCustomQKPageNumberItemInfo(TCustomQKData* doc, std::u16string text, int32_t textStyleNo,
-                              TQKPageNumberType type);
+  TCustomQKPageNumberItemInfo(TCustomQKData* doc, std::u16string text, int32_t textStyleNo, TQKPageNumberType type);
   virtual std::u16string PrintingText(int32_t pageCount, int32_t pageNo) const = 0;
 };
 

@@ -23,8 +23,7 @@ bool TCustomQKFontInfo::IsEqual(const TCustomQKFontInfo& o, TQKFontInfoPropertie
   // Cheap integer comparisons first: most candidates differ in size or colour.
   return Same(ig, qkfiSize, SizeDouble, o.SizeDouble) && Same(ig, qkfiColor, Color, o.Color) &&
          Same(ig, qkfiCharset, Charset, o.Charset) && SameBit(ig, qkfiBold, Style, o.Style, fsBold) &&
-         SameBit(ig, qkfiItalic, Style, o.Style, fsItalic) &&
-         SameBit(ig, qkfiUnderline, Style, o.Style, fsUnderline) &&
+         SameBit(ig, qkfiItalic, Style, o.Style, fsItalic) && SameBit(ig, qkfiUnderline, Style, o.Style, fsUnderline) &&
          SameBit(ig, qkfiStrikeout, Style, o.Style, fsStrikeOut) &&
          SameBit(ig, qkfiStrikeout, StyleEx, o.StyleEx, qkfsDoubleStrikeOut) &&
          SameBit(ig, qkfiOverline, StyleEx, o.StyleEx, qkfsOverline) &&
@@ -36,9 +35,8 @@ bool TCustomQKFontInfo::IsEqual(const TCustomQKFontInfo& o, TQKFontInfoPropertie
          SameBit(ig, qkfiHidden, Options, o.Options, qkteoHidden) &&
          SameBit(ig, qkfiRTFCode, Options, o.Options, qkteoRTFCode) &&
          SameBit(ig, qkfiHTMLCode, Options, o.Options, qkteoHTMLCode) &&
-         (ig.Has(qkfiDocXCode) ||
-          (Options & TQKTextOptions{qkteoDocXCode, qkteoDocXInRunCode}) ==
-              (o.Options & TQKTextOptions{qkteoDocXCode, qkteoDocXInRunCode})) &&
+         (ig.Has(qkfiDocXCode) || (Options & TQKTextOptions{qkteoDocXCode, qkteoDocXInRunCode}) ==
+                                      (o.Options & TQKTextOptions{qkteoDocXCode, qkteoDocXInRunCode})) &&
          Same(ig, qkfiCharScale, CharScale, o.CharScale) && Same(ig, qkfiCharSpacing, CharSpacing, o.CharSpacing) &&
          Same(ig, qkfiBiDiMode, BiDiMode, o.BiDiMode) &&
          Same(ig, qkfiSubSuperScriptType, SubSuperScriptType, o.SubSuperScriptType) &&
@@ -53,12 +51,11 @@ bool TCustomQKFontInfo::IsSimpleEqual(const TCustomQKInfo& other, bool, bool) co
   auto* o = dynamic_cast<const TCustomQKFontInfo*>(&other);
   if (!o) return false;
   return SizeDouble == o->SizeDouble && Charset == o->Charset && Style == o->Style && StyleEx == o->StyleEx &&
-         SameFaceName(FontName, o->FontName) && VShift == o->VShift && Color == o->Color &&
-         BackColor == o->BackColor && HoverColor == o->HoverColor && HoverEffects == o->HoverEffects &&
-         HoverBackColor == o->HoverBackColor && HoverUnderlineColor == o->HoverUnderlineColor &&
-         JumpCursor == o->JumpCursor && Protection == o->Protection && Options == o->Options &&
-         CharScale == o->CharScale && CharSpacing == o->CharSpacing && BiDiMode == o->BiDiMode &&
-         SubSuperScriptType == o->SubSuperScriptType && UnderlineType == o->UnderlineType &&
+         SameFaceName(FontName, o->FontName) && VShift == o->VShift && Color == o->Color && BackColor == o->BackColor &&
+         HoverColor == o->HoverColor && HoverEffects == o->HoverEffects && HoverBackColor == o->HoverBackColor &&
+         HoverUnderlineColor == o->HoverUnderlineColor && JumpCursor == o->JumpCursor && Protection == o->Protection &&
+         Options == o->Options && CharScale == o->CharScale && CharSpacing == o->CharSpacing &&
+         BiDiMode == o->BiDiMode && SubSuperScriptType == o->SubSuperScriptType && UnderlineType == o->UnderlineType &&
          UnderlineColor == o->UnderlineColor;
 }
 

@@ -100,9 +100,9 @@ class TCustomQKFontInfo : public TCustomFontOrParaQKInfo, public TQKFontInfoData
 
 class TFontInfo : public TCustomQKFontInfo {
  public:
-  int32_t NextStyleNo = -1;  // style of text typed after this style
-  bool Unicode = false;      // text of this style is stored as UTF-16
-  bool Jump = false;         // text of this style is a hyperlink
+  int32_t NextStyleNo = -1;                  // style of text typed after this style
+  bool Unicode = false;                      // text of this style is stored as UTF-16
+  bool Jump = false;                         // text of this style is a hyperlink
   TQKFontInfoProperties ModifiedProperties;  // relative to the style template
 
   const char* ClassName() const override { return "TFontInfo"; }

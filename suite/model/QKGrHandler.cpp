@@ -13,9 +13,9 @@ using namespace plat;
 namespace {
 
 // The graphic classes a stored name may resolve to.
-const TQKGraphicClass* const kRegisteredClasses[] = {&TQKBitmapGraphic::Class_, &TQKIconGraphic::Class_,
+const TQKGraphicClass* const kRegisteredClasses[] = {&TQKBitmapGraphic::Class_,   &TQKIconGraphic::Class_,
                                                      &TQKMetafileGraphic::Class_, &TQKWICImage::Class_,
-                                                     &TQKJpegGraphic::Class_, &TQKPngGraphic::Class_};
+                                                     &TQKJpegGraphic::Class_,     &TQKPngGraphic::Class_};
 
 bool SameText(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -88,10 +88,14 @@ TQKGraphicType TQKGraphicHandler::GetStreamGraphicType(std::istream& stream) {
 TQKGraphicType TQKGraphicHandler::GetGraphicType(const TQKGraphic& g) const {
   if (const auto* wic = dynamic_cast<const TQKWICImage*>(&g)) {
     switch (wic->ImageFormat()) {
-      case TQKImageFormat::ifBmp: return qkgtBitmap;
-      case TQKImageFormat::ifPng: return qkgtPNG;
-      case TQKImageFormat::ifJpeg: return qkgtJPEG;
-      default: return qkgtOther;
+      case TQKImageFormat::ifBmp:
+        return qkgtBitmap;
+      case TQKImageFormat::ifPng:
+        return qkgtPNG;
+      case TQKImageFormat::ifJpeg:
+        return qkgtJPEG;
+      default:
+        return qkgtOther;
     }
   }
   const TQKGraphicClass* c = &g.Class();
@@ -163,12 +167,13 @@ std::unique_ptr<TQKGraphic> TQKGraphicHandler::LoadFromFile(const std::string& p
   if (!in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(size))) return nullptr;
   // The class the extension names first, then whatever the content is.
   std::string ext = std::filesystem::path(path).extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  const TQKGraphicClass* byExt = ext == ".bmp" || ext == ".dib"   ? FClasses[qkgtBitmap]
-                                 : ext == ".ico"                  ? FClasses[qkgtIcon]
-                                 : ext == ".emf" || ext == ".wmf" ? FClasses[qkgtMetafile]
-                                 : ext == ".jpg" || ext == ".jpeg" ? FClasses[qkgtJPEG]
-                                 : ext == ".png"                  ? FClasses[qkgtPNG]
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const TQKGraphicClass* byExt = ext == ".bmp" || ext == ".dib"                     ? FClasses[qkgtBitmap]
+                                 : ext == ".ico"                                    ? FClasses[qkgtIcon]
+                                 : ext == ".emf" || ext == ".wmf"                   ? FClasses[qkgtMetafile]
+                                 : ext == ".jpg" || ext == ".jpeg"                  ? FClasses[qkgtJPEG]
+                                 : ext == ".png"                                    ? FClasses[qkgtPNG]
                                  : ext == ".gif" || ext == ".tif" || ext == ".tiff" ? &TQKWICImage::Class_
                                                                                     : nullptr;
   if (byExt) {
@@ -272,10 +277,22 @@ std::unique_ptr<TQKBitmapGraphic> TQKGraphicHandler::ExtractBitmapFromMetafile(c
   std::unique_ptr<TQKBitmapGraphic> result;
   for (const TEmfRecordView& r : reader.Records()) {
     switch (r.Type) {
-      case EMR_HEADER: case EMR_SETWINDOWEXTEX: case EMR_SETWINDOWORGEX: case EMR_SETVIEWPORTEXTEX: case EMR_EOF:
-      case EMR_SETMAPMODE: case EMR_SETSTRETCHBLTMODE: case EMR_SETTEXTCOLOR: case EMR_SETBKCOLOR: case EMR_SAVEDC:
-      case EMR_RESTOREDC: case EMR_SELECTOBJECT: case EMR_SELECTPALETTE: case EMR_GDICOMMENT:
-      case EMR_EXTSELECTCLIPRGN: case EMR_SETICMMODE:
+      case EMR_HEADER:
+      case EMR_SETWINDOWEXTEX:
+      case EMR_SETWINDOWORGEX:
+      case EMR_SETVIEWPORTEXTEX:
+      case EMR_EOF:
+      case EMR_SETMAPMODE:
+      case EMR_SETSTRETCHBLTMODE:
+      case EMR_SETTEXTCOLOR:
+      case EMR_SETBKCOLOR:
+      case EMR_SAVEDC:
+      case EMR_RESTOREDC:
+      case EMR_SELECTOBJECT:
+      case EMR_SELECTPALETTE:
+      case EMR_GDICOMMENT:
+      case EMR_EXTSELECTCLIPRGN:
+      case EMR_SETICMMODE:
         break;
       case EMR_BITBLT: {
         // Only a blit without a source bitmap draws no picture; one with a source is

@@ -79,13 +79,16 @@ bool TQKGraphic::IsEqual(const TQKAbstractGraphic& other) const {
 
 bool TQKBitmapGraphic::LoadFromBytes(TBytes data) {
   FBitmap = TBitmap();
-  bool ok = data.size() >= 2 && data[0] == 'B' && data[1] == 'M' ? DecodeBmp(data, FBitmap) : ReadPackedDib(data, FBitmap);
+  bool ok =
+      data.size() >= 2 && data[0] == 'B' && data[1] == 'M' ? DecodeBmp(data, FBitmap) : ReadPackedDib(data, FBitmap);
   if (!ok) FBitmap = TBitmap();
   SetContent(FBitmap, ok);
   return ok;
 }
 
-std::vector<uint8_t> TQKBitmapGraphic::SaveToBytes() const { return FBitmap.Empty() ? std::vector<uint8_t>{} : EncodeBmp(FBitmap); }
+std::vector<uint8_t> TQKBitmapGraphic::SaveToBytes() const {
+  return FBitmap.Empty() ? std::vector<uint8_t>{} : EncodeBmp(FBitmap);
+}
 
 bool TQKIconGraphic::LoadFromBytes(TBytes data) {
   FData.clear();
@@ -165,11 +168,17 @@ bool TQKWICImage::Decode(TBitmap& out) const { return DecodeImage(FData, out) !=
 
 std::string TQKWICImage::Extension() const {
   switch (FFormat) {
-    case TQKImageFormat::ifBmp: return "bmp";
-    case TQKImageFormat::ifPng: return "png";
-    case TQKImageFormat::ifJpeg: return "jpg";
-    case TQKImageFormat::ifGif: return "gif";
-    case TQKImageFormat::ifTiff: return "tif";
-    default: return "";
+    case TQKImageFormat::ifBmp:
+      return "bmp";
+    case TQKImageFormat::ifPng:
+      return "png";
+    case TQKImageFormat::ifJpeg:
+      return "jpg";
+    case TQKImageFormat::ifGif:
+      return "gif";
+    case TQKImageFormat::ifTiff:
+      return "tif";
+    default:
+      return "";
   }
 }

@@ -50,16 +50,21 @@ bool TCustomQKItemInfo::GetBoolValue(TQKItemBoolProperty prop) const {
     case qkbpValid:
     case qkbpRequiresQKFLines:
     case qkbpSwitchToAssStyleNo:
-    case qkbpDocXInRun: return true;
-    default: return false;
+    case qkbpDocXInRun:
+      return true;
+    default:
+      return false;
   }
 }
 
 bool TCustomQKItemInfo::GetBoolValueEx(TQKItemBoolPropertyEx prop, const TQKStyle& style) const {
   switch (prop) {
-    case qkbpPrintToBMP: return true;
-    case qkbpPrintToBMPIfNoMetafiles: return GetBoolValueEx(qkbpPrintToBMP, style);
-    default: return false;
+    case qkbpPrintToBMP:
+      return true;
+    case qkbpPrintToBMPIfNoMetafiles:
+      return GetBoolValueEx(qkbpPrintToBMP, style);
+    default:
+      return false;
   }
 }
 
@@ -68,26 +73,38 @@ bool TCustomQKItemInfo::SetExtraIntProperty(TQKExtraItemProperty, int32_t) { ret
 
 bool TCustomQKItemInfo::GetExtraStrProperty(TQKExtraItemStrProperty prop, std::u16string& value) const {
   switch (prop) {
-    case qkespHint: value = Hint; return true;
-    case qkespTag: value = Tag; return true;
-    default: return false;
+    case qkespHint:
+      value = Hint;
+      return true;
+    case qkespTag:
+      value = Tag;
+      return true;
+    default:
+      return false;
   }
 }
 
 bool TCustomQKItemInfo::SetExtraStrProperty(TQKExtraItemStrProperty prop, std::u16string_view value) {
   switch (prop) {
-    case qkespHint: Hint = value; return true;
-    case qkespTag: Tag = value; return true;
-    default: return false;
+    case qkespHint:
+      Hint = value;
+      return true;
+    case qkespTag:
+      Tag = value;
+      return true;
+    default:
+      return false;
   }
 }
 
 bool TCustomQKItemInfo::GetExtraIntPropertyEx(int32_t prop, int32_t& value) const {
-  return prop > qkepUnknown && prop <= qkepVAlign && GetExtraIntProperty(static_cast<TQKExtraItemProperty>(prop), value);
+  return prop > qkepUnknown && prop <= qkepVAlign &&
+         GetExtraIntProperty(static_cast<TQKExtraItemProperty>(prop), value);
 }
 
 bool TCustomQKItemInfo::SetExtraIntPropertyEx(int32_t prop, int32_t value) {
-  return prop > qkepUnknown && prop <= qkepVAlign && SetExtraIntProperty(static_cast<TQKExtraItemProperty>(prop), value);
+  return prop > qkepUnknown && prop <= qkepVAlign &&
+         SetExtraIntProperty(static_cast<TQKExtraItemProperty>(prop), value);
 }
 
 bool TQKTextItemInfo::GetBoolValueEx(TQKItemBoolPropertyEx prop, const TQKStyle& style) const {
@@ -95,11 +112,14 @@ bool TQKTextItemInfo::GetBoolValueEx(TQKItemBoolPropertyEx prop, const TQKStyle&
   switch (prop) {
     case qkbpJump:
     case qkbpAllowsFocus:
-    case qkbpXORFocus: return font.Jump;
+    case qkbpXORFocus:
+      return font.Jump;
     case qkbpHotColdJump:
       return font.Jump && (font.HoverColor != clNone || font.HoverBackColor != clNone ||
                            font.HoverEffects.Has(qkheUnderline) || font.HoverUnderlineColor != clNone);
-    case qkbpActualPrintSize: return true;
-    default: return TCustomQKItemInfo::GetBoolValueEx(prop, style);
+    case qkbpActualPrintSize:
+      return true;
+    default:
+      return TCustomQKItemInfo::GetBoolValueEx(prop, style);
   }
 }

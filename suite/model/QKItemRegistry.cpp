@@ -49,15 +49,24 @@ void RegisterItemClass(int32_t styleNo, TQKItemClass itemClass) {
 std::unique_ptr<TCustomQKItemInfo> CreateItemOfStyle(int32_t styleNo) {
   if (styleNo >= 0) return std::make_unique<TQKTextItemInfo>(styleNo);
   switch (styleNo) {
-    case qksBreak: return Make<TQKBreakItemInfo>();
-    case qksPicture: return Make<TQKGraphicItemInfo>();
-    case qksHotspot: return Make<TQKHotspotItemInfo>();
-    case qksComponent: return Make<TQKControlItemInfo>();
-    case qksBullet: return Make<TQKBulletItemInfo>();
-    case qksHotPicture: return Make<TQKHotGraphicItemInfo>();
-    case qksListMarker: return Make<TQKMarkerItemInfo>();
-    case qksTab: return Make<TQKTabItemInfo>();
-    default: break;
+    case qksBreak:
+      return Make<TQKBreakItemInfo>();
+    case qksPicture:
+      return Make<TQKGraphicItemInfo>();
+    case qksHotspot:
+      return Make<TQKHotspotItemInfo>();
+    case qksComponent:
+      return Make<TQKControlItemInfo>();
+    case qksBullet:
+      return Make<TQKBulletItemInfo>();
+    case qksHotPicture:
+      return Make<TQKHotGraphicItemInfo>();
+    case qksListMarker:
+      return Make<TQKMarkerItemInfo>();
+    case qksTab:
+      return Make<TQKTabItemInfo>();
+    default:
+      break;
   }
   if (styleNo > kHighestRegistrableCode) return nullptr;
   TQKItemFactory create = nullptr;

@@ -11,7 +11,7 @@
 using TQKItemFactory = std::unique_ptr<TCustomQKItemInfo> (*)();
 
 struct TQKItemClass {
-  const char* Name;        // the class name; the same name may be registered again
+  const char* Name;  // the class name; the same name may be registered again
   TQKItemFactory Create;
 };
 

@@ -13,8 +13,7 @@ TQKLabelItemInfo::TQKLabelItemInfo() {
   VAlign = qkvaBaseline;
 }
 
-TQKLabelItemInfo::TQKLabelItemInfo(TCustomQKData* doc, std::u16string text, int32_t textStyleNo)
-    : TQKLabelItemInfo() {
+TQKLabelItemInfo::TQKLabelItemInfo(TCustomQKData* doc, std::u16string text, int32_t textStyleNo) : TQKLabelItemInfo() {
   FText = std::move(text);
   FTextStyleNo = textStyleNo;
   FParentQKData = doc;
@@ -103,43 +102,66 @@ bool TQKLabelItemInfo::GetBoolValueEx(TQKItemBoolPropertyEx prop, const TQKStyle
   switch (prop) {
     case qkbpJump:
     case qkbpAllowsFocus:
-    case qkbpXORFocus: return style.TextStyles.GetItem(no).Jump;
+    case qkbpXORFocus:
+      return style.TextStyles.GetItem(no).Jump;
     case qkbpHotColdJump: {
       const TFontInfo& fi = style.TextStyles.GetItem(no);
       return fi.Jump && (fi.HoverColor != clNone || fi.HoverBackColor != clNone || !fi.HoverEffects.Empty());
     }
-    case qkbpDisplayActiveState: return style.FieldHighlightType == qkfhCurrent;
-    case qkbpPrintToBMP: return false;
-    case qkbpActualPrintSize: return true;
-    default: return TQKRectItemInfo::GetBoolValueEx(prop, style);
+    case qkbpDisplayActiveState:
+      return style.FieldHighlightType == qkfhCurrent;
+    case qkbpPrintToBMP:
+      return false;
+    case qkbpActualPrintSize:
+      return true;
+    default:
+      return TQKRectItemInfo::GetBoolValueEx(prop, style);
   }
 }
 
 bool TQKLabelItemInfo::GetExtraIntPropertyEx(int32_t prop, int32_t& value) const {
   switch (prop) {
-    case kExtraProtectTextStyleNo: value = ProtectTextStyleNo ? 1 : 0; return true;
-    case kExtraRemoveInternalLeading: value = RemoveInternalLeading ? 1 : 0; return true;
-    case kExtraCursor: value = Cursor; return true;
-    case kExtraMinWidth: value = FMinWidth; return true;
-    case kExtraAlignment: value = FAlignment; return true;
-    default: return TQKRectItemInfo::GetExtraIntPropertyEx(prop, value);
+    case kExtraProtectTextStyleNo:
+      value = ProtectTextStyleNo ? 1 : 0;
+      return true;
+    case kExtraRemoveInternalLeading:
+      value = RemoveInternalLeading ? 1 : 0;
+      return true;
+    case kExtraCursor:
+      value = Cursor;
+      return true;
+    case kExtraMinWidth:
+      value = FMinWidth;
+      return true;
+    case kExtraAlignment:
+      value = FAlignment;
+      return true;
+    default:
+      return TQKRectItemInfo::GetExtraIntPropertyEx(prop, value);
   }
 }
 
 bool TQKLabelItemInfo::SetExtraIntPropertyEx(int32_t prop, int32_t value) {
   switch (prop) {
-    case kExtraProtectTextStyleNo: ProtectTextStyleNo = value != 0; return true;
+    case kExtraProtectTextStyleNo:
+      ProtectTextStyleNo = value != 0;
+      return true;
     case kExtraRemoveInternalLeading:
       RemoveInternalLeading = value != 0;
       FUpdated = false;
       return true;
-    case kExtraCursor: Cursor = value; return true;
-    case kExtraMinWidth: SetMinWidth(value); return true;
+    case kExtraCursor:
+      Cursor = value;
+      return true;
+    case kExtraMinWidth:
+      SetMinWidth(value);
+      return true;
     case kExtraAlignment:
       if (value < taLeftJustify || value > taCenter) return false;
       FAlignment = static_cast<TAlignment>(value);
       return true;
-    default: return TQKRectItemInfo::SetExtraIntPropertyEx(prop, value);
+    default:
+      return TQKRectItemInfo::SetExtraIntPropertyEx(prop, value);
   }
 }
 

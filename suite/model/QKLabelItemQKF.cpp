@@ -16,22 +16,23 @@ struct TBoxName {
 
 // "box" + name -> property number (box properties 600 ..., position 500 ...).
 constexpr TBoxName kBoxNames[] = {
-    {"width", 600},        {"height", 601},       {"widthtype", 602},     {"heighttype", 603},
-    {"bordercolor", 604},  {"borderwidth", 605},  {"borderiwidth", 606},  {"borderstyle", 607},
-    {"vb_left", 608},      {"vb_top", 609},       {"vb_right", 610},      {"vb_bottom", 611},
-    {"bo_left", 612},      {"bo_top", 613},       {"bo_right", 614},      {"bo_bottom", 615},
-    {"color", 616},        {"padding_left", 617}, {"padding_top", 618},   {"padding_right", 619},
-    {"padding_bottom", 620}, {"contentvalign", 621}, {"opacity", 622},
-    {"hanchor", 500},      {"hposkind", 501},     {"hoffs", 502},         {"halign", 503},
-    {"vanchor", 504},      {"vposkind", 505},     {"voffs", 506},         {"valign", 507},
-    {"reltocell", 508},    {"posintext", 509},
+    {"width", 600},          {"height", 601},        {"widthtype", 602},    {"heighttype", 603},
+    {"bordercolor", 604},    {"borderwidth", 605},   {"borderiwidth", 606}, {"borderstyle", 607},
+    {"vb_left", 608},        {"vb_top", 609},        {"vb_right", 610},     {"vb_bottom", 611},
+    {"bo_left", 612},        {"bo_top", 613},        {"bo_right", 614},     {"bo_bottom", 615},
+    {"color", 616},          {"padding_left", 617},  {"padding_top", 618},  {"padding_right", 619},
+    {"padding_bottom", 620}, {"contentvalign", 621}, {"opacity", 622},      {"hanchor", 500},
+    {"hposkind", 501},       {"hoffs", 502},         {"halign", 503},       {"vanchor", 504},
+    {"vposkind", 505},       {"voffs", 506},         {"valign", 507},       {"reltocell", 508},
+    {"posintext", 509},
 };
 
 // Label lines at `first` ... first + 3.
 TQKFItemLineResult LabelLine(TQKLabelItemInfo& item, std::string_view line, int k) {
   int32_t v = 0;
   switch (k) {
-    case 0: return qkflrTextStyleRef;
+    case 0:
+      return qkflrTextStyleRef;
     case 1:
       if (!QKFParseInt(line, v)) return qkflrFailed;
       item.SetMinWidth(v);
@@ -40,7 +41,9 @@ TQKFItemLineResult LabelLine(TQKLabelItemInfo& item, std::string_view line, int 
       if (!QKFParseInt(line, v) || !item.SetExtraIntPropertyEx(TQKLabelItemInfo::kExtraAlignment, v))
         return qkflrFailed;
       return qkflrOk;
-    default: item.ProtectTextStyleNo = line == "protect"; return qkflrOk;
+    default:
+      item.ProtectTextStyleNo = line == "protect";
+      return qkflrOk;
   }
 }
 
@@ -78,18 +81,26 @@ TQKFItemLineResult QKReadLabelFamilyLine(TQKLabelItemInfo& item, std::string_vie
   }
   if (auto* seq = dynamic_cast<TQKSeqItemInfo*>(&item)) {
     switch (index) {
-      case 0: seq->SeqName = decode(line); return qkflrOk;
+      case 0:
+        seq->SeqName = decode(line);
+        return qkflrOk;
       case 1:
         if (!QKFParseInt(line, v) || v < qkseqDecimal || v > qkseqUpperRoman) return qkflrFailed;
         seq->SetNumberType(static_cast<TQKSeqType>(v));
         return qkflrOk;
-      case 2: seq->Reset = ReadBool(line); return qkflrOk;
+      case 2:
+        seq->Reset = ReadBool(line);
+        return qkflrOk;
       case 3:
         if (!QKFParseInt(line, v)) return qkflrFailed;
         seq->StartFrom = v;
         return qkflrOk;
-      case 8: item.ItemText = std::string(line); return qkflrOk;
-      case 9: seq->FormatString = decode(line); return qkflrOk;
+      case 8:
+        item.ItemText = std::string(line);
+        return qkflrOk;
+      case 9:
+        seq->FormatString = decode(line);
+        return qkflrOk;
       default:
         if (index >= 4 && index <= 7) return LabelLine(item, line, index - 4);
         return qkflrExtraProperty;

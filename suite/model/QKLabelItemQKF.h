@@ -24,10 +24,10 @@ class TQKLabelItemInfo;
 
 enum TQKFItemLineResult : int32_t {
   qkflrOk,
-  qkflrFailed,           // not a valid value: the load fails
-  qkflrTextStyleRef,     // the reader maps the reference and calls SetTextStyleNo
-  qkflrExtraProperty,    // an extra-property line: the reader's generic handler
-  qkflrNoteDocument,     // the note's document stream (hexadecimal or binary)
+  qkflrFailed,         // not a valid value: the load fails
+  qkflrTextStyleRef,   // the reader maps the reference and calls SetTextStyleNo
+  qkflrExtraProperty,  // an extra-property line: the reader's generic handler
+  qkflrNoteDocument,   // the note's document stream (hexadecimal or binary)
 };
 
 enum TQKFCustomPropResult : int32_t { qkfcpHandled, qkfcpNotMine, qkfcpBad };

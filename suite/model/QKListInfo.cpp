@@ -48,8 +48,8 @@ bool TQKListLevel::IsSimpleEqual(const TQKListLevel& o) const {
   bool fontsEqual = (Font.IsDefault() && o.Font.IsDefault()) || Font.SameFont(o.Font);
   return ImageListTag == o.ImageListTag && ImageIndex == o.ImageIndex && FormatString == o.FormatString &&
          FormatStringW == o.FormatStringW && LeftIndent == o.LeftIndent && FirstIndent == o.FirstIndent &&
-         MarkerIndent == o.MarkerIndent && MarkerAlignment == o.MarkerAlignment && fontsEqual &&
-         Options == o.Options && SameGraphic(Picture, o.Picture);
+         MarkerIndent == o.MarkerIndent && MarkerAlignment == o.MarkerAlignment && fontsEqual && Options == o.Options &&
+         SameGraphic(Picture, o.Picture);
 }
 
 void TQKListLevel::ConvertToDifferentUnits(const TQKStyleLengths& sheet, TQKStyleUnits newUnits) {

@@ -43,7 +43,7 @@ class TQKListLevel {
   int32_t StartFrom = 1;
   int32_t ImageListTag = 0;  // image lists are resolved by tag; 0 = none
   int32_t ImageIndex = 0;
-  std::u16string FormatString = u"\u00B7";  // marker text template
+  std::u16string FormatString = u"\u00B7";   // marker text template
   std::u16string FormatStringW = u"\u00B7";  // text of a Unicode bullet
   TQKStyleLength LeftIndent = 0;
   TQKStyleLength FirstIndent = 10;
@@ -59,9 +59,7 @@ class TQKListLevel {
 
   bool HasNumbering() const { return ListType >= qklstDecimal && ListType <= qklstImageListCounter; }
   bool HasVariableWidth() const { return ListType >= qklstDecimal && ListType <= qklstUpperRoman; }
-  bool UsesFont() const {
-    return ListType == qklstBullet || HasVariableWidth() || ListType == qklstUnicodeBullet;
-  }
+  bool UsesFont() const { return ListType == qklstBullet || HasVariableWidth() || ListType == qklstUnicodeBullet; }
   bool HasPicture() const { return Picture && !Picture->IsEmpty(); }
   bool IsSimpleEqual(const TQKListLevel& o) const;
   void ConvertToDifferentUnits(const TQKStyleLengths& sheet, TQKStyleUnits newUnits);

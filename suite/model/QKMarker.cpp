@@ -44,12 +44,18 @@ int TQKMarkerItemInfo::GetIndexInList(const TQKMarkerList& list) const {
 std::u16string QKMarkerNumberText(TQKListType type, int64_t n) {
   switch (type) {
     case qklstDecimal:
-    case qklstImageListCounter: return QKDecimalText(n);
-    case qklstLowerAlpha: return LetterNumeralText(n, false);
-    case qklstUpperAlpha: return LetterNumeralText(n, true);
-    case qklstLowerRoman: return RomanNumeralText(n, false);
-    case qklstUpperRoman: return RomanNumeralText(n, true);
-    default: return {};
+    case qklstImageListCounter:
+      return QKDecimalText(n);
+    case qklstLowerAlpha:
+      return LetterNumeralText(n, false);
+    case qklstUpperAlpha:
+      return LetterNumeralText(n, true);
+    case qklstLowerRoman:
+      return RomanNumeralText(n, false);
+    case qklstUpperRoman:
+      return RomanNumeralText(n, true);
+    default:
+      return {};
   }
 }
 
@@ -102,8 +108,12 @@ TQKMarkerGeometry TQKMarkerItemInfo::Measure(TQKGraphicInterface& gr, plat::TCan
   }
   int64_t left = 0, right = 0;
   switch (l->MarkerAlignment) {
-    case qkmaLeft: right = w; break;
-    case qkmaRight: left = w; break;
+    case qkmaLeft:
+      right = w;
+      break;
+    case qkmaRight:
+      left = w;
+      break;
     case qkmaCenter:
       right = w / 2;
       left = w - right;

@@ -20,7 +20,7 @@ class TQKStyle;
 // Horizontal geometry of a marker for its first line (device pixels, or screen
 // pixels without a resolution pair).
 struct TQKMarkerGeometry {
-  int32_t Width = 0;         // left part + right part
+  int32_t Width = 0;  // left part + right part
   int32_t Height = 0;
   int32_t Descent = 0;
   int32_t HShift = 0;        // shift of the marker from its position (the overhang)

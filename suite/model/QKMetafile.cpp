@@ -13,7 +13,8 @@
 
 using namespace plat;
 
-const TQKGraphicClass TQKMetafileGraphic::Class_{"TMetafile", [] { return std::unique_ptr<TQKGraphic>(new TQKMetafileGraphic); }};
+const TQKGraphicClass TQKMetafileGraphic::Class_{"TMetafile",
+                                                 [] { return std::unique_ptr<TQKGraphic>(new TQKMetafileGraphic); }};
 
 bool TQKMetafileGraphic::TakeEmf(std::vector<uint8_t> emf) {
   TEmfReader reader;
@@ -77,19 +78,34 @@ bool TQKMetafileGraphic::Render(TBitmap& out) const {
   uint32_t brush = 0xFFFFFF;
   auto toRaster = [&](const TRect& logical) {
     TRect d = dc.LPtoDP(logical);
-    return TRect{Round((d.Left - fx) * sx), Round((d.Top - fy) * sy), Round((d.Right - fx) * sx), Round((d.Bottom - fy) * sy)};
+    return TRect{Round((d.Left - fx) * sx), Round((d.Top - fy) * sy), Round((d.Right - fx) * sx),
+                 Round((d.Bottom - fy) * sy)};
   };
   for (const TEmfRecordView& r : reader.Records()) {
     TDeviceContextState& s = dc.State();
     const TPoint p{ReadI32(r.Data, 8), ReadI32(r.Data, 12)};
     switch (r.Type) {
-      case EMR_SETWINDOWORGEX: s.WindowOrg = p; break;
-      case EMR_SETVIEWPORTORGEX: s.ViewportOrg = p; break;
-      case EMR_SETWINDOWEXTEX: if (p.X && p.Y) s.WindowExt = TSize{p.X, p.Y}; break;
-      case EMR_SETVIEWPORTEXTEX: if (p.X && p.Y) s.ViewportExt = TSize{p.X, p.Y}; break;
-      case EMR_SETMAPMODE: if (p.X >= MM_TEXT && p.X <= MM_ANISOTROPIC) s.MapMode = p.X; break;
-      case EMR_SAVEDC: dc.SaveDC(); break;
-      case EMR_RESTOREDC: dc.RestoreDC(ReadI32(r.Data, 8)); break;
+      case EMR_SETWINDOWORGEX:
+        s.WindowOrg = p;
+        break;
+      case EMR_SETVIEWPORTORGEX:
+        s.ViewportOrg = p;
+        break;
+      case EMR_SETWINDOWEXTEX:
+        if (p.X && p.Y) s.WindowExt = TSize{p.X, p.Y};
+        break;
+      case EMR_SETVIEWPORTEXTEX:
+        if (p.X && p.Y) s.ViewportExt = TSize{p.X, p.Y};
+        break;
+      case EMR_SETMAPMODE:
+        if (p.X >= MM_TEXT && p.X <= MM_ANISOTROPIC) s.MapMode = p.X;
+        break;
+      case EMR_SAVEDC:
+        dc.SaveDC();
+        break;
+      case EMR_RESTOREDC:
+        dc.RestoreDC(ReadI32(r.Data, 8));
+        break;
       case EMR_CREATEBRUSHINDIRECT: {
         TEmfBrush b;
         if (ParseBrush(r.Data, b)) brushes[b.Handle] = b.Style == BS_NULL ? 0xFF000000u : b.Color;
@@ -115,7 +131,10 @@ bool TQKMetafileGraphic::Render(TBitmap& out) const {
       case EMR_RECTANGLE:
         if (!brushNull) raster.Fill(toRaster(ReadRectL(r.Data, 8)), brush);
         break;
-      case EMR_BITBLT: case EMR_STRETCHBLT: case EMR_STRETCHDIBITS: case EMR_SETDIBITSTODEVICE: {
+      case EMR_BITBLT:
+      case EMR_STRETCHBLT:
+      case EMR_STRETCHDIBITS:
+      case EMR_SETDIBITSTODEVICE: {
         TEmfBitmapRecord b;
         if (!ParseBitmap(r.Data, b)) break;
         TRect dest = toRaster(Bounds(b.XDest, b.YDest, b.CxDest, b.CyDest));
@@ -127,7 +146,8 @@ bool TQKMetafileGraphic::Render(TBitmap& out) const {
         if (ReadDib(b.Bmi, b.Bits, bmp)) raster.StretchDraw(dest, TRasterBitmap::FromBitmap(bmp));
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
   out = raster.ToBitmap();

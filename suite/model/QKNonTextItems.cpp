@@ -2,17 +2,27 @@
 
 bool TQKNonTextItemInfo::GetExtraIntProperty(TQKExtraItemProperty prop, int32_t& value) const {
   switch (prop) {
-    case qkepDeleteProtect: value = DeleteProtect; return true;
-    case qkepHidden: value = Hidden; return true;
-    default: return false;
+    case qkepDeleteProtect:
+      value = DeleteProtect;
+      return true;
+    case qkepHidden:
+      value = Hidden;
+      return true;
+    default:
+      return false;
   }
 }
 
 bool TQKNonTextItemInfo::SetExtraIntProperty(TQKExtraItemProperty prop, int32_t value) {
   switch (prop) {
-    case qkepDeleteProtect: DeleteProtect = value != 0; return true;
-    case qkepHidden: Hidden = value != 0; return true;
-    default: return false;
+    case qkepDeleteProtect:
+      DeleteProtect = value != 0;
+      return true;
+    case qkepHidden:
+      Hidden = value != 0;
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -26,22 +36,34 @@ bool TQKBreakItemInfo::GetBoolValue(TQKItemBoolProperty prop) const {
 
 bool TQKBreakItemInfo::GetExtraIntPropertyEx(int32_t prop, int32_t& value) const {
   switch (prop) {
-    case kExtraLineWidth: value = LineWidth; return true;
-    case kExtraStyle: value = Style; return true;
-    case kExtraColor: value = Color; return true;
-    default: return TQKFullLineItemInfo::GetExtraIntPropertyEx(prop, value);
+    case kExtraLineWidth:
+      value = LineWidth;
+      return true;
+    case kExtraStyle:
+      value = Style;
+      return true;
+    case kExtraColor:
+      value = Color;
+      return true;
+    default:
+      return TQKFullLineItemInfo::GetExtraIntPropertyEx(prop, value);
   }
 }
 
 bool TQKBreakItemInfo::SetExtraIntPropertyEx(int32_t prop, int32_t value) {
   switch (prop) {
-    case kExtraLineWidth: LineWidth = value; return true;
+    case kExtraLineWidth:
+      LineWidth = value;
+      return true;
     case kExtraStyle:
       if (value < qkbsLine || value > qkbsDashed) return false;
       Style = static_cast<TQKBreakStyle>(value);
       return true;
-    case kExtraColor: Color = value; return true;
-    default: return TQKFullLineItemInfo::SetExtraIntPropertyEx(prop, value);
+    case kExtraColor:
+      Color = value;
+      return true;
+    default:
+      return TQKFullLineItemInfo::SetExtraIntPropertyEx(prop, value);
   }
 }
 
@@ -57,15 +79,20 @@ bool TQKTabItemInfo::GetBoolValue(TQKItemBoolProperty prop) const {
   switch (prop) {
     case qkbpDrawingChangesFont:
     case qkbpAlwaysInText:
-    case qkbpSwitchToAssStyleNo: return true;
-    default: return TQKSimpleRectItemInfo::GetBoolValue(prop);
+    case qkbpSwitchToAssStyleNo:
+      return true;
+    default:
+      return TQKSimpleRectItemInfo::GetBoolValue(prop);
   }
 }
 
 bool TQKTabItemInfo::GetBoolValueEx(TQKItemBoolPropertyEx prop, const TQKStyle& style) const {
   switch (prop) {
-    case qkbpPrintToBMP: return false;
-    case qkbpActualPrintSize: return true;
-    default: return TQKSimpleRectItemInfo::GetBoolValueEx(prop, style);
+    case qkbpPrintToBMP:
+      return false;
+    case qkbpActualPrintSize:
+      return true;
+    default:
+      return TQKSimpleRectItemInfo::GetBoolValueEx(prop, style);
   }
 }

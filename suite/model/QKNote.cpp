@@ -25,8 +25,8 @@ std::u16string QKGetNoteText(const TCustomQKData& doc) {
   return {};
 }
 
-TCustomQKNoteItemInfo::TCustomQKNoteItemInfo(const char16_t* seqName, TCustomQKData* doc, bool reset,
-                                             int32_t startFrom, int32_t textStyleNo)
+TCustomQKNoteItemInfo::TCustomQKNoteItemInfo(const char16_t* seqName, TCustomQKData* doc, bool reset, int32_t startFrom,
+                                             int32_t textStyleNo)
     : TQKSeqItemInfo(doc, reset, startFrom, textStyleNo, qkseqDecimal, seqName) {
   if (doc) {
     EnsureDocument(doc->GetQKStyle()).SetMainQKData(doc);

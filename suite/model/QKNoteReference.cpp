@@ -26,7 +26,8 @@ std::u16string TQKNoteReferenceItemInfo::GetTextForPrinting(int32_t pageCount, i
   const TCustomQKData* d = FParentQKData;
   for (int depth = 0; d && depth < 256; ++depth) {
     if (auto* note = dynamic_cast<const TQKNoteData*>(d)) {
-      if (auto* footnote = dynamic_cast<TQKFootnoteItemInfo*>(&note->Owner()); footnote && footnote->UsesPageLocalNumber())
+      if (auto* footnote = dynamic_cast<TQKFootnoteItemInfo*>(&note->Owner());
+          footnote && footnote->UsesPageLocalNumber())
         return footnote->TextForPageLocalNumber(footnote->PageLocalNumber);
       break;
     }

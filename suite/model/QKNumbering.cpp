@@ -28,12 +28,11 @@ std::u16string RomanNumeralText(int64_t n, bool upper) {
     int value;
     const char* symbols;
   } kPairs[] = {{1000, "M"}, {900, "CM"}, {500, "D"}, {400, "CD"}, {100, "C"}, {90, "XC"}, {50, "L"},
-                {40, "XL"},  {10, "X"},   {9, "IX"},  {5, "V"},    {4, "IV"},   {1, "I"}};
+                {40, "XL"},  {10, "X"},   {9, "IX"},  {5, "V"},    {4, "IV"},  {1, "I"}};
   std::u16string out;
   for (const auto& p : kPairs) {
     while (n >= p.value) {
-      for (const char* s = p.symbols; *s; ++s)
-        out.push_back(static_cast<char16_t>(upper ? *s : *s - 'A' + 'a'));
+      for (const char* s = p.symbols; *s; ++s) out.push_back(static_cast<char16_t>(upper ? *s : *s - 'A' + 'a'));
       n -= p.value;
     }
   }
@@ -42,11 +41,16 @@ std::u16string RomanNumeralText(int64_t n, bool upper) {
 
 std::u16string SeqNumberText(TQKSeqType type, int64_t n) {
   switch (type) {
-    case qkseqDecimal: return QKDecimalText(n);
-    case qkseqLowerAlpha: return LetterNumeralText(n, false);
-    case qkseqUpperAlpha: return LetterNumeralText(n, true);
-    case qkseqLowerRoman: return RomanNumeralText(n, false);
-    case qkseqUpperRoman: return RomanNumeralText(n, true);
+    case qkseqDecimal:
+      return QKDecimalText(n);
+    case qkseqLowerAlpha:
+      return LetterNumeralText(n, false);
+    case qkseqUpperAlpha:
+      return LetterNumeralText(n, true);
+    case qkseqLowerRoman:
+      return RomanNumeralText(n, false);
+    case qkseqUpperRoman:
+      return RomanNumeralText(n, true);
   }
   return {};
 }
@@ -54,12 +58,18 @@ std::u16string SeqNumberText(TQKSeqType type, int64_t n) {
 std::u16string PageNumberText(TQKPageNumberType type, int64_t n) {
   switch (type) {
     case qkpntDefault:
-    case qkpntDecimal: return QKDecimalText(n);
-    case qkpntDecimalDash: return u"- " + QKDecimalText(n) + u" -";
-    case qkpntLowerAlpha: return LetterNumeralText(n, false);
-    case qkpntUpperAlpha: return LetterNumeralText(n, true);
-    case qkpntLowerRoman: return RomanNumeralText(n, false);
-    case qkpntUpperRoman: return RomanNumeralText(n, true);
+    case qkpntDecimal:
+      return QKDecimalText(n);
+    case qkpntDecimalDash:
+      return u"- " + QKDecimalText(n) + u" -";
+    case qkpntLowerAlpha:
+      return LetterNumeralText(n, false);
+    case qkpntUpperAlpha:
+      return LetterNumeralText(n, true);
+    case qkpntLowerRoman:
+      return RomanNumeralText(n, false);
+    case qkpntUpperRoman:
+      return RomanNumeralText(n, true);
   }
   return {};
 }

@@ -23,8 +23,8 @@ bool SameRect(TQKParaInfoProperties ig, TQKParaInfoProperty first, const TQKRect
 bool TCustomQKParaInfo::IsEqual(const TCustomQKParaInfo& o, TQKParaInfoProperties ig) const {
   const TQKBorder& b = Border;
   const TQKBorder& ob = o.Border;
-  return Same(ig, qkpiFirstIndent, FirstIndent, o.FirstIndent) &&
-         Same(ig, qkpiLeftIndent, LeftIndent, o.LeftIndent) && Same(ig, qkpiRightIndent, RightIndent, o.RightIndent) &&
+  return Same(ig, qkpiFirstIndent, FirstIndent, o.FirstIndent) && Same(ig, qkpiLeftIndent, LeftIndent, o.LeftIndent) &&
+         Same(ig, qkpiRightIndent, RightIndent, o.RightIndent) &&
          Same(ig, qkpiSpaceBefore, FSpaceBefore, o.FSpaceBefore) &&
          Same(ig, qkpiSpaceAfter, FSpaceAfter, o.FSpaceAfter) && Same(ig, qkpiAlignment, Alignment, o.Alignment) &&
          Same(ig, qkpiLastLineAlignment, LastLineAlignment, o.LastLineAlignment) &&

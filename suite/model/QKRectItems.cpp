@@ -7,34 +7,70 @@ bool TQKRectItemInfo::GetBoolValue(TQKItemBoolProperty prop) const {
 
 bool TQKRectItemInfo::GetExtraIntProperty(TQKExtraItemProperty prop, int32_t& value) const {
   switch (prop) {
-    case qkepVShift: value = VShift; return true;
-    case qkepVShiftAbs: value = VShiftAbs; return true;
-    case qkepSpacing: value = FSpacing; return true;
-    case qkepBorderWidth: value = FBorderWidth; return true;
-    case qkepColor: value = BackgroundColor; return true;
-    case qkepBorderColor: value = BorderColor; return true;
-    case qkepOuterHSpacing: value = FOuterHSpacing; return true;
-    case qkepOuterVSpacing: value = FOuterVSpacing; return true;
-    case qkepVAlign: value = VAlign; return true;
-    default: return TQKSimpleRectItemInfo::GetExtraIntProperty(prop, value);
+    case qkepVShift:
+      value = VShift;
+      return true;
+    case qkepVShiftAbs:
+      value = VShiftAbs;
+      return true;
+    case qkepSpacing:
+      value = FSpacing;
+      return true;
+    case qkepBorderWidth:
+      value = FBorderWidth;
+      return true;
+    case qkepColor:
+      value = BackgroundColor;
+      return true;
+    case qkepBorderColor:
+      value = BorderColor;
+      return true;
+    case qkepOuterHSpacing:
+      value = FOuterHSpacing;
+      return true;
+    case qkepOuterVSpacing:
+      value = FOuterVSpacing;
+      return true;
+    case qkepVAlign:
+      value = VAlign;
+      return true;
+    default:
+      return TQKSimpleRectItemInfo::GetExtraIntProperty(prop, value);
   }
 }
 
 bool TQKRectItemInfo::SetExtraIntProperty(TQKExtraItemProperty prop, int32_t value) {
   switch (prop) {
-    case qkepVShift: VShift = value; return true;
-    case qkepVShiftAbs: VShiftAbs = value != 0; return true;
-    case qkepSpacing: SetSpacing(value); return true;
-    case qkepBorderWidth: SetBorderWidth(value); return true;
-    case qkepColor: BackgroundColor = value; return true;
-    case qkepBorderColor: BorderColor = value; return true;
-    case qkepOuterHSpacing: SetOuterHSpacing(value); return true;
-    case qkepOuterVSpacing: SetOuterVSpacing(value); return true;
+    case qkepVShift:
+      VShift = value;
+      return true;
+    case qkepVShiftAbs:
+      VShiftAbs = value != 0;
+      return true;
+    case qkepSpacing:
+      SetSpacing(value);
+      return true;
+    case qkepBorderWidth:
+      SetBorderWidth(value);
+      return true;
+    case qkepColor:
+      BackgroundColor = value;
+      return true;
+    case qkepBorderColor:
+      BorderColor = value;
+      return true;
+    case qkepOuterHSpacing:
+      SetOuterHSpacing(value);
+      return true;
+    case qkepOuterVSpacing:
+      SetOuterVSpacing(value);
+      return true;
     case qkepVAlign:
       if (value < qkvaBaseline || value > qkvaRight) return false;
       VAlign = static_cast<TQKVAlign>(value);
       return true;
-    default: return TQKSimpleRectItemInfo::SetExtraIntProperty(prop, value);
+    default:
+      return TQKSimpleRectItemInfo::SetExtraIntProperty(prop, value);
   }
 }
 
@@ -48,61 +84,108 @@ void TQKRectItemInfo::ConvertToDifferentUnits(const TQKStyleLengths& sheet, TQKS
 
 bool TQKGraphicItemInfo::GetBoolValue(TQKItemBoolProperty prop) const {
   switch (prop) {
-    case qkbpDrawingChangesFont: return true;
-    case qkbpValid: return Image != nullptr;
-    case qkbpResizable: return Resizable && Image && Image->IsResizable();
-    default: return TQKRectItemInfo::GetBoolValue(prop);
+    case qkbpDrawingChangesFont:
+      return true;
+    case qkbpValid:
+      return Image != nullptr;
+    case qkbpResizable:
+      return Resizable && Image && Image->IsResizable();
+    default:
+      return TQKRectItemInfo::GetBoolValue(prop);
   }
 }
 
 bool TQKGraphicItemInfo::GetBoolValueEx(TQKItemBoolPropertyEx prop, const TQKStyle& style) const {
   switch (prop) {
     case qkbpDisplayActiveState:
-    case qkbpPrintToBMPIfNoMetafiles: return true;
-    case qkbpPrintToBMP: return !(Image && Image->IsVector());
-    default: return TQKRectItemInfo::GetBoolValueEx(prop, style);
+    case qkbpPrintToBMPIfNoMetafiles:
+      return true;
+    case qkbpPrintToBMP:
+      return !(Image && Image->IsVector());
+    default:
+      return TQKRectItemInfo::GetBoolValueEx(prop, style);
   }
 }
 
 bool TQKGraphicItemInfo::GetExtraIntProperty(TQKExtraItemProperty prop, int32_t& value) const {
   switch (prop) {
-    case qkepImageWidth: value = ImageWidth; return true;
-    case qkepImageHeight: value = ImageHeight; return true;
-    case qkepMinHeightOnPage: value = FMinHeightOnPage; return true;
-    case qkepResizable: value = Resizable; return true;
-    case qkepNoHTMLImageSize: value = NoHTMLImageSize; return true;
-    case qkepAnimationInterval: value = Interval; return true;
-    case qkepShared: value = Shared; return true;
-    default: return TQKRectItemInfo::GetExtraIntProperty(prop, value);
+    case qkepImageWidth:
+      value = ImageWidth;
+      return true;
+    case qkepImageHeight:
+      value = ImageHeight;
+      return true;
+    case qkepMinHeightOnPage:
+      value = FMinHeightOnPage;
+      return true;
+    case qkepResizable:
+      value = Resizable;
+      return true;
+    case qkepNoHTMLImageSize:
+      value = NoHTMLImageSize;
+      return true;
+    case qkepAnimationInterval:
+      value = Interval;
+      return true;
+    case qkepShared:
+      value = Shared;
+      return true;
+    default:
+      return TQKRectItemInfo::GetExtraIntProperty(prop, value);
   }
 }
 
 bool TQKGraphicItemInfo::SetExtraIntProperty(TQKExtraItemProperty prop, int32_t value) {
   switch (prop) {
-    case qkepImageWidth: ImageWidth = value < 0 ? 0 : value; return true;
-    case qkepImageHeight: ImageHeight = value < 0 ? 0 : value; return true;
-    case qkepMinHeightOnPage: FMinHeightOnPage = value; return true;
-    case qkepResizable: Resizable = value != 0; return true;
-    case qkepNoHTMLImageSize: NoHTMLImageSize = value != 0; return true;
-    case qkepAnimationInterval: Interval = value; return true;
-    case qkepShared: Shared = value != 0; return true;
-    default: return TQKRectItemInfo::SetExtraIntProperty(prop, value);
+    case qkepImageWidth:
+      ImageWidth = value < 0 ? 0 : value;
+      return true;
+    case qkepImageHeight:
+      ImageHeight = value < 0 ? 0 : value;
+      return true;
+    case qkepMinHeightOnPage:
+      FMinHeightOnPage = value;
+      return true;
+    case qkepResizable:
+      Resizable = value != 0;
+      return true;
+    case qkepNoHTMLImageSize:
+      NoHTMLImageSize = value != 0;
+      return true;
+    case qkepAnimationInterval:
+      Interval = value;
+      return true;
+    case qkepShared:
+      Shared = value != 0;
+      return true;
+    default:
+      return TQKRectItemInfo::SetExtraIntProperty(prop, value);
   }
 }
 
 bool TQKGraphicItemInfo::GetExtraStrProperty(TQKExtraItemStrProperty prop, std::u16string& value) const {
   switch (prop) {
-    case qkespAlt: value = Alt; return true;
-    case qkespImageFileName: value = ImageFileName; return true;
-    default: return TQKRectItemInfo::GetExtraStrProperty(prop, value);
+    case qkespAlt:
+      value = Alt;
+      return true;
+    case qkespImageFileName:
+      value = ImageFileName;
+      return true;
+    default:
+      return TQKRectItemInfo::GetExtraStrProperty(prop, value);
   }
 }
 
 bool TQKGraphicItemInfo::SetExtraStrProperty(TQKExtraItemStrProperty prop, std::u16string_view value) {
   switch (prop) {
-    case qkespAlt: Alt = value; return true;
-    case qkespImageFileName: ImageFileName = value; return true;
-    default: return TQKRectItemInfo::SetExtraStrProperty(prop, value);
+    case qkespAlt:
+      Alt = value;
+      return true;
+    case qkespImageFileName:
+      ImageFileName = value;
+      return true;
+    default:
+      return TQKRectItemInfo::SetExtraStrProperty(prop, value);
   }
 }
 
@@ -157,29 +240,51 @@ bool TQKControlItemInfo::GetBoolValue(TQKItemBoolProperty prop) const {
   switch (prop) {
     case qkbpCanSaveUnicode:
     case qkbpImmediateControlOwner:
-    case qkbpResizeHandlesOutside: return true;
-    case qkbpValid: return !ControlData.empty();
-    case qkbpResizable: return Resizable && PercentWidth == 0;
-    default: return TQKRectItemInfo::GetBoolValue(prop);
+    case qkbpResizeHandlesOutside:
+      return true;
+    case qkbpValid:
+      return !ControlData.empty();
+    case qkbpResizable:
+      return Resizable && PercentWidth == 0;
+    default:
+      return TQKRectItemInfo::GetBoolValue(prop);
   }
 }
 
 bool TQKControlItemInfo::GetExtraIntProperty(TQKExtraItemProperty prop, int32_t& value) const {
   switch (prop) {
-    case qkepMinHeightOnPage: value = FMinHeightOnPage; return true;
-    case qkepResizable: value = Resizable; return true;
-    case qkepVisible: value = Visible; return true;
-    case qkepShared: value = Shared; return true;
-    default: return TQKRectItemInfo::GetExtraIntProperty(prop, value);
+    case qkepMinHeightOnPage:
+      value = FMinHeightOnPage;
+      return true;
+    case qkepResizable:
+      value = Resizable;
+      return true;
+    case qkepVisible:
+      value = Visible;
+      return true;
+    case qkepShared:
+      value = Shared;
+      return true;
+    default:
+      return TQKRectItemInfo::GetExtraIntProperty(prop, value);
   }
 }
 
 bool TQKControlItemInfo::SetExtraIntProperty(TQKExtraItemProperty prop, int32_t value) {
   switch (prop) {
-    case qkepMinHeightOnPage: FMinHeightOnPage = value; return true;
-    case qkepResizable: Resizable = value != 0; return true;
-    case qkepVisible: Visible = value != 0; return true;
-    case qkepShared: Shared = value != 0; return true;
-    default: return TQKRectItemInfo::SetExtraIntProperty(prop, value);
+    case qkepMinHeightOnPage:
+      FMinHeightOnPage = value;
+      return true;
+    case qkepResizable:
+      Resizable = value != 0;
+      return true;
+    case qkepVisible:
+      Visible = value != 0;
+      return true;
+    case qkepShared:
+      Shared = value != 0;
+      return true;
+    default:
+      return TQKRectItemInfo::SetExtraIntProperty(prop, value);
   }
 }

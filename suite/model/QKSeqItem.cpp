@@ -35,38 +35,60 @@ int TQKSeqItemInfo::GetIndexInList(const TQKSeqList& list) const {
 
 bool TQKSeqItemInfo::GetExtraIntPropertyEx(int32_t prop, int32_t& value) const {
   switch (prop) {
-    case kExtraStartFrom: value = StartFrom; return true;
-    case kExtraReset: value = Reset ? 1 : 0; return true;
-    case kExtraNumberType: value = NumberType(); return true;
-    default: return TQKLabelItemInfo::GetExtraIntPropertyEx(prop, value);
+    case kExtraStartFrom:
+      value = StartFrom;
+      return true;
+    case kExtraReset:
+      value = Reset ? 1 : 0;
+      return true;
+    case kExtraNumberType:
+      value = NumberType();
+      return true;
+    default:
+      return TQKLabelItemInfo::GetExtraIntPropertyEx(prop, value);
   }
 }
 
 bool TQKSeqItemInfo::SetExtraIntPropertyEx(int32_t prop, int32_t value) {
   switch (prop) {
-    case kExtraStartFrom: StartFrom = value; return true;
-    case kExtraReset: Reset = value != 0; return true;
+    case kExtraStartFrom:
+      StartFrom = value;
+      return true;
+    case kExtraReset:
+      Reset = value != 0;
+      return true;
     case kExtraNumberType:
       if (value < qkseqDecimal || value > qkseqUpperRoman) return false;
       SetNumberType(static_cast<TQKSeqType>(value));
       return true;
-    default: return TQKLabelItemInfo::SetExtraIntPropertyEx(prop, value);
+    default:
+      return TQKLabelItemInfo::SetExtraIntPropertyEx(prop, value);
   }
 }
 
 bool TQKSeqItemInfo::GetExtraStrPropertyEx(int32_t prop, std::u16string& value) const {
   switch (prop) {
-    case kExtraSeqName: value = SeqName; return true;
-    case kExtraFormatString: value = FormatString; return true;
-    default: return false;  // the text is computed, not a property
+    case kExtraSeqName:
+      value = SeqName;
+      return true;
+    case kExtraFormatString:
+      value = FormatString;
+      return true;
+    default:
+      return false;  // the text is computed, not a property
   }
 }
 
 bool TQKSeqItemInfo::SetExtraStrPropertyEx(int32_t prop, std::u16string_view value) {
   switch (prop) {
-    case kExtraSeqName: SeqName = value.empty() ? std::u16string(kDefaultSeqName) : std::u16string(value); return true;
-    case kExtraFormatString: FormatString = std::u16string(value); return true;
-    default: return false;
+    case kExtraSeqName:
+      SeqName = value.empty() ? std::u16string(kDefaultSeqName) : std::u16string(value);
+      return true;
+    case kExtraFormatString:
+      FormatString = std::u16string(value);
+      return true;
+    default:
+      return false;
   }
 }
 

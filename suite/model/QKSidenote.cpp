@@ -3,8 +3,8 @@
 TQKSidenoteItemInfo::TQKSidenoteItemInfo(TCustomQKData* doc, bool reset, int32_t startFrom, int32_t textStyleNo)
     : TQKSidenoteItemInfo(kSeqName, doc, reset, startFrom, textStyleNo) {}
 
-TQKSidenoteItemInfo::TQKSidenoteItemInfo(const char16_t* seqName, TCustomQKData* doc, bool reset,
-                                         int32_t startFrom, int32_t textStyleNo)
+TQKSidenoteItemInfo::TQKSidenoteItemInfo(const char16_t* seqName, TCustomQKData* doc, bool reset, int32_t startFrom,
+                                         int32_t textStyleNo)
     : TCustomQKNoteItemInfo(seqName, doc, reset, startFrom, textStyleNo) {
   StyleNo = qksSidenote;
 }

@@ -23,6 +23,5 @@ class TQKSidenoteItemInfo : public TCustomQKNoteItemInfo {
   std::string DumpDetails() const override;
 
  protected:
-  TQKSidenoteItemInfo(const char16_t* seqName, TCustomQKData* doc, bool reset, int32_t startFrom,
-                      int32_t textStyleNo);
+  TQKSidenoteItemInfo(const char16_t* seqName, TCustomQKData* doc, bool reset, int32_t startFrom, int32_t textStyleNo);
 };

@@ -8,19 +8,39 @@
 #include "suite/model/QKUnits.h"
 
 enum TQKBoxWidthType : int32_t {
-  qkbwtAbsolute, qkbwtRelPage, qkbwtRelMainTextArea, qkbwtRelLeftMargin, qkbwtRelRightMargin,
-  qkbwtRelInnerMargin, qkbwtRelOuterMargin,
+  qkbwtAbsolute,
+  qkbwtRelPage,
+  qkbwtRelMainTextArea,
+  qkbwtRelLeftMargin,
+  qkbwtRelRightMargin,
+  qkbwtRelInnerMargin,
+  qkbwtRelOuterMargin,
 };
 enum TQKBoxHeightType : int32_t {
-  qkbhtAbsolute, qkbhtRelPage, qkbhtRelMainTextArea, qkbhtRelTopMargin, qkbhtRelBottomMargin, qkbhtAuto,
+  qkbhtAbsolute,
+  qkbhtRelPage,
+  qkbhtRelMainTextArea,
+  qkbhtRelTopMargin,
+  qkbhtRelBottomMargin,
+  qkbhtAuto,
 };
 enum TTextLayout : int32_t { tlTop, tlCenter, tlBottom };
 enum TQKHorizontalAnchor : int32_t {
-  qkhanCharacter, qkhanPage, qkhanMainTextArea, qkhanLeftMargin, qkhanRightMargin, qkhanInnerMargin,
+  qkhanCharacter,
+  qkhanPage,
+  qkhanMainTextArea,
+  qkhanLeftMargin,
+  qkhanRightMargin,
+  qkhanInnerMargin,
   qkhanOuterMargin,
 };
 enum TQKVerticalAnchor : int32_t {
-  qkvanLine, qkvanParagraph, qkvanPage, qkvanMainTextArea, qkvanTopMargin, qkvanBottomMargin,
+  qkvanLine,
+  qkvanParagraph,
+  qkvanPage,
+  qkvanMainTextArea,
+  qkvanTopMargin,
+  qkvanBottomMargin,
 };
 enum TQKFloatPositionKind : int32_t { qkfpkAlignment, qkfpkAbsPosition, qkfpkPercentPosition };
 enum TQKFloatHorizontalAlignment : int32_t { qkfphalLeft, qkfphalCenter, qkfphalRight };

@@ -55,8 +55,8 @@ void TQKStyle::ResetParaStyles() {
   centered.Alignment = qkaCenter;
 }
 
-TQKNextTab TQKStyle::GetNextTab(int paraNo, int32_t x, int32_t rightIndent, int32_t leftIndent,
-                                TQKBiDiMode defBiDiMode, const TQKScreenAndDevice* sad) const {
+TQKNextTab TQKStyle::GetNextTab(int paraNo, int32_t x, int32_t rightIndent, int32_t leftIndent, TQKBiDiMode defBiDiMode,
+                                const TQKScreenAndDevice* sad) const {
   const TParaInfo& para = ParaStyles.GetItem(paraNo);
   TQKBiDiMode dir = defBiDiMode != qkbdUnspecified ? defBiDiMode : para.BiDiMode;
   bool rtl = dir == qkbdRightToLeft;

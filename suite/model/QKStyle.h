@@ -64,8 +64,12 @@ class TQKStyle : public TQKStyleLengths {
   TQKStyle& operator=(const TQKStyle&) = delete;
 
   // Finds an equal style (every property) or appends a copy; returns its index.
-  int FindTextStyle(const TCustomQKFontInfo& style) { return TextStyles.FindSuchStyleEx(0, style, TQKFontInfoProperties::All()); }
-  int FindParaStyle(const TCustomQKParaInfo& style) { return ParaStyles.FindSuchStyleEx(0, style, TQKParaInfoProperties::All()); }
+  int FindTextStyle(const TCustomQKFontInfo& style) {
+    return TextStyles.FindSuchStyleEx(0, style, TQKFontInfoProperties::All());
+  }
+  int FindParaStyle(const TCustomQKParaInfo& style) {
+    return ParaStyles.FindSuchStyleEx(0, style, TQKParaInfoProperties::All());
+  }
   int AddTextStyle();
   void DeleteTextStyle(int index) { TextStyles.Delete(index); }
   // Recreate the six default text styles / the two default paragraph styles.

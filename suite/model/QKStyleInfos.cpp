@@ -7,9 +7,7 @@ namespace {
 const TQKStyleLengths* SheetOf(const TQKStyle* owner) { return owner; }
 
 // Converts pixels to the units of the owning sheet (pixels for a free collection).
-TQKStyleLength Px(const TQKStyle* owner, int32_t pixels) {
-  return owner ? owner->PixelsToUnits(pixels) : pixels;
-}
+TQKStyleLength Px(const TQKStyle* owner, int32_t pixels) { return owner ? owner->PixelsToUnits(pixels) : pixels; }
 
 }  // namespace
 
@@ -50,9 +48,7 @@ const TFontInfo& TFontInfos::InvalidItem() const {
   return *FInvalidItem;
 }
 
-TFontInfo& TFontInfos::GetItem(int i) {
-  return IsValidIndex(i) ? ItemAt(i) : const_cast<TFontInfo&>(InvalidItem());
-}
+TFontInfo& TFontInfos::GetItem(int i) { return IsValidIndex(i) ? ItemAt(i) : const_cast<TFontInfo&>(InvalidItem()); }
 
 const TFontInfo& TFontInfos::GetItem(int i) const { return IsValidIndex(i) ? ItemAt(i) : InvalidItem(); }
 
@@ -148,9 +144,7 @@ const TParaInfo& TParaInfos::InvalidItem() const {
   return *FInvalidItem;
 }
 
-TParaInfo& TParaInfos::GetItem(int i) {
-  return IsValidIndex(i) ? ItemAt(i) : const_cast<TParaInfo&>(InvalidItem());
-}
+TParaInfo& TParaInfos::GetItem(int i) { return IsValidIndex(i) ? ItemAt(i) : const_cast<TParaInfo&>(InvalidItem()); }
 
 const TParaInfo& TParaInfos::GetItem(int i) const { return IsValidIndex(i) ? ItemAt(i) : InvalidItem(); }
 

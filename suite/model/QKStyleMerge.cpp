@@ -29,8 +29,8 @@ void Notify(TCustomQKData* doc, TCustomQKInfo& style) {
 // reuse in the smart mode, `best(sourceIndex)` the mapped index in the map mode,
 // `append(sourceIndex)` adds a copy and returns it.
 template <class Target, class Source, class Equal, class Best, class Append, class Renumber>
-void Merge(Target& target, const Source& source, TQKStyleMergeMode mode, TCustomQKData* doc,
-           std::vector<int>& mapping, Equal equal, Best best, Append append, Renumber renumber) {
+void Merge(Target& target, const Source& source, TQKStyleMergeMode mode, TCustomQKData* doc, std::vector<int>& mapping,
+           Equal equal, Best best, Append append, Renumber renumber) {
   // Filled in source order: while source style i is matched, the mapping covers only
   // the styles before it, and a reference to a later one counts as equal.
   mapping.clear();

@@ -13,52 +13,127 @@ using SV = std::string_view;
 // ---- enumeration identifiers, by ordinal ----
 constexpr SV kBiDi[] = {"qkbdUnspecified", "qkbdLeftToRight", "qkbdRightToLeft"};
 constexpr SV kSubSuper[] = {"qksssNormal", "qksssSubscript", "qksssSuperScript"};
-constexpr SV kUnderline[] = {"qkutNormal",        "qkutThick",           "qkutDouble",          "qkutDotted",
-                             "qkutThickDotted",   "qkutDashed",          "qkutThickDashed",     "qkutLongDashed",
-                             "qkutThickLongDashed", "qkutDashDotted",    "qkutThickDashDotted", "qkutDashDotDotted",
+constexpr SV kUnderline[] = {"qkutNormal",
+                             "qkutThick",
+                             "qkutDouble",
+                             "qkutDotted",
+                             "qkutThickDotted",
+                             "qkutDashed",
+                             "qkutThickDashed",
+                             "qkutLongDashed",
+                             "qkutThickLongDashed",
+                             "qkutDashDotted",
+                             "qkutThickDashDotted",
+                             "qkutDashDotDotted",
                              "qkutThickDashDotDotted"};
 constexpr SV kFontStyles[] = {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"};
 constexpr SV kFontStylesEx[] = {"qkfsOverline", "qkfsAllCaps", "qkfsDoubleStrikeOut"};
 constexpr SV kTextOptions[] = {"qkteoHTMLCode", "qkteoRTFCode", "qkteoDocXCode", "qkteoDocXInRunCode", "qkteoHidden"};
 constexpr SV kHoverEffects[] = {"qkheUnderline"};
-constexpr SV kProtect[] = {"qkprStyleProtect",     "qkprStyleSplitProtect", "qkprModifyProtect", "qkprDeleteProtect",
-                           "qkprConcateProtect",   "qkprQKFInsertProtect",  "qkprDoNotAutoSwitch",
-                           "qkprParaStartProtect", "qkprSticking",          "qkprSticking2",     "qkprSticking3",
-                           "qkprStickToTop",       "qkprStickToBottom"};
+constexpr SV kProtect[] = {"qkprStyleProtect",   "qkprStyleSplitProtect", "qkprModifyProtect",   "qkprDeleteProtect",
+                           "qkprConcateProtect", "qkprQKFInsertProtect",  "qkprDoNotAutoSwitch", "qkprParaStartProtect",
+                           "qkprSticking",       "qkprSticking2",         "qkprSticking3",       "qkprStickToTop",
+                           "qkprStickToBottom"};
 constexpr SV kAlignment[] = {"qkaLeft", "qkaRight", "qkaCenter", "qkaJustify", "qkaDistribute"};
 constexpr SV kLastLine[] = {"qkllaDefault", "qkllaLeft", "qkllaRight", "qkllaCenter", "qkllaJustify"};
 constexpr SV kSpacing[] = {"qklsPercent", "qklsSpaceBetween", "qklsLineHeightAtLeast", "qklsLineHeightExact"};
 constexpr SV kBorderStyle[] = {"qkbNone", "qkbSingle", "qkbDouble", "qkbTriple", "qkbThickInside", "qkbThickOutside"};
-constexpr SV kParaOptions[] = {"qkpaoNoWrap",          "qkpaoReadOnly",          "qkpaoStyleProtect",
-                               "qkpaoDoNotWantReturns", "qkpaoKeepLinesTogether", "qkpaoKeepWithNext",
+constexpr SV kParaOptions[] = {"qkpaoNoWrap",
+                               "qkpaoReadOnly",
+                               "qkpaoStyleProtect",
+                               "qkpaoDoNotWantReturns",
+                               "qkpaoKeepLinesTogether",
+                               "qkpaoKeepWithNext",
                                "qkpaoWidowOrphanControl"};
 constexpr SV kTabAlign[] = {"qktaLeft", "qktaRight", "qktaCenter"};
-constexpr SV kListType[] = {"qklstBullet",     "qklstPicture",    "qklstImageList",  "qklstDecimal",
-                            "qklstLowerAlpha", "qklstUpperAlpha", "qklstLowerRoman", "qklstUpperRoman",
+constexpr SV kListType[] = {"qklstBullet",           "qklstPicture",      "qklstImageList",  "qklstDecimal",
+                            "qklstLowerAlpha",       "qklstUpperAlpha",   "qklstLowerRoman", "qklstUpperRoman",
                             "qklstImageListCounter", "qklstUnicodeBullet"};
 constexpr SV kMarkerAlign[] = {"qkmaLeft", "qkmaRight", "qkmaCenter"};
 constexpr SV kLevelOptions[] = {"qkloContinuous", "qkloLevelReset", "qkloLegalStyleNumbering"};
 
-constexpr SV kFontProps[] = {
-    "qkfiFontName",   "qkfiSize",         "qkfiCharset",     "qkfiUnicode",     "qkfiBold",
-    "qkfiItalic",     "qkfiUnderline",    "qkfiStrikeout",   "qkfiOverline",    "qkfiAllCaps",
-    "qkfiSubSuperScriptType", "qkfiVShift", "qkfiColor",     "qkfiBackColor",   "qkfiJump",
-    "qkfiHoverBackColor", "qkfiHoverColor", "qkfiHoverUnderline", "qkfiJumpCursor", "qkfiNextStyleNo",
-    "qkfiProtection", "qkfiCharScale",    "qkfiBaseStyleNo", "qkfiBiDiMode",    "qkfiCharSpacing",
-    "qkfiHTMLCode",   "qkfiRTFCode",      "qkfiDocXCode",    "qkfiHidden",      "qkfiUnderlineType",
-    "qkfiUnderlineColor", "qkfiHoverUnderlineColor", "qkfiCustom", "qkfiCustom2", "qkfiCustom3",
-    "qkfiCustom4",    "qkfiCustom5"};
+constexpr SV kFontProps[] = {"qkfiFontName",
+                             "qkfiSize",
+                             "qkfiCharset",
+                             "qkfiUnicode",
+                             "qkfiBold",
+                             "qkfiItalic",
+                             "qkfiUnderline",
+                             "qkfiStrikeout",
+                             "qkfiOverline",
+                             "qkfiAllCaps",
+                             "qkfiSubSuperScriptType",
+                             "qkfiVShift",
+                             "qkfiColor",
+                             "qkfiBackColor",
+                             "qkfiJump",
+                             "qkfiHoverBackColor",
+                             "qkfiHoverColor",
+                             "qkfiHoverUnderline",
+                             "qkfiJumpCursor",
+                             "qkfiNextStyleNo",
+                             "qkfiProtection",
+                             "qkfiCharScale",
+                             "qkfiBaseStyleNo",
+                             "qkfiBiDiMode",
+                             "qkfiCharSpacing",
+                             "qkfiHTMLCode",
+                             "qkfiRTFCode",
+                             "qkfiDocXCode",
+                             "qkfiHidden",
+                             "qkfiUnderlineType",
+                             "qkfiUnderlineColor",
+                             "qkfiHoverUnderlineColor",
+                             "qkfiCustom",
+                             "qkfiCustom2",
+                             "qkfiCustom3",
+                             "qkfiCustom4",
+                             "qkfiCustom5"};
 static_assert(std::size(kFontProps) == kQKFontInfoPropertyCount);
-constexpr SV kParaProps[] = {
-    "qkpiFirstIndent", "qkpiLeftIndent", "qkpiRightIndent", "qkpiSpaceBefore", "qkpiSpaceAfter",
-    "qkpiAlignment", "qkpiLastLineAlignment", "qkpiNextParaNo", "qkpiDefStyleNo", "qkpiLineSpacing",
-    "qkpiLineSpacingType", "qkpiBackground_Color", "qkpiBackground_Opacity", "qkpiBackground_BO_Left",
-    "qkpiBackground_BO_Top", "qkpiBackground_BO_Right", "qkpiBackground_BO_Bottom", "qkpiBorder_Color",
-    "qkpiBorder_Style", "qkpiBorder_Width", "qkpiBorder_InternalWidth", "qkpiBorder_BO_Left", "qkpiBorder_BO_Top",
-    "qkpiBorder_BO_Right", "qkpiBorder_BO_Bottom", "qkpiBorder_Vis_Left", "qkpiBorder_Vis_Top",
-    "qkpiBorder_Vis_Right", "qkpiBorder_Vis_Bottom", "qkpiNoWrap", "qkpiReadOnly", "qkpiStyleProtect",
-    "qkpiDoNotWantReturns", "qkpiKeepLinesTogether", "qkpiKeepWithNext", "qkpiWidowOrphanControl", "qkpiTabs",
-    "qkpiBiDiMode", "qkpiOutlineLevel", "qkpiCustom", "qkpiCustom2", "qkpiCustom3", "qkpiCustom4", "qkpiCustom5"};
+constexpr SV kParaProps[] = {"qkpiFirstIndent",
+                             "qkpiLeftIndent",
+                             "qkpiRightIndent",
+                             "qkpiSpaceBefore",
+                             "qkpiSpaceAfter",
+                             "qkpiAlignment",
+                             "qkpiLastLineAlignment",
+                             "qkpiNextParaNo",
+                             "qkpiDefStyleNo",
+                             "qkpiLineSpacing",
+                             "qkpiLineSpacingType",
+                             "qkpiBackground_Color",
+                             "qkpiBackground_Opacity",
+                             "qkpiBackground_BO_Left",
+                             "qkpiBackground_BO_Top",
+                             "qkpiBackground_BO_Right",
+                             "qkpiBackground_BO_Bottom",
+                             "qkpiBorder_Color",
+                             "qkpiBorder_Style",
+                             "qkpiBorder_Width",
+                             "qkpiBorder_InternalWidth",
+                             "qkpiBorder_BO_Left",
+                             "qkpiBorder_BO_Top",
+                             "qkpiBorder_BO_Right",
+                             "qkpiBorder_BO_Bottom",
+                             "qkpiBorder_Vis_Left",
+                             "qkpiBorder_Vis_Top",
+                             "qkpiBorder_Vis_Right",
+                             "qkpiBorder_Vis_Bottom",
+                             "qkpiNoWrap",
+                             "qkpiReadOnly",
+                             "qkpiStyleProtect",
+                             "qkpiDoNotWantReturns",
+                             "qkpiKeepLinesTogether",
+                             "qkpiKeepWithNext",
+                             "qkpiWidowOrphanControl",
+                             "qkpiTabs",
+                             "qkpiBiDiMode",
+                             "qkpiOutlineLevel",
+                             "qkpiCustom",
+                             "qkpiCustom2",
+                             "qkpiCustom3",
+                             "qkpiCustom4",
+                             "qkpiCustom5"};
 static_assert(std::size(kParaProps) == kQKParaInfoPropertyCount);
 
 // ---- accessors ----
@@ -155,8 +230,9 @@ const TQKPropDescriptor<F> kFontDescs[] = {
     Int<F, &F::StyleTemplateId>("StyleTemplateId", P::Integer, -1),
     Str<F, &F::FontName>("FontName", u"Arial"),
     // "Size" is written when the size is a whole number of points, "SizeDouble" otherwise.
-    StoredWhen(Defined(Fn<F>("Size", P::Integer, 10, [](const F& f) -> int64_t { return f.Size(); },
-                             [](F& f, int64_t v) { f.SizeDouble = plat::SaturateToInt32(v * 2); })),
+    StoredWhen(Defined(Fn<F>(
+                   "Size", P::Integer, 10, [](const F& f) -> int64_t { return f.Size(); },
+                   [](F& f, int64_t v) { f.SizeDouble = plat::SaturateToInt32(v * 2); })),
                [](const F& f) { return f.SizeDouble % 2 == 0 && f.SizeDouble != 20; }),
     StoredWhen(Defined(Int<F, &F::SizeDouble>("SizeDouble", P::Integer, 20)),
                [](const F& f) { return f.SizeDouble % 2 != 0; }),
@@ -185,22 +261,27 @@ const TQKPropDescriptor<F> kFontDescs[] = {
     Int<F, &F::Unicode>("Unicode", P::Boolean, 1),
     Int<F, &F::Jump>("Jump", P::Boolean, 0),
     Defined(Int<F, &F::ModifiedProperties>("ModifiedProps", P::Set, 0, kFontProps)),
-    Defined(Fn<F>("SingleSymbols", P::Boolean, 0, [](const F&) -> int64_t { return 0; },
-                  [](F& f, int64_t v) {
-                    if (v) f.Protection.Include(qkprStyleProtect).Include(qkprDoNotAutoSwitch);
-                  }),
+    Defined(Fn<F>(
+                "SingleSymbols", P::Boolean, 0, [](const F&) -> int64_t { return 0; },
+                [](F& f, int64_t v) {
+                  if (v) f.Protection.Include(qkprStyleProtect).Include(qkprDoNotAutoSwitch);
+                }),
             true),
 };
 
-#define QK_RECT_PROPS(prefix, expr)                                                                       \
-  Fn<Q>(prefix ".Left", P::Integer, 0, [](const Q& p) -> int64_t { return p.expr.Left; },                  \
-        [](Q& p, int64_t v) { p.expr.Left = I32(v); }),                                                    \
-      Fn<Q>(prefix ".Top", P::Integer, 0, [](const Q& p) -> int64_t { return p.expr.Top; },                \
-            [](Q& p, int64_t v) { p.expr.Top = I32(v); }),                                                 \
-      Fn<Q>(prefix ".Right", P::Integer, 0, [](const Q& p) -> int64_t { return p.expr.Right; },            \
-            [](Q& p, int64_t v) { p.expr.Right = I32(v); }),                                               \
-      Fn<Q>(prefix ".Bottom", P::Integer, 0, [](const Q& p) -> int64_t { return p.expr.Bottom; },          \
-            [](Q& p, int64_t v) { p.expr.Bottom = I32(v); })
+#define QK_RECT_PROPS(prefix, expr)                                                             \
+  Fn<Q>(                                                                                        \
+      prefix ".Left", P::Integer, 0, [](const Q& p) -> int64_t { return p.expr.Left; },         \
+      [](Q& p, int64_t v) { p.expr.Left = I32(v); }),                                           \
+      Fn<Q>(                                                                                    \
+          prefix ".Top", P::Integer, 0, [](const Q& p) -> int64_t { return p.expr.Top; },       \
+          [](Q& p, int64_t v) { p.expr.Top = I32(v); }),                                        \
+      Fn<Q>(                                                                                    \
+          prefix ".Right", P::Integer, 0, [](const Q& p) -> int64_t { return p.expr.Right; },   \
+          [](Q& p, int64_t v) { p.expr.Right = I32(v); }),                                      \
+      Fn<Q>(                                                                                    \
+          prefix ".Bottom", P::Integer, 0, [](const Q& p) -> int64_t { return p.expr.Bottom; }, \
+          [](Q& p, int64_t v) { p.expr.Bottom = I32(v); })
 
 const TQKPropDescriptor<Q> kParaDescs[] = {
     Str<Q, &Q::StyleName>("StyleName", u"Paragraph Style"),
@@ -210,39 +291,49 @@ const TQKPropDescriptor<Q> kParaDescs[] = {
     Int<Q, &Q::FirstIndent>("FirstIndent", P::Integer, 0),
     Int<Q, &Q::LeftIndent>("LeftIndent", P::Integer, 0),
     Int<Q, &Q::RightIndent>("RightIndent", P::Integer, 0),
-    Fn<Q>("SpaceBefore", P::Integer, 0, [](const Q& p) -> int64_t { return p.SpaceBefore(); },
-          [](Q& p, int64_t v) { p.SetSpaceBefore(I32(v)); }),
-    Fn<Q>("SpaceAfter", P::Integer, 0, [](const Q& p) -> int64_t { return p.SpaceAfter(); },
-          [](Q& p, int64_t v) { p.SetSpaceAfter(I32(v)); }),
+    Fn<Q>(
+        "SpaceBefore", P::Integer, 0, [](const Q& p) -> int64_t { return p.SpaceBefore(); },
+        [](Q& p, int64_t v) { p.SetSpaceBefore(I32(v)); }),
+    Fn<Q>(
+        "SpaceAfter", P::Integer, 0, [](const Q& p) -> int64_t { return p.SpaceAfter(); },
+        [](Q& p, int64_t v) { p.SetSpaceAfter(I32(v)); }),
     Int<Q, &Q::Alignment>("Alignment", P::Enum, qkaLeft, kAlignment),
     Int<Q, &Q::LastLineAlignment>("LastLineAlignment", P::Enum, qkllaDefault, kLastLine),
     Int<Q, &Q::LineSpacing>("LineSpacing", P::Integer, 100),
     Int<Q, &Q::LineSpacingType>("LineSpacingType", P::Enum, qklsPercent, kSpacing),
-    Fn<Q>("Border.Color", P::Color, clWindowText, [](const Q& p) -> int64_t { return p.Border.Color; },
-          [](Q& p, int64_t v) { p.Border.Color = I32(v); }),
-    Fn<Q>("Border.Style", P::Enum, qkbNone, [](const Q& p) -> int64_t { return p.Border.Style; },
-          [](Q& p, int64_t v) { p.Border.Style = static_cast<TQKBorderStyle>(I32(v)); }, kBorderStyle),
-    Fn<Q>("Border.Width", P::Integer, 1, [](const Q& p) -> int64_t { return p.Border.Width; },
-          [](Q& p, int64_t v) { p.Border.Width = I32(v); }),
-    Fn<Q>("Border.InternalWidth", P::Integer, 1, [](const Q& p) -> int64_t { return p.Border.InternalWidth; },
-          [](Q& p, int64_t v) { p.Border.InternalWidth = I32(v); }),
+    Fn<Q>(
+        "Border.Color", P::Color, clWindowText, [](const Q& p) -> int64_t { return p.Border.Color; },
+        [](Q& p, int64_t v) { p.Border.Color = I32(v); }),
+    Fn<Q>(
+        "Border.Style", P::Enum, qkbNone, [](const Q& p) -> int64_t { return p.Border.Style; },
+        [](Q& p, int64_t v) { p.Border.Style = static_cast<TQKBorderStyle>(I32(v)); }, kBorderStyle),
+    Fn<Q>(
+        "Border.Width", P::Integer, 1, [](const Q& p) -> int64_t { return p.Border.Width; },
+        [](Q& p, int64_t v) { p.Border.Width = I32(v); }),
+    Fn<Q>(
+        "Border.InternalWidth", P::Integer, 1, [](const Q& p) -> int64_t { return p.Border.InternalWidth; },
+        [](Q& p, int64_t v) { p.Border.InternalWidth = I32(v); }),
     QK_RECT_PROPS("Border.BorderOffsets", Border.BorderOffsets),
-    Fn<Q>("Border.VisibleBorders.Left", P::Boolean, 1,
-          [](const Q& p) -> int64_t { return p.Border.VisibleBorders.Left; },
-          [](Q& p, int64_t v) { p.Border.VisibleBorders.Left = v != 0; }),
-    Fn<Q>("Border.VisibleBorders.Top", P::Boolean, 1,
-          [](const Q& p) -> int64_t { return p.Border.VisibleBorders.Top; },
-          [](Q& p, int64_t v) { p.Border.VisibleBorders.Top = v != 0; }),
-    Fn<Q>("Border.VisibleBorders.Right", P::Boolean, 1,
-          [](const Q& p) -> int64_t { return p.Border.VisibleBorders.Right; },
-          [](Q& p, int64_t v) { p.Border.VisibleBorders.Right = v != 0; }),
-    Fn<Q>("Border.VisibleBorders.Bottom", P::Boolean, 1,
-          [](const Q& p) -> int64_t { return p.Border.VisibleBorders.Bottom; },
-          [](Q& p, int64_t v) { p.Border.VisibleBorders.Bottom = v != 0; }),
-    Fn<Q>("Background.Color", P::Color, clNone, [](const Q& p) -> int64_t { return p.Background.Color; },
-          [](Q& p, int64_t v) { p.Background.Color = I32(v); }),
-    Fn<Q>("Background.Opacity", P::Integer, 100000, [](const Q& p) -> int64_t { return p.Background.Opacity; },
-          [](Q& p, int64_t v) { p.Background.Opacity = I32(v); }),
+    Fn<Q>(
+        "Border.VisibleBorders.Left", P::Boolean, 1, [](const Q& p) -> int64_t { return p.Border.VisibleBorders.Left; },
+        [](Q& p, int64_t v) { p.Border.VisibleBorders.Left = v != 0; }),
+    Fn<Q>(
+        "Border.VisibleBorders.Top", P::Boolean, 1, [](const Q& p) -> int64_t { return p.Border.VisibleBorders.Top; },
+        [](Q& p, int64_t v) { p.Border.VisibleBorders.Top = v != 0; }),
+    Fn<Q>(
+        "Border.VisibleBorders.Right", P::Boolean, 1,
+        [](const Q& p) -> int64_t { return p.Border.VisibleBorders.Right; },
+        [](Q& p, int64_t v) { p.Border.VisibleBorders.Right = v != 0; }),
+    Fn<Q>(
+        "Border.VisibleBorders.Bottom", P::Boolean, 1,
+        [](const Q& p) -> int64_t { return p.Border.VisibleBorders.Bottom; },
+        [](Q& p, int64_t v) { p.Border.VisibleBorders.Bottom = v != 0; }),
+    Fn<Q>(
+        "Background.Color", P::Color, clNone, [](const Q& p) -> int64_t { return p.Background.Color; },
+        [](Q& p, int64_t v) { p.Background.Color = I32(v); }),
+    Fn<Q>(
+        "Background.Opacity", P::Integer, 100000, [](const Q& p) -> int64_t { return p.Background.Opacity; },
+        [](Q& p, int64_t v) { p.Background.Opacity = I32(v); }),
     QK_RECT_PROPS("Background.BorderOffsets", Background.BorderOffsets),
     Int<Q, &Q::Options>("Options", P::Set, 0, kParaOptions),
     Int<Q, &Q::BiDiMode>("BiDiMode", P::Enum, qkbdUnspecified, kBiDi),
@@ -267,8 +358,9 @@ const TQKPropDescriptor<L> kListDescs[] = {
     Int<L, &L::BaseStyleNo>("BaseStyleNo", P::Integer, -1),
     Base<L>("Levels", P::Collection),
     Int<L, &L::OneLevelPreview>("OneLevelPreview", P::Boolean, 0),
-    Defined(Fn<L>("LstID", P::Integer, 0, [](const L& l) -> int64_t { return l.PeekListID(); },
-                  [](L& l, int64_t v) { l.SetListID(I32(v)); })),
+    Defined(Fn<L>(
+        "LstID", P::Integer, 0, [](const L& l) -> int64_t { return l.PeekListID(); },
+        [](L& l, int64_t v) { l.SetListID(I32(v)); })),
 };
 
 using V = TQKListLevel;
@@ -299,24 +391,31 @@ const TQKPropDescriptor<V> kLevelDescs[] = {
     StoredWhen(Str<V, &V::FormatString>("FormatString", u"\u00B7"), [](const V&) { return false; }),
     StoredWhen(Str<V, &V::FormatStringW>("FormatStringW", u"\u00B7"), [](const V&) { return false; }),
     FontName(),
-    Fn<V>("Font.Size", P::Integer, 8, [](const V& l) -> int64_t { return l.Font.Size; },
-          [](V& l, int64_t v) { l.Font.Size = I32(v); }),
-    Fn<V>("Font.Color", P::Color, clWindowText, [](const V& l) -> int64_t { return l.Font.Color; },
-          [](V& l, int64_t v) { l.Font.Color = I32(v); }),
-    Fn<V>("Font.Charset", P::Charset, DEFAULT_CHARSET, [](const V& l) -> int64_t { return l.Font.Charset; },
-          [](V& l, int64_t v) { l.Font.Charset = static_cast<uint8_t>(v & 0xFF); }),
-    Fn<V>("Font.Style", P::Set, 0, [](const V& l) -> int64_t { return static_cast<int64_t>(l.Font.Style.Bits()); },
-          [](V& l, int64_t v) { l.Font.Style = TFontStyles::FromBits(static_cast<uint64_t>(v)); }, kFontStyles),
+    Fn<V>(
+        "Font.Size", P::Integer, 8, [](const V& l) -> int64_t { return l.Font.Size; },
+        [](V& l, int64_t v) { l.Font.Size = I32(v); }),
+    Fn<V>(
+        "Font.Color", P::Color, clWindowText, [](const V& l) -> int64_t { return l.Font.Color; },
+        [](V& l, int64_t v) { l.Font.Color = I32(v); }),
+    Fn<V>(
+        "Font.Charset", P::Charset, DEFAULT_CHARSET, [](const V& l) -> int64_t { return l.Font.Charset; },
+        [](V& l, int64_t v) { l.Font.Charset = static_cast<uint8_t>(v & 0xFF); }),
+    Fn<V>(
+        "Font.Style", P::Set, 0, [](const V& l) -> int64_t { return static_cast<int64_t>(l.Font.Style.Bits()); },
+        [](V& l, int64_t v) { l.Font.Style = TFontStyles::FromBits(static_cast<uint64_t>(v)); }, kFontStyles),
     Int<V, &V::Options>("Options", P::Set, 0b11, kLevelOptions),
     Defined(Int<V, &V::ImageListTag>("ILTag", P::Integer, 0)),
-    StoredWhen(LevelString("FormatStringWCode", [](const V& l) { return EncodeHex16(l.FormatStringW); },
-                           [](V& l, std::u16string_view v) { l.FormatStringW = DecodeHex16(v); }),
+    StoredWhen(LevelString(
+                   "FormatStringWCode", [](const V& l) { return EncodeHex16(l.FormatStringW); },
+                   [](V& l, std::u16string_view v) { l.FormatStringW = DecodeHex16(v); }),
                [](const V& l) { return !l.FormatStringW.empty(); }),
-    StoredWhen(LevelString("FormatStringCode", [](const V& l) { return EncodeHexAnsi(l.FormatString); },
-                           [](V& l, std::u16string_view v) { l.FormatString = DecodeHexAnsi(v); }),
+    StoredWhen(LevelString(
+                   "FormatStringCode", [](const V& l) { return EncodeHexAnsi(l.FormatString); },
+                   [](V& l, std::u16string_view v) { l.FormatString = DecodeHexAnsi(v); }),
                [](const V& l) { return l.FormatString != u"\u00B7"; }),
-    StoredWhen(LevelString("FormatStringCodeW", [](const V& l) { return EncodeHex16(l.FormatString); },
-                           [](V& l, std::u16string_view v) { l.FormatString = DecodeHex16(v); }),
+    StoredWhen(LevelString(
+                   "FormatStringCodeW", [](const V& l) { return EncodeHex16(l.FormatString); },
+                   [](V& l, std::u16string_view v) { l.FormatString = DecodeHex16(v); }),
                [](const V& l) { return l.FormatString != u"\u00B7"; }),
 };
 
@@ -328,42 +427,74 @@ struct IdentValue {
 constexpr int32_t Sys(int index) { return static_cast<int32_t>(0xFF000000u + static_cast<uint32_t>(index)); }
 
 constexpr IdentValue kColors[] = {
-    {"clBlack", 0x000000},      {"clMaroon", 0x000080},     {"clGreen", 0x008000},
-    {"clOlive", 0x008080},      {"clNavy", 0x800000},       {"clPurple", 0x800080},
-    {"clTeal", 0x808000},       {"clGray", 0x808080},       {"clSilver", 0xC0C0C0},
-    {"clRed", 0x0000FF},        {"clLime", 0x00FF00},       {"clYellow", 0x00FFFF},
-    {"clBlue", 0xFF0000},       {"clFuchsia", 0xFF00FF},    {"clAqua", 0xFFFF00},
-    {"clWhite", 0xFFFFFF},      {"clMoneyGreen", 0xC0DCC0}, {"clSkyBlue", 0xF0CAA6},
-    {"clCream", 0xF0FBFF},      {"clMedGray", 0xA4A0A0},    {"clNone", clNone},
-    {"clDefault", clDefault},   {"clScrollBar", Sys(0)},    {"clBackground", Sys(1)},
-    {"clActiveCaption", Sys(2)}, {"clInactiveCaption", Sys(3)}, {"clMenu", Sys(4)},
-    {"clWindow", Sys(5)},       {"clWindowFrame", Sys(6)},  {"clMenuText", Sys(7)},
-    {"clWindowText", Sys(8)},   {"clCaptionText", Sys(9)},  {"clActiveBorder", Sys(10)},
-    {"clInactiveBorder", Sys(11)}, {"clAppWorkSpace", Sys(12)}, {"clHighlight", Sys(13)},
-    {"clHighlightText", Sys(14)}, {"clBtnFace", Sys(15)},   {"clBtnShadow", Sys(16)},
-    {"clGrayText", Sys(17)},    {"clBtnText", Sys(18)},     {"clInactiveCaptionText", Sys(19)},
-    {"clBtnHighlight", Sys(20)}, {"cl3DDkShadow", Sys(21)}, {"cl3DLight", Sys(22)},
-    {"clInfoText", Sys(23)},    {"clInfoBk", Sys(24)},      {"clHotLight", Sys(26)},
-    {"clGradientActiveCaption", Sys(27)}, {"clGradientInactiveCaption", Sys(28)},
-    {"clMenuHighlight", Sys(29)}, {"clMenuBar", Sys(30)},
+    {"clBlack", 0x000000},
+    {"clMaroon", 0x000080},
+    {"clGreen", 0x008000},
+    {"clOlive", 0x008080},
+    {"clNavy", 0x800000},
+    {"clPurple", 0x800080},
+    {"clTeal", 0x808000},
+    {"clGray", 0x808080},
+    {"clSilver", 0xC0C0C0},
+    {"clRed", 0x0000FF},
+    {"clLime", 0x00FF00},
+    {"clYellow", 0x00FFFF},
+    {"clBlue", 0xFF0000},
+    {"clFuchsia", 0xFF00FF},
+    {"clAqua", 0xFFFF00},
+    {"clWhite", 0xFFFFFF},
+    {"clMoneyGreen", 0xC0DCC0},
+    {"clSkyBlue", 0xF0CAA6},
+    {"clCream", 0xF0FBFF},
+    {"clMedGray", 0xA4A0A0},
+    {"clNone", clNone},
+    {"clDefault", clDefault},
+    {"clScrollBar", Sys(0)},
+    {"clBackground", Sys(1)},
+    {"clActiveCaption", Sys(2)},
+    {"clInactiveCaption", Sys(3)},
+    {"clMenu", Sys(4)},
+    {"clWindow", Sys(5)},
+    {"clWindowFrame", Sys(6)},
+    {"clMenuText", Sys(7)},
+    {"clWindowText", Sys(8)},
+    {"clCaptionText", Sys(9)},
+    {"clActiveBorder", Sys(10)},
+    {"clInactiveBorder", Sys(11)},
+    {"clAppWorkSpace", Sys(12)},
+    {"clHighlight", Sys(13)},
+    {"clHighlightText", Sys(14)},
+    {"clBtnFace", Sys(15)},
+    {"clBtnShadow", Sys(16)},
+    {"clGrayText", Sys(17)},
+    {"clBtnText", Sys(18)},
+    {"clInactiveCaptionText", Sys(19)},
+    {"clBtnHighlight", Sys(20)},
+    {"cl3DDkShadow", Sys(21)},
+    {"cl3DLight", Sys(22)},
+    {"clInfoText", Sys(23)},
+    {"clInfoBk", Sys(24)},
+    {"clHotLight", Sys(26)},
+    {"clGradientActiveCaption", Sys(27)},
+    {"clGradientInactiveCaption", Sys(28)},
+    {"clMenuHighlight", Sys(29)},
+    {"clMenuBar", Sys(30)},
 };
 
 constexpr IdentValue kCharsets[] = {
-    {"ANSI_CHARSET", 0},          {"DEFAULT_CHARSET", 1},     {"SYMBOL_CHARSET", 2},
-    {"MAC_CHARSET", 77},          {"SHIFTJIS_CHARSET", 128},  {"HANGEUL_CHARSET", 129},
-    {"JOHAB_CHARSET", 130},       {"GB2312_CHARSET", 134},    {"CHINESEBIG5_CHARSET", 136},
-    {"GREEK_CHARSET", 161},       {"TURKISH_CHARSET", 162},   {"VIETNAMESE_CHARSET", 163},
-    {"HEBREW_CHARSET", 177},      {"ARABIC_CHARSET", 178},    {"BALTIC_CHARSET", 186},
-    {"RUSSIAN_CHARSET", 204},     {"THAI_CHARSET", 222},      {"EASTEUROPE_CHARSET", 238},
-    {"OEM_CHARSET", 255},
+    {"ANSI_CHARSET", 0},          {"DEFAULT_CHARSET", 1},      {"SYMBOL_CHARSET", 2},    {"MAC_CHARSET", 77},
+    {"SHIFTJIS_CHARSET", 128},    {"HANGEUL_CHARSET", 129},    {"JOHAB_CHARSET", 130},   {"GB2312_CHARSET", 134},
+    {"CHINESEBIG5_CHARSET", 136}, {"GREEK_CHARSET", 161},      {"TURKISH_CHARSET", 162}, {"VIETNAMESE_CHARSET", 163},
+    {"HEBREW_CHARSET", 177},      {"ARABIC_CHARSET", 178},     {"BALTIC_CHARSET", 186},  {"RUSSIAN_CHARSET", 204},
+    {"THAI_CHARSET", 222},        {"EASTEUROPE_CHARSET", 238}, {"OEM_CHARSET", 255},
 };
 
 constexpr IdentValue kCursors[] = {
-    {"crDefault", 0},     {"crNone", -1},      {"crArrow", -2},       {"crCross", -3},     {"crIBeam", -4},
-    {"crSizeNESW", -6},   {"crSizeNS", -7},    {"crSizeNWSE", -8},    {"crSizeWE", -9},    {"crUpArrow", -10},
-    {"crHourGlass", -11}, {"crDrag", -12},     {"crNoDrop", -13},     {"crHSplit", -14},   {"crVSplit", -15},
-    {"crMultiDrag", -16}, {"crSQLWait", -17},  {"crNo", -18},         {"crAppStart", -19}, {"crHelp", -20},
-    {"crHandPoint", -21}, {"crSizeAll", -22},  {"crSize", -22},
+    {"crDefault", 0},     {"crNone", -1},     {"crArrow", -2},    {"crCross", -3},     {"crIBeam", -4},
+    {"crSizeNESW", -6},   {"crSizeNS", -7},   {"crSizeNWSE", -8}, {"crSizeWE", -9},    {"crUpArrow", -10},
+    {"crHourGlass", -11}, {"crDrag", -12},    {"crNoDrop", -13},  {"crHSplit", -14},   {"crVSplit", -15},
+    {"crMultiDrag", -16}, {"crSQLWait", -17}, {"crNo", -18},      {"crAppStart", -19}, {"crHelp", -20},
+    {"crHandPoint", -21}, {"crSizeAll", -22}, {"crSize", -22},
 };
 
 template <size_t N>

@@ -39,8 +39,8 @@ struct TQKPropDescriptor {
   std::u16string (*GetString)(const T&) = nullptr;
   void (*SetString)(T&, std::u16string_view) = nullptr;
   bool (*Stored)(const T&) = nullptr;  // when set, decides IsStored
-  bool Defined = false;   // a property of the stream that is not a published field
-  bool ReadOnly = false;  // read from streams, never written ("SingleSymbols")
+  bool Defined = false;                // a property of the stream that is not a published field
+  bool ReadOnly = false;               // read from streams, never written ("SingleSymbols")
 
   // Whether a writer stores the property: `Stored` when given, else the value differs
   // from its default.

@@ -125,8 +125,7 @@ int64_t SimilarityValue(const TParaInfo& a, const TParaInfo& b, TQKStyleUnits un
   s += Agree(a.Options, b.Options, qkpaoNoWrap, 1000) + Agree(a.Options, b.Options, qkpaoReadOnly, 100000) +
        Agree(a.Options, b.Options, qkpaoStyleProtect, 1000) +
        Agree(a.Options, b.Options, qkpaoDoNotWantReturns, 10000) +
-       Agree(a.Options, b.Options, qkpaoKeepLinesTogether, 500) +
-       Agree(a.Options, b.Options, qkpaoKeepWithNext, 500) +
+       Agree(a.Options, b.Options, qkpaoKeepLinesTogether, 500) + Agree(a.Options, b.Options, qkpaoKeepWithNext, 500) +
        Agree(a.Options, b.Options, qkpaoWidowOrphanControl, 500);
   if (a.LineSpacingType == b.LineSpacingType)
     s += Near(a.LineSpacing, b.LineSpacing, a.LineSpacingType == qklsPercent ? 5000 : 5000 / k);
@@ -144,12 +143,18 @@ int64_t SimilarityValue(const TQKListInfo& a, const TQKListInfo& b) {
     const TQKListLevel& x = a.Levels[i];
     const TQKListLevel& y = b.Levels[i];
     if (x.ListType == y.ListType) s += 5000;
-    const bool same[] = {x.StartFrom == y.StartFrom,       x.ImageListTag == y.ImageListTag,
-                         x.ImageIndex == y.ImageIndex,     x.FormatString == y.FormatString,
-                         x.FormatStringW == y.FormatStringW, x.LeftIndent == y.LeftIndent,
-                         x.FirstIndent == y.FirstIndent,   x.MarkerIndent == y.MarkerIndent,
-                         x.MarkerAlignment == y.MarkerAlignment, x.Font.SameFont(y.Font),
-                         x.Options == y.Options,           SameGraphic(x.Picture, y.Picture)};
+    const bool same[] = {x.StartFrom == y.StartFrom,
+                         x.ImageListTag == y.ImageListTag,
+                         x.ImageIndex == y.ImageIndex,
+                         x.FormatString == y.FormatString,
+                         x.FormatStringW == y.FormatStringW,
+                         x.LeftIndent == y.LeftIndent,
+                         x.FirstIndent == y.FirstIndent,
+                         x.MarkerIndent == y.MarkerIndent,
+                         x.MarkerAlignment == y.MarkerAlignment,
+                         x.Font.SameFont(y.Font),
+                         x.Options == y.Options,
+                         SameGraphic(x.Picture, y.Picture)};
     for (bool e : same) s += e ? 100 : 0;
   }
   s -= 100 * static_cast<int64_t>(std::max(a.Levels.size(), b.Levels.size()) - n);

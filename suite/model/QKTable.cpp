@@ -38,10 +38,14 @@ std::string WidthText(TQKHTMLLength w) {
 
 const char* VAlignName(TQKCellVAlign v) {
   switch (v) {
-    case qkcTop: return "top";
-    case qkcMiddle: return "middle";
-    case qkcBottom: return "bottom";
-    default: return "default";
+    case qkcTop:
+      return "top";
+    case qkcMiddle:
+      return "middle";
+    case qkcBottom:
+      return "bottom";
+    default:
+      return "default";
   }
 }
 
@@ -110,7 +114,8 @@ void TQKTableRows::SetFromCells(int rows, int cols, std::vector<TQKTableGridCell
   rows = std::clamp(rows, 0, kQKMaxTableRows);
   cols = std::clamp(cols, 0, kQKMaxTableCols);
   if (cols == 0) rows = 0;
-  if (rows > 0 && static_cast<int64_t>(rows) * cols > kQKMaxTableSlots) rows = static_cast<int>(kQKMaxTableSlots / cols);
+  if (rows > 0 && static_cast<int64_t>(rows) * cols > kQKMaxTableSlots)
+    rows = static_cast<int>(kQKMaxTableSlots / cols);
   FRows.clear();
   Changed();
   if (rows == 0) return;
@@ -182,7 +187,8 @@ void TQKTableRows::Changed() { FTable.FCellIndexValid = false; }
 void TQKTableRows::Reset(int rows, int cols) {
   rows = std::clamp(rows, 0, kQKMaxTableRows);
   cols = std::clamp(cols, 0, kQKMaxTableCols);
-  if (rows > 0 && static_cast<int64_t>(rows) * cols > kQKMaxTableSlots) rows = static_cast<int>(kQKMaxTableSlots / cols);
+  if (rows > 0 && static_cast<int64_t>(rows) * cols > kQKMaxTableSlots)
+    rows = static_cast<int>(kQKMaxTableSlots / cols);
   FRows.clear();
   Changed();
   if (cols == 0) rows = 0;
@@ -471,14 +477,18 @@ void TQKTableRows::DeleteEmptyCols() {
 
 TColor TQKTableItemInfo::DefaultColor(TQKTableColorProperty p) {
   switch (p) {
-    case qktcColor: return clWindow;
+    case qktcColor:
+      return clWindow;
     case qktcBorderColor:
     case qktcCellBorderColor:
     case qktcVRuleColor:
-    case qktcHRuleColor: return clWindowText;
+    case qktcHRuleColor:
+      return clWindowText;
     case qktcBorderLightColor:
-    case qktcCellBorderLightColor: return clBtnHighlight;
-    default: return clNone;
+    case qktcCellBorderLightColor:
+      return clBtnHighlight;
+    default:
+      return clNone;
   }
 }
 
@@ -570,11 +580,16 @@ namespace {
 std::array<TColor, 4> SideColors(TQKTableBorderStyle style, TColor dark, TColor light) {
   // Left, top, right, bottom.
   switch (style) {
-    case qktbColor: return {dark, dark, dark, dark};
-    case qktbRaisedColor: return {light, light, dark, dark};
-    case qktbLoweredColor: return {dark, dark, light, light};
-    case qktbRaised: return {clBtnHighlight, clBtnHighlight, clBtnShadow, clBtnShadow};
-    default: return {clBtnShadow, clBtnShadow, clBtnHighlight, clBtnHighlight};
+    case qktbColor:
+      return {dark, dark, dark, dark};
+    case qktbRaisedColor:
+      return {light, light, dark, dark};
+    case qktbLoweredColor:
+      return {dark, dark, light, light};
+    case qktbRaised:
+      return {clBtnHighlight, clBtnHighlight, clBtnShadow, clBtnShadow};
+    default:
+      return {clBtnShadow, clBtnShadow, clBtnHighlight, clBtnHighlight};
   }
 }
 
@@ -645,8 +660,8 @@ std::string TQKTableItemInfo::DumpDetails() const {
   if (HeadingRowCount != 0) s += " headingrows=" + std::to_string(HeadingRowCount);
   s += " border=" + std::to_string(BorderWidth) + "/" + std::to_string(BorderStyle) + "/" + SidesText(VisibleBorders);
   s += " cellborder=" + std::to_string(CellBorderWidth) + "/" + std::to_string(CellBorderStyle);
-  s += " spacing=" + std::to_string(CellHSpacing) + "," + std::to_string(CellVSpacing) + " borderspacing=" +
-       std::to_string(BorderHSpacing) + "," + std::to_string(BorderVSpacing);
+  s += " spacing=" + std::to_string(CellHSpacing) + "," + std::to_string(CellVSpacing) +
+       " borderspacing=" + std::to_string(BorderHSpacing) + "," + std::to_string(BorderVSpacing);
   s += " padding=" + std::to_string(CellHPadding) + "," + std::to_string(CellVPadding);
   for (int i = 0; i < kQKTableColorCount; ++i) {
     auto p = static_cast<TQKTableColorProperty>(i);

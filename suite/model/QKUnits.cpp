@@ -10,12 +10,18 @@ int32_t GetScreenPixelsPerInch() { return QKPixelsPerInch > 0 ? QKPixelsPerInch 
 
 long double QKUnitsPerInch(TQKUnits units) {
   switch (units) {
-    case qkuInches: return 1.0L;
-    case qkuCentimeters: return 2.54L;
-    case qkuMillimeters: return 25.4L;
-    case qkuPicas: return 6.0L;
-    case qkuPixels: return QKPixelsPerInch != 0 ? QKPixelsPerInch : GetScreenPixelsPerInch();
-    case qkuPoints: return 72.0L;
+    case qkuInches:
+      return 1.0L;
+    case qkuCentimeters:
+      return 2.54L;
+    case qkuMillimeters:
+      return 25.4L;
+    case qkuPicas:
+      return 6.0L;
+    case qkuPixels:
+      return QKPixelsPerInch != 0 ? QKPixelsPerInch : GetScreenPixelsPerInch();
+    case qkuPoints:
+      return 72.0L;
   }
   return 1.0L;
 }
@@ -56,10 +62,18 @@ long double QKUnitsToQKUnits(TQKUnits fromUnits, TQKUnits toUnits, long double v
   return value * QKUnitsPerInch(toUnits) / QKUnitsPerInch(fromUnits);
 }
 
-int32_t XScreenToDevice(int32_t v, const TQKScreenAndDevice& sad) { return plat::MulDiv(v, sad.ppixDevice, sad.ppixScreen); }
-int32_t YScreenToDevice(int32_t v, const TQKScreenAndDevice& sad) { return plat::MulDiv(v, sad.ppiyDevice, sad.ppiyScreen); }
-int32_t XDeviceToScreen(int32_t v, const TQKScreenAndDevice& sad) { return plat::MulDiv(v, sad.ppixScreen, sad.ppixDevice); }
-int32_t YDeviceToScreen(int32_t v, const TQKScreenAndDevice& sad) { return plat::MulDiv(v, sad.ppiyScreen, sad.ppiyDevice); }
+int32_t XScreenToDevice(int32_t v, const TQKScreenAndDevice& sad) {
+  return plat::MulDiv(v, sad.ppixDevice, sad.ppixScreen);
+}
+int32_t YScreenToDevice(int32_t v, const TQKScreenAndDevice& sad) {
+  return plat::MulDiv(v, sad.ppiyDevice, sad.ppiyScreen);
+}
+int32_t XDeviceToScreen(int32_t v, const TQKScreenAndDevice& sad) {
+  return plat::MulDiv(v, sad.ppixScreen, sad.ppixDevice);
+}
+int32_t YDeviceToScreen(int32_t v, const TQKScreenAndDevice& sad) {
+  return plat::MulDiv(v, sad.ppiyScreen, sad.ppiyDevice);
+}
 
 void RectDeviceToScreen(TRect& r, const TQKScreenAndDevice& sad) {
   r.Left = XDeviceToScreen(r.Left, sad);

@@ -104,9 +104,12 @@ void DeleteUnusedStyles(TCustomQKData& doc, bool textStyles, bool paraStyles, bo
   Usage u{std::vector<bool>(static_cast<size_t>(texts.Count()), !textStyles),
           std::vector<bool>(static_cast<size_t>(paras.Count()), !paraStyles),
           std::vector<bool>(static_cast<size_t>(lists.Count()), !listStyles)};
-  for (int i = 0; i < texts.Count(); ++i) u.text[static_cast<size_t>(i)] = u.text[static_cast<size_t>(i)] || texts.ItemAt(i).Standard;
-  for (int i = 0; i < paras.Count(); ++i) u.para[static_cast<size_t>(i)] = u.para[static_cast<size_t>(i)] || paras.ItemAt(i).Standard;
-  for (int i = 0; i < lists.Count(); ++i) u.list[static_cast<size_t>(i)] = u.list[static_cast<size_t>(i)] || lists.ItemAt(i).Standard;
+  for (int i = 0; i < texts.Count(); ++i)
+    u.text[static_cast<size_t>(i)] = u.text[static_cast<size_t>(i)] || texts.ItemAt(i).Standard;
+  for (int i = 0; i < paras.Count(); ++i)
+    u.para[static_cast<size_t>(i)] = u.para[static_cast<size_t>(i)] || paras.ItemAt(i).Standard;
+  for (int i = 0; i < lists.Count(); ++i)
+    u.list[static_cast<size_t>(i)] = u.list[static_cast<size_t>(i)] || lists.ItemAt(i).Standard;
   sheet.DefUnicodeStyle = texts.ValidRef(sheet.DefUnicodeStyle);
   MarkIndex(u.text, sheet.DefUnicodeStyle);
   MarkItems(doc.GetRootData(), u);

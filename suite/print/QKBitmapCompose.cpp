@@ -7,7 +7,8 @@
 namespace {
 
 TRect ClipTo(const plat::TBitmap& bmp, const TRect& r) {
-  return TRect{std::max(r.Left, 0), std::max(r.Top, 0), std::min(r.Right, bmp.Width()), std::min(r.Bottom, bmp.Height())};
+  return TRect{std::max(r.Left, 0), std::max(r.Top, 0), std::min(r.Right, bmp.Width()),
+               std::min(r.Bottom, bmp.Height())};
 }
 
 inline uint8_t Mix(uint8_t over, uint8_t under, uint32_t a) {
@@ -55,12 +56,12 @@ void QKComposeStretch(plat::TBitmap& bmp, const TRect& dest, const plat::TBitmap
   const bool keyed = src.Transparent();
   const uint32_t key = keyed ? plat::ColorToRGB(src.TransparentColor()) : 0;
   for (int32_t y = c.Top; y < c.Bottom; ++y) {
-    const int32_t sy = static_cast<int32_t>(std::clamp<int64_t>((int64_t{y} - dest.Top) * src.Height() / dh, 0,
-                                                                src.Height() - 1));
+    const int32_t sy =
+        static_cast<int32_t>(std::clamp<int64_t>((int64_t{y} - dest.Top) * src.Height() / dh, 0, src.Height() - 1));
     uint8_t* p = bmp.ScanLine(y) + static_cast<size_t>(c.Left) * 4;
     for (int32_t x = c.Left; x < c.Right; ++x, p += 4) {
-      const int32_t sx = static_cast<int32_t>(std::clamp<int64_t>((int64_t{x} - dest.Left) * src.Width() / dw, 0,
-                                                                  src.Width() - 1));
+      const int32_t sx =
+          static_cast<int32_t>(std::clamp<int64_t>((int64_t{x} - dest.Left) * src.Width() / dw, 0, src.Width() - 1));
       const uint32_t rgb = src.PixelRGB(sx, sy);
       if (keyed && rgb == key) continue;
       const uint32_t a = alpha ? src.PixelAlpha(sx, sy) : 255;

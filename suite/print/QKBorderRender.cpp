@@ -28,9 +28,14 @@ void QKDrawBorder(TQKGraphicInterface& gi, plat::TCanvas& canvas, const TQKStyle
   switch (border.Style) {
     case qkbDouble:
     case qkbThickInside:
-    case qkbThickOutside: n = 2; break;
-    case qkbTriple: n = 3; break;
-    default: break;
+    case qkbThickOutside:
+      n = 2;
+      break;
+    case qkbTriple:
+      n = 3;
+      break;
+    default:
+      break;
   }
   auto bar = [&](int64_t l, int64_t t, int64_t rr, int64_t b) {
     gi.FillColorRect(canvas, TRect{SaturateInt32(l), SaturateInt32(t), SaturateInt32(rr), SaturateInt32(b)}, color);

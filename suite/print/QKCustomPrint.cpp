@@ -45,8 +45,10 @@ int TCustomQKPrint::GetPageNo(const TCustomQKData& data, int itemNo, int offsetI
   int lo = 0, hi = pages.Count() - 1;  // the last page starting at or before d
   while (lo < hi) {
     int mid = (lo + hi + 1) / 2;
-    if (pages.Items(mid).StartDrawItemNo <= d) lo = mid;
-    else hi = mid - 1;
+    if (pages.Items(mid).StartDrawItemNo <= d)
+      lo = mid;
+    else
+      hi = mid - 1;
   }
   // A split item continued on later pages is found on the page where it begins.
   while (lo > 0 && pages.Items(lo).StartDrawItemNo == d && pages.Items(lo).StartPart > 1) --lo;

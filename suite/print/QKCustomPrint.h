@@ -16,15 +16,15 @@ class TCustomQKPrint {
   TCustomQKPrint(const TCustomQKPrint&) = delete;
   TCustomQKPrint& operator=(const TCustomQKPrint&) = delete;
 
-  bool PreviewCorrection = true;      // the correction flag of drawing
-  int32_t MinPrintedItemNo = 0;       // first item of the root document that is drawn
-  int32_t MaxPrintedItemNo = -1;      // last item drawn; -1 (any negative): up to the last item
-  bool IgnorePageBreaks = false;      // explicit page breaks before items are ignored
-  int32_t PageNoFromNumber = 1;       // number displayed for page 1
-  bool MetafileCompatibility = false; // drawing fit for recording into a metafile
-  bool TransparentBackground = false; // the document background is not painted
+  bool PreviewCorrection = true;       // the correction flag of drawing
+  int32_t MinPrintedItemNo = 0;        // first item of the root document that is drawn
+  int32_t MaxPrintedItemNo = -1;       // last item drawn; -1 (any negative): up to the last item
+  bool IgnorePageBreaks = false;       // explicit page breaks before items are ignored
+  int32_t PageNoFromNumber = 1;        // number displayed for page 1
+  bool MetafileCompatibility = false;  // drawing fit for recording into a metafile
+  bool TransparentBackground = false;  // the document background is not painted
   TQKColorMode ColorMode = qkcmPrinterColor;
-  bool Ready = false;                 // cleared by Clear
+  bool Ready = false;  // cleared by Clear
   // Offset of the first page's content below the top of its text area (device pixels).
   int32_t StartAt = 0;
   // Bottom of the content on the last page, relative to the top of its text area.

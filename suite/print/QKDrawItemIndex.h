@@ -29,8 +29,8 @@ struct TQKDrawItemFacts {
   TCustomQKData* Footnote = nullptr;        // footnote document referenced (first draw item of its item)
   bool IsLineStart = false;
   bool IsParaStart = false;
-  bool SecondLine = false;     // line start of the paragraph's second line
-  bool LastLine = false;       // line start of the paragraph's last line (not its first)
+  bool SecondLine = false;       // line start of the paragraph's second line
+  bool LastLine = false;         // line start of the paragraph's last line (not its first)
   bool PageBreakBefore = false;  // the item differs from the previous draw item's and breaks the page
   bool KeepLinesTogether = false, KeepWithNext = false, WidowOrphanControl = false;
   bool Floating = false;

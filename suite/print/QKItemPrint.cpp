@@ -85,9 +85,15 @@ void PrintBreak(const TQKItemPrintEnv& env, const TQKBreakItemInfo& brk, const T
   const int32_t top = y + d.Height / 2 - c / 2;
   const int32_t right = SaturateInt32(int64_t{x} + d.Width);
   switch (brk.Style) {
-    case qkbsLine: QKDrawPatternLine(gi, canvas, color, qklpSolid, 0, top, right, x, c); break;
-    case qkbsDotted: QKDrawPatternLine(gi, canvas, color, qklpDots, 0, top, right, x, c); break;
-    case qkbsDashed: QKDrawPatternLine(gi, canvas, color, qklpDashes, 0, top, right, x, c); break;
+    case qkbsLine:
+      QKDrawPatternLine(gi, canvas, color, qklpSolid, 0, top, right, x, c);
+      break;
+    case qkbsDotted:
+      QKDrawPatternLine(gi, canvas, color, qklpDots, 0, top, right, x, c);
+      break;
+    case qkbsDashed:
+      QKDrawPatternLine(gi, canvas, color, qklpDashes, 0, top, right, x, c);
+      break;
     case qkbsRectangle:
       canvas.Pen() = plat::TPen{color, std::max(1, YScreenToDevice(1, env.Sad)), plat::TPenStyle::psSolid};
       canvas.Brush().Style = plat::TBrushStyle::bsClear;
@@ -98,8 +104,8 @@ void PrintBreak(const TQKItemPrintEnv& env, const TQKBreakItemInfo& brk, const T
       const TColor shadow = QKMapColor(clBtnShadow, env.ColorMode);
       const TColor light = QKMapColor(static_cast<TColor>(0xFF000014u), env.ColorMode);  // button highlight
       int32_t l = x, t = top, r = right - 1, b = top + c - 1;
-      const int32_t k = std::clamp(plat::Round(static_cast<double>(env.Sad.ppiyDevice) /
-                                               std::max(1, env.Sad.ppiyScreen)), 1, 64);
+      const int32_t k =
+          std::clamp(plat::Round(static_cast<double>(env.Sad.ppiyDevice) / std::max(1, env.Sad.ppiyScreen)), 1, 64);
       for (int i = 0; i < k && l <= r; ++i) {
         canvas.Pen().Color = shadow;
         gi.Line(canvas, l, b, l, t);
@@ -159,8 +165,8 @@ void PrintTab(const TQKItemPrintEnv& env, const TQKTabItemInfo& tab, const TQKDr
     if (fi.StyleEx.Has(qkfsOverline)) QKDrawPatternLine(gi, canvas, fontColor, qklpSolid, 0, y - t / 2, r, l, t);
     TOutlineTextMetric otm;
     if (strike && gi.GetOutlineTextMetrics(canvas, otm)) {
-      const int32_t sy = y + otm.otmTextMetrics.tmAscent + static_cast<int32_t>(otm.otmsStrikeoutSize) / 2 -
-                         otm.otmsStrikeoutPosition;
+      const int32_t sy =
+          y + otm.otmTextMetrics.tmAscent + static_cast<int32_t>(otm.otmsStrikeoutSize) / 2 - otm.otmsStrikeoutPosition;
       plat::TPen old = canvas.Pen();
       canvas.Pen() = plat::TPen{fontColor, std::max<int32_t>(1, static_cast<int32_t>(otm.otmsStrikeoutSize)),
                                 plat::TPenStyle::psSolid};
@@ -195,8 +201,8 @@ void PrintMarker(const TQKItemPrintEnv& env, const TQKMarkerItemInfo& marker, co
     case qklstPicture:
       if (level->HasPicture()) {
         TGraphicDrawable g(*level->Picture);
-        gi.StretchDrawGraphic(canvas, Bounds(x, y, XScreenToDevice(g.Width(), env.Sad), YScreenToDevice(g.Height(), env.Sad)),
-                              g);
+        gi.StretchDrawGraphic(
+            canvas, Bounds(x, y, XScreenToDevice(g.Width(), env.Sad), YScreenToDevice(g.Height(), env.Sad)), g);
       }
       return;
     case qklstImageList:
@@ -204,11 +210,12 @@ void PrintMarker(const TQKItemPrintEnv& env, const TQKMarkerItemInfo& marker, co
       const int32_t index =
           level->ImageIndex + (level->ListType == qklstImageListCounter ? std::max(0, marker.Counter - 1) : 0);
       if (const plat::TBitmap* b = ImageListImage(env, level->ImageListTag, index))
-        gi.StretchDrawBitmap(canvas, Bounds(x, y, XScreenToDevice(b->Width(), env.Sad), YScreenToDevice(b->Height(), env.Sad)),
-                             *b);
+        gi.StretchDrawBitmap(
+            canvas, Bounds(x, y, XScreenToDevice(b->Width(), env.Sad), YScreenToDevice(b->Height(), env.Sad)), *b);
       return;
     }
-    default: break;
+    default:
+      break;
   }
   TLogFont lf;
   lf.lfHeight = -plat::MulDiv(std::clamp(level->Font.Size, 1, 1 << 14), std::max(1, env.Sad.ppiyDevice), 72);
@@ -278,8 +285,10 @@ void PrintLabel(const TQKItemPrintEnv& env, TQKLabelItemInfo& label, const TQKDr
 
 TSize PictureDisplaySize(const TQKItemPrintEnv& env, const TQKGraphicItemInfo& pic) {
   TSize s{0, 0};
-  s.cx = pic.ImageWidth > 0 ? DevX(env, pic.ImageWidth) : (pic.Image ? XScreenToDevice(pic.Image->Width(), env.Sad) : 0);
-  s.cy = pic.ImageHeight > 0 ? DevY(env, pic.ImageHeight) : (pic.Image ? YScreenToDevice(pic.Image->Height(), env.Sad) : 0);
+  s.cx =
+      pic.ImageWidth > 0 ? DevX(env, pic.ImageWidth) : (pic.Image ? XScreenToDevice(pic.Image->Width(), env.Sad) : 0);
+  s.cy = pic.ImageHeight > 0 ? DevY(env, pic.ImageHeight)
+                             : (pic.Image ? YScreenToDevice(pic.Image->Height(), env.Sad) : 0);
   return s;
 }
 
@@ -310,8 +319,8 @@ void PrintBullet(const TQKItemPrintEnv& env, const TQKBulletItemInfo& bullet, in
   if (const plat::TBitmap* b = ImageListImage(env, bullet.ImageListTag, bullet.ImageIndex)) {
     const int32_t l = SaturateInt32(int64_t{x} + DevX(env, QKItemBorderWidth(bullet)));
     const int32_t t = SaturateInt32(int64_t{y} + DevY(env, QKItemBorderHeight(bullet)));
-    env.GI->StretchDrawBitmap(*env.Canvas, Bounds(l, t, XScreenToDevice(b->Width(), env.Sad),
-                                                  YScreenToDevice(b->Height(), env.Sad)), *b);
+    env.GI->StretchDrawBitmap(
+        *env.Canvas, Bounds(l, t, XScreenToDevice(b->Width(), env.Sad), YScreenToDevice(b->Height(), env.Sad)), *b);
   }
 }
 
@@ -392,8 +401,8 @@ TQKStyleLength QKItemBorderHeight(const TCustomQKItemInfo& item) {
   return r ? r->Spacing() + r->BorderWidth() + r->OuterVSpacing() : 0;
 }
 
-void QKPrintItem(const TQKItemPrintEnv& env, TCustomQKItemInfo& item, const TQKDrawLineInfo& d, int dItemNo,
-                 int32_t x, int32_t y, int32_t /*x2*/, int part) {
+void QKPrintItem(const TQKItemPrintEnv& env, TCustomQKItemInfo& item, const TQKDrawLineInfo& d, int dItemNo, int32_t x,
+                 int32_t y, int32_t /*x2*/, int part) {
   if (auto* brk = dynamic_cast<TQKBreakItemInfo*>(&item)) return PrintBreak(env, *brk, d, x, y);
   if (auto* tab = dynamic_cast<TQKTabItemInfo*>(&item)) return PrintTab(env, *tab, d, dItemNo, x, y);
   if (auto* marker = dynamic_cast<TQKMarkerItemInfo*>(&item)) return PrintMarker(env, *marker, d, x, y);
@@ -406,7 +415,8 @@ void QKPrintItem(const TQKItemPrintEnv& env, TCustomQKItemInfo& item, const TQKD
 bool QKPrintItemToBitmap(const TQKItemPrintEnv& env, TCustomQKItemInfo& item, const TQKDrawLineInfo& d, int part,
                          plat::TBitmap& bmp, int32_t srcLeft, int32_t srcTop) {
   if (bmp.Empty()) return false;
-  if (auto* pic = dynamic_cast<TQKGraphicItemInfo*>(&item)) return PictureToBitmap(env, *pic, d, part, bmp, srcLeft, srcTop);
+  if (auto* pic = dynamic_cast<TQKGraphicItemInfo*>(&item))
+    return PictureToBitmap(env, *pic, d, part, bmp, srcLeft, srcTop);
   if (auto* bullet = dynamic_cast<TQKBulletItemInfo*>(&item)) {
     if (bullet->BackgroundColor != clNone)
       QKComposeFill(bmp, TRect{0, 0, bmp.Width(), bmp.Height()}, bullet->BackgroundColor);
@@ -417,7 +427,8 @@ bool QKPrintItemToBitmap(const TQKItemPrintEnv& env, TCustomQKItemInfo& item, co
     if (!level) return false;
     if (level->ListType == qklstPicture) {
       plat::TBitmap pixels;
-      if (level->HasPicture() && PicturePixels(*level->Picture, pixels)) return ImageToBitmap(bmp, &pixels, srcLeft, srcTop);
+      if (level->HasPicture() && PicturePixels(*level->Picture, pixels))
+        return ImageToBitmap(bmp, &pixels, srcLeft, srcTop);
       return true;
     }
     const int32_t index =
@@ -427,8 +438,8 @@ bool QKPrintItemToBitmap(const TQKItemPrintEnv& env, TCustomQKItemInfo& item, co
   return false;
 }
 
-void QKDrawRectItemFrame(const TQKItemPrintEnv& env, const TCustomQKItemInfo& item, const TQKDrawLineInfo& d,
-                         int32_t x, int32_t y) {
+void QKDrawRectItemFrame(const TQKItemPrintEnv& env, const TCustomQKItemInfo& item, const TQKDrawLineInfo& d, int32_t x,
+                         int32_t y) {
   auto* r = dynamic_cast<const TQKRectItemInfo*>(&item);
   if (!r) return;
   TQKGraphicInterface& gi = *env.GI;

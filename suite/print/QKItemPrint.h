@@ -20,8 +20,8 @@ using TQKImageListResolver = std::function<const TQKImageList*(int32_t tag)>;
 
 // What one page drawing hands to every item it prints.
 struct TQKItemPrintEnv {
-  TQKGraphicInterface* GI = nullptr;    // borrowed; required
-  plat::TCanvas* Canvas = nullptr;      // borrowed; required
+  TQKGraphicInterface* GI = nullptr;       // borrowed; required
+  plat::TCanvas* Canvas = nullptr;         // borrowed; required
   TCustomQKFormattedData* Data = nullptr;  // borrowed; required: the document of the items
   TQKScreenAndDevice Sad;
   TQKColorMode ColorMode = qkcmColor;
@@ -62,8 +62,8 @@ bool QKPrintItemToBitmap(const TQKItemPrintEnv& env, TCustomQKItemInfo& item, co
 // The frame of a rectangle item at (x, y) with the draw item's object size: filled with
 // BackgroundColor, outlined in BorderColor with a pen of BorderWidth. The colours are
 // used as they are in every colour mode. Nothing for other items.
-void QKDrawRectItemFrame(const TQKItemPrintEnv& env, const TCustomQKItemInfo& item, const TQKDrawLineInfo& d,
-                         int32_t x, int32_t y);
+void QKDrawRectItemFrame(const TQKItemPrintEnv& env, const TCustomQKItemInfo& item, const TQKDrawLineInfo& d, int32_t x,
+                         int32_t y);
 
 // The mark of a checkpoint at (x, y): a small circle (itemNo != -1) and a dotted line
 // across the text area from areaLeft over width.

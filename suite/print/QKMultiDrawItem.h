@@ -45,8 +45,7 @@ class TQKMultiDrawItemInfo : public TQKComplexLineHeightDrawLineInfo {
   // True when a first part not taller than y can be cut.
   virtual bool CanSplitFirst(int32_t y, const TQKScreenAndDevice& sad, bool firstOnPage, bool pageHasFootnotes,
                              bool footnotesChangeHeight, bool ignorePageBreaks) {
-    (void)y, (void)sad, (void)firstOnPage, (void)pageHasFootnotes, (void)footnotesChangeHeight,
-        (void)ignorePageBreaks;
+    (void)y, (void)sad, (void)firstOnPage, (void)pageHasFootnotes, (void)footnotesChangeHeight, (void)ignorePageBreaks;
     return false;
   }
   // Cuts the next part (at most y high; a first part on its page may have to exceed it

@@ -159,9 +159,8 @@ int TQKPageCutter::PlaceSplitItem(bool forcedBreak) {
     FState.StartY = CurrentPage().StartY;
   }
   const int32_t room = FState.StartY + FMaxHeight - FState.StartAt - m.Top - f.SpaceAfter;
-  if (!forcedBreak &&
-      (startsPage || m.CanSplitFirst(room, FData.Params.Sad, startsPage, FState.Footnotes != nullptr,
-                                     FFootnotesChangeHeight, FData.IgnorePageBreaks))) {
+  if (!forcedBreak && (startsPage || m.CanSplitFirst(room, FData.Params.Sad, startsPage, FState.Footnotes != nullptr,
+                                                     FFootnotesChangeHeight, FData.IgnorePageBreaks))) {
     if (FindPageBreak(true, false, true)) return 1;
     FState.Splitting = true;
     FState.Y = room - FMaxHeight;
@@ -352,8 +351,8 @@ TQKPageInfo& TQKPageCutter::StartNextPage(int c, int32_t y, int32_t prevContentB
 }
 
 bool TQKPageCutter::InFootnotes(const TCustomQKData* note) const {
-  return FState.Footnotes && std::find(FState.Footnotes->begin(), FState.Footnotes->end(), note) !=
-                                 FState.Footnotes->end();
+  return FState.Footnotes &&
+         std::find(FState.Footnotes->begin(), FState.Footnotes->end(), note) != FState.Footnotes->end();
 }
 
 void TQKPageCutter::AddFootnote(TCustomQKData& note) {

@@ -37,8 +37,13 @@ class TQKPageDrawer {
  public:
   TQKPageDrawer(TCustomPrintableQKData& data, int pageNo, int globalPageNo, plat::TCanvas& canvas,
                 const TQKPageDrawContext& ctx)
-      : FData(data), FStyle(data.GetQKStyle()), FCanvas(canvas), FCtx(ctx), FPageNo(pageNo),
-        FGlobalPageNo(globalPageNo), FSad(data.Params.Sad) {
+      : FData(data),
+        FStyle(data.GetQKStyle()),
+        FCanvas(canvas),
+        FCtx(ctx),
+        FPageNo(pageNo),
+        FGlobalPageNo(globalPageNo),
+        FSad(data.Params.Sad) {
     FGI = ctx.GI ? ctx.GI : data.Params.GI;
     if (!FGI) {
       FOwnGI = std::make_unique<TQKUniscribeGraphicInterface>();
@@ -135,8 +140,8 @@ void TQKPageDrawer::Run() {
     for (int i = FSpan.StartNo; i <= FSpan.EndNo; ++i) {
       const TCustomQKItemInfo& item = FData.GetItem(FData.DrawItems.Get(i).ItemNo);
       const bool sectionStart =
-          i == FSpan.StartNo || (FData.DrawItems.Get(i - 1).ItemNo != FData.DrawItems.Get(i).ItemNo &&
-                                 item.IsParaStart());
+          i == FSpan.StartNo ||
+          (FData.DrawItems.Get(i - 1).ItemNo != FData.DrawItems.Get(i).ItemNo && item.IsParaStart());
       if (sectionStart && item.StyleNo != qksBreak) DrawSection(i);
     }
     // Pass 2: the draw items.
@@ -178,9 +183,10 @@ void TQKPageDrawer::DrawSection(int i) {
                  SaturateInt32(int64_t{r.Right} + FAreaLeft - 1), SaturateInt32(int64_t{r.Bottom} - top - 1)};
     const TRect back = QKGrowByOffsets(FStyle, border, p.Background.BorderOffsets, FSad);
     if (Composing()) {
-      const bool semi = p.Background.Opacity != 100000 && p.Background.Color != clNone &&
-                        !QKIsBlackAndWhiteMode(FCtx.ColorMode);
-      if (!semi || !ComposeSemiTransparent(back)) QKDrawParaBack(*FGI, FCanvas, p.Background, back, FCtx.ColorMode, false);
+      const bool semi =
+          p.Background.Opacity != 100000 && p.Background.Color != clNone && !QKIsBlackAndWhiteMode(FCtx.ColorMode);
+      if (!semi || !ComposeSemiTransparent(back))
+        QKDrawParaBack(*FGI, FCanvas, p.Background, back, FCtx.ColorMode, false);
     } else {
       QKDrawParaBack(*FGI, FCanvas, p.Background, back, FCtx.ColorMode, true);
     }
@@ -206,9 +212,9 @@ void TQKPageDrawer::DrawItem(int i) {
   const int32_t pageTop = PageTopFor(i);
   const int32_t y = d.Top;
   if (item.GetBoolValueEx(qkbpJump, FStyle) && FCtx.OnHyperlink)
-    FCtx.OnHyperlink(FData, d.ItemNo,
-                     Bounds(SaturateInt32(int64_t{d.Left} + FAreaLeft), SaturateInt32(int64_t{y} - pageTop), d.Width,
-                            d.Height));
+    FCtx.OnHyperlink(
+        FData, d.ItemNo,
+        Bounds(SaturateInt32(int64_t{d.Left} + FAreaLeft), SaturateInt32(int64_t{y} - pageTop), d.Width, d.Height));
   const bool beginsInside = i == FSpan.StartNo && FSpan.Part >= 1;
   if (item.Checkpoint && FData.IsDrawItemItemStart(i) && !beginsInside) {
     FData.FItemTop = SaturateInt32(int64_t{y} - pageTop);
@@ -254,8 +260,8 @@ void TQKPageDrawer::DrawTextRun(int i, const TQKDrawLineInfo& d, int32_t y) {
   }
   QKApplyStyle(*FGI, FCanvas, FStyle, styleNo, paraDir, &FSad);
   // Only this run's characters are converted: a paragraph may span thousands of pages.
-  const std::u16string chars = FData.GetFormattedItemTextRange(
-      d.ItemNo, static_cast<size_t>(std::max(0, d.Offs - 1)), static_cast<size_t>(std::max(0, d.Length)));
+  const std::u16string chars = FData.GetFormattedItemTextRange(d.ItemNo, static_cast<size_t>(std::max(0, d.Offs - 1)),
+                                                               static_cast<size_t>(std::max(0, d.Length)));
   const bool unicode = item.ItemOptions.Has(qkioUnicode);
   const std::u16string text =
       QKRunTextForOutput(chars, unicode, fi.Charset == SYMBOL_CHARSET, FData.IsDrawItemLastOnWrappedLine(i));
@@ -290,8 +296,8 @@ void TQKPageDrawer::DrawNonText(int i, TCustomQKItemInfo& item, const TQKDrawLin
     return;
   }
   if (item.IsFullWidth()) {
-    const int32_t x2 = SaturateInt32(int64_t{XScreenToDevice(FData.Params.LeftMargin, FSad)} + FAreaLeft +
-                                     FData.TextWidth);
+    const int32_t x2 =
+        SaturateInt32(int64_t{XScreenToDevice(FData.Params.LeftMargin, FSad)} + FAreaLeft + FData.TextWidth);
     const int part = i == FSpan.StartNo ? FSpan.Part : -1;
     if (FCtx.OnPrintItem && FCtx.OnPrintItem(FData, d.ItemNo, i, x, FData.FItemTop, x2, part)) return;
     QKPrintItem(FEnv, item, d, i, x, FData.FItemTop, x2, part);
@@ -309,8 +315,8 @@ bool TQKPageDrawer::ComposeItem(int i, TCustomQKItemInfo& item, const TQKDrawLin
     image.cx = XDeviceToScreen(
         SaturateInt32(int64_t{DocWidth()} - XScreenToDevice(FData.Params.RightMargin, FSad) - d.Left), FSad);
   if (image.cx <= 0 || image.cy <= 0) return false;
-  const int32_t x0 = SaturateInt32(int64_t{FStyle.GetAsDevicePixelsX(QKItemBorderWidth(item), &FSad)} +
-                                   d.ObjectLeft() + FAreaLeft);
+  const int32_t x0 =
+      SaturateInt32(int64_t{FStyle.GetAsDevicePixelsX(QKItemBorderWidth(item), &FSad)} + d.ObjectLeft() + FAreaLeft);
   const int32_t y0 =
       SaturateInt32(int64_t{FStyle.GetAsDevicePixelsY(QKItemBorderHeight(item), &FSad)} + FData.FItemTop);
   TRect visible = Bounds(x0, y0, XScreenToDevice(image.cx, FSad), YScreenToDevice(image.cy, FSad));
@@ -343,8 +349,8 @@ bool TQKPageDrawer::DrawPictureAsItIs(int i, const TCustomQKItemInfo& item, cons
   if (!raster || raster->Bitmap().Empty()) return false;
   const TSize image = QKItemImageSize(item, FStyle);
   if (image.cx <= 0 || image.cy <= 0) return false;
-  const int32_t x0 = SaturateInt32(int64_t{FStyle.GetAsDevicePixelsX(QKItemBorderWidth(item), &FSad)} +
-                                   d.ObjectLeft() + FAreaLeft);
+  const int32_t x0 =
+      SaturateInt32(int64_t{FStyle.GetAsDevicePixelsX(QKItemBorderWidth(item), &FSad)} + d.ObjectLeft() + FAreaLeft);
   const int32_t y0 =
       SaturateInt32(int64_t{FStyle.GetAsDevicePixelsY(QKItemBorderHeight(item), &FSad)} + FData.FItemTop);
   const TRect dest = Bounds(x0, y0, XScreenToDevice(image.cx, FSad), YScreenToDevice(image.cy, FSad));
@@ -378,8 +384,8 @@ bool TQKPageDrawer::ComposeSemiTransparent(const TRect& r) {
 }
 
 void TQKPageDrawer::DrawBackToBitmap(int32_t left, int32_t top, plat::TBitmap& bmp) const {
-  const TParaInfo* para = FData.FDrawItem ? &FStyle.ParaStyles.GetItem(FData.GetItem(FData.FDrawItem->ItemNo).ParaNo)
-                                          : FData.FParaStyle;
+  const TParaInfo* para =
+      FData.FDrawItem ? &FStyle.ParaStyles.GetItem(FData.GetItem(FData.FDrawItem->ItemNo).ParaNo) : FData.FParaStyle;
   const TQKBackgroundRect* back = para ? &para->Background : nullptr;
   const bool bw = QKIsBlackAndWhiteMode(FCtx.ColorMode);
   const bool opaque = back && back->Color != clNone && back->Opacity >= 100000 && !bw;
@@ -393,8 +399,9 @@ void TQKPageDrawer::DrawBackToBitmap(int32_t left, int32_t top, plat::TBitmap& b
     const TRect area{SaturateInt32(-int64_t{left}), SaturateInt32(-int64_t{top}),
                      SaturateInt32(XDeviceToScreen(DocWidth(), FSad) - int64_t{left}),
                      SaturateInt32(YDeviceToScreen(ContentHeight(), FSad) - int64_t{top})};
-    QKComposeFill(bmp, TRect{std::max(all.Left, area.Left), std::max(all.Top, area.Top),
-                             std::min(all.Right, area.Right), std::min(all.Bottom, area.Bottom)},
+    QKComposeFill(bmp,
+                  TRect{std::max(all.Left, area.Left), std::max(all.Top, area.Top), std::min(all.Right, area.Right),
+                        std::min(all.Bottom, area.Bottom)},
                   fill);
   }
   if (back && back->IsSemiTransparent() && !bw)

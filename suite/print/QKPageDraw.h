@@ -45,10 +45,10 @@ class TQKDrawnCheckpoints {
 
 // The flags and event sinks of one page drawing.
 struct TQKPageDrawContext {
-  bool Printing = false;    // the output is a printer
-  bool Preview = false;     // pictures may use their preview copy
-  bool Correction = false;  // with Preview: re-measure text runs and fit them
-  bool ForMetafile = false; // text goes out as plain character records with advances
+  bool Printing = false;     // the output is a printer
+  bool Preview = false;      // pictures may use their preview copy
+  bool Correction = false;   // with Preview: re-measure text runs and fit them
+  bool ForMetafile = false;  // text goes out as plain character records with advances
   TQKColorMode ColorMode = qkcmColor;
   bool AllowTransparentDrawing = false;
   bool NoMetafiles = false;
@@ -79,8 +79,7 @@ struct TQKPageDrawContext {
   // output. None: each QKDrawPage call counts on its own.
   std::shared_ptr<TQKDrawnCheckpoints> DrawnCheckpoints;
   // Full-width items that draw themselves (tables): true when the item was drawn.
-  std::function<bool(TCustomPrintableQKData& doc, int itemNo, int dItemNo, int32_t x, int32_t y, int32_t x2,
-                     int part)>
+  std::function<bool(TCustomPrintableQKData& doc, int itemNo, int dItemNo, int32_t x, int32_t y, int32_t x2, int part)>
       OnPrintItem;
   // After the draw items (the main document paints the page's footnotes here).
   std::function<void(TCustomPrintableQKData& doc, plat::TCanvas& canvas, int globalPageNo)> OnAfterText;

@@ -68,11 +68,11 @@ TQKPlacedPtblQKData* TQKPageHeaders::For(int pageNo, bool footer) const {
 void TQKPageHeaders::Shifts(int pageNo, int32_t textHeight, int32_t& top, int32_t& bottom) const {
   top = bottom = 0;
   if (const TQKPlacedPtblQKData* header = HeaderFor(pageNo))
-    top = Saturate(std::max<int64_t>(0, int64_t{Settings.HeaderY} + std::max(header->DocumentHeight, 0) -
-                                            Settings.TopMargin));
+    top = Saturate(
+        std::max<int64_t>(0, int64_t{Settings.HeaderY} + std::max(header->DocumentHeight, 0) - Settings.TopMargin));
   if (const TQKPlacedPtblQKData* footer = FooterFor(pageNo))
-    bottom = Saturate(std::max<int64_t>(0, int64_t{Settings.FooterY} + std::max(footer->DocumentHeight, 0) -
-                                               Settings.BottomMargin));
+    bottom = Saturate(
+        std::max<int64_t>(0, int64_t{Settings.FooterY} + std::max(footer->DocumentHeight, 0) - Settings.BottomMargin));
   // Whatever the header and footer hold, half of the text area stays for text.
   const int32_t limit = std::max(textHeight, 0) / 2;
   top = std::min(top, limit);

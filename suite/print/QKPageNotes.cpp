@@ -146,7 +146,7 @@ void TQKPageNotes::PlaceQueue(int pageNo, std::vector<TQKPlacedPtblQKData*> queu
   for (size_t k = 0; k < queue.size(); ++k) {
     TQKPlacedPtblQKData* doc = queue[k];
     const int32_t rest = doc->RemainingHeight();
-    if (rest <= 0 && doc->Started()) continue;  // nothing left of it
+    if (rest <= 0 && doc->Started()) continue;          // nothing left of it
     if (rest <= 0 && doc->DrawItems.Empty()) continue;  // an empty note
     const bool first = layout.Footnotes.empty();
     if (first) continued = doc->Started();
@@ -244,8 +244,8 @@ int32_t TQKPageNotes::Finish(TCustomQKData& main, const TQKFormatParams& params,
   return FEndnotes.empty() ? endAt : start;
 }
 
-void TQKPageNotes::Draw(int pageNo, plat::TCanvas& canvas, const TQKPageDrawContext& ctx, int32_t x,
-                        int32_t fullWidth, bool rightToLeft) const {
+void TQKPageNotes::Draw(int pageNo, plat::TCanvas& canvas, const TQKPageDrawContext& ctx, int32_t x, int32_t fullWidth,
+                        bool rightToLeft) const {
   const TQKNotePageLayout* layout = Layout(pageNo);
   if (!layout) return;
   for (const TQKNoteSeparator& sep : layout->Separators) DrawSeparator(canvas, ctx, sep, x, fullWidth, rightToLeft);

@@ -46,8 +46,8 @@ struct TQKPlacedPiece {
 };
 
 struct TQKNoteSeparator {
-  int32_t Y = 0;     // the line lies half a separator height above Y
-  bool Full = false; // the whole text width (else the first third)
+  int32_t Y = 0;      // the line lies half a separator height above Y
+  bool Full = false;  // the whole text width (else the first third)
 };
 
 // What one output page shows of the notes.

@@ -21,8 +21,7 @@ int QKSectionLast(const TCustomQKFormattedData& data, int i, const TQKPageSpan& 
 // The span of draw item j on the page: its top less the extra space above to its
 // bottom plus the extra space below; the part a split item shows when it begins the
 // page; the first part of a split item that ends the page.
-void QKDrawItemVSpan(const TCustomQKFormattedData& data, int j, const TQKPageSpan& page, int32_t& top,
-                     int32_t& bottom);
+void QKDrawItemVSpan(const TCustomQKFormattedData& data, int j, const TQKPageSpan& page, int32_t& top, int32_t& bottom);
 
 // The rectangle of the section i ... last: from the paragraph's left indent (first
 // indent too when negative) to its right indent within the text area, over the

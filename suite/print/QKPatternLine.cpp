@@ -129,8 +129,11 @@ void QKDrawUnderline(TQKGraphicInterface& gi, plat::TCanvas& canvas, TQKUnderlin
     case qkutThickDashed:
     case qkutThickLongDashed:
     case qkutThickDashDotted:
-    case qkutThickDashDotDotted: t *= 2; break;
-    default: break;
+    case qkutThickDashDotDotted:
+      t *= 2;
+      break;
+    default:
+      break;
   }
   TQKLinePattern pattern = qklpSolid;
   int32_t unit = 0;
@@ -142,16 +145,27 @@ void QKDrawUnderline(TQKGraphicInterface& gi, plat::TCanvas& canvas, TQKUnderlin
       return;
     }
     case qkutDotted:
-    case qkutThickDotted: pattern = qklpShortDashes, unit = 4; break;
+    case qkutThickDotted:
+      pattern = qklpShortDashes, unit = 4;
+      break;
     case qkutDashed:
-    case qkutThickDashed: pattern = qklpDashes, unit = 12; break;
+    case qkutThickDashed:
+      pattern = qklpDashes, unit = 12;
+      break;
     case qkutLongDashed:
-    case qkutThickLongDashed: pattern = qklpDashes, unit = 24; break;
+    case qkutThickLongDashed:
+      pattern = qklpDashes, unit = 24;
+      break;
     case qkutDashDotted:
-    case qkutThickDashDotted: pattern = qklpDashDot, unit = 14; break;
+    case qkutThickDashDotted:
+      pattern = qklpDashDot, unit = 14;
+      break;
     case qkutDashDotDotted:
-    case qkutThickDashDotDotted: pattern = qklpDashDotDot, unit = 16; break;
-    default: break;
+    case qkutThickDashDotDotted:
+      pattern = qklpDashDotDot, unit = 16;
+      break;
+    default:
+      break;
   }
   QKDrawPatternLine(gi, canvas, color, pattern, unit, y, right, left, t);
 }

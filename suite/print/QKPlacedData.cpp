@@ -64,7 +64,8 @@ int32_t TQKPlacedPtblQKData::PieceTop(int pieceNo) const {
 }
 
 void TQKPlacedPtblQKData::SetPieceTop(int pieceNo, int32_t top) {
-  if (pieceNo >= 1 && static_cast<size_t>(pieceNo) <= FPieceTops.size()) FPieceTops[static_cast<size_t>(pieceNo - 1)] = top;
+  if (pieceNo >= 1 && static_cast<size_t>(pieceNo) <= FPieceTops.size())
+    FPieceTops[static_cast<size_t>(pieceNo - 1)] = top;
 }
 
 int32_t TQKPlacedPtblQKData::GetPageOriginY(int pageNo) const {

@@ -26,10 +26,10 @@ class TCustomPrintableQKData : public TCustomQKFormattedData {
   using TCustomQKFormattedData::TCustomQKFormattedData;
 
   // ---- drawing state (kept by page drawing while it paints) ----
-  plat::TBitmap* FBackgroundBmp = nullptr;       // borrowed; the bitmap drawing uses
-  TQKDrawLineInfo* FDrawItem = nullptr;          // the draw item being drawn
-  const TParaInfo* FParaStyle = nullptr;         // its paragraph style
-  TCustomQKItemInfo* FTextBoxItem = nullptr;     // the text box being drawn, if any
+  plat::TBitmap* FBackgroundBmp = nullptr;    // borrowed; the bitmap drawing uses
+  TQKDrawLineInfo* FDrawItem = nullptr;       // the draw item being drawn
+  const TParaInfo* FParaStyle = nullptr;      // its paragraph style
+  TCustomQKItemInfo* FTextBoxItem = nullptr;  // the text box being drawn, if any
   int32_t FItemTop = 0;
   bool ParentDrawsBack = false;
 
@@ -51,7 +51,10 @@ class TCustomPrintableQKData : public TCustomQKFormattedData {
   virtual int32_t GetPageOriginY(int pageNo) const;
   virtual int32_t GetPageOriginY2(int pageNo) const;
   // The left edge of page pageNo's printable area (relative to the text area's origin).
-  virtual int32_t GetPrintableAreaLeft(int pageNo) const { (void)pageNo; return 0; }
+  virtual int32_t GetPrintableAreaLeft(int pageNo) const {
+    (void)pageNo;
+    return 0;
+  }
   // The items drawn: MinItemNo ... MaxItemNo of this document (a report can print a
   // range of its items); by default every item.
   int32_t MinItemNo = 0;
@@ -118,7 +121,10 @@ class TCustomMultiPagePtblQKData : public TCustomPrintableQKData {
   // Height reserved for a footnote document and for the separator above the notes
   // (the main document answers from the notes placed on its pages; others reserve
   // nothing).
-  virtual int32_t FootnoteReserve(TCustomQKData& note) const { (void)note; return 0; }
+  virtual int32_t FootnoteReserve(TCustomQKData& note) const {
+    (void)note;
+    return 0;
+  }
   virtual int32_t NoteSeparatorReserve() const { return 0; }
   // The previous page is complete with this footnote list: positions of its notes.
   virtual void PageFootnotesDone(TQKPageInfo& page) { (void)page; }

@@ -40,7 +40,10 @@ class TCustomMainPtblQKData : public TCustomMultiPagePtblQKData {
     m.Top += PageTopShift(pageNo);
     return m;
   }
-  int32_t GetContentHeightForPage(int pageNo) const { (void)pageNo; return ContentHeightNormal; }
+  int32_t GetContentHeightForPage(int pageNo) const {
+    (void)pageNo;
+    return ContentHeightNormal;
+  }
   // How far a header taller than the room above the text area pushes page pageNo's text
   // down (one entry per page; pages without an entry: 0).
   std::vector<int32_t> PageTopShifts;

@@ -195,11 +195,10 @@ void TQKReportHelper::FinishNotes(int32_t maxHeight) {
   if (pages == 0) return;
   TReportQuillet& view = *rv;
   const int32_t lastTop = PageArea(pages, maxHeight).Top;
-  const int32_t endAt =
-      static_cast<int32_t>(std::clamp<int64_t>(int64_t{lastTop} + data->EndAt, INT32_MIN, INT32_MAX));
-  const int32_t end = view.Notes().Finish(*data, data->Params, pages, endAt,
-                                          [this, maxHeight](int p) { return PageArea(p, maxHeight); },
-                                          data->Params.ShowHiddenText);
+  const int32_t endAt = static_cast<int32_t>(std::clamp<int64_t>(int64_t{lastTop} + data->EndAt, INT32_MIN, INT32_MAX));
+  const int32_t end = view.Notes().Finish(
+      *data, data->Params, pages, endAt, [this, maxHeight](int p) { return PageArea(p, maxHeight); },
+      data->Params.ShowHiddenText);
   if (end != endAt) EndAt = end - PageArea(GetPagesCount(), maxHeight).Top;
 }
 

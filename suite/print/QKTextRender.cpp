@@ -54,11 +54,10 @@ void WriteRun(TQKGraphicInterface& gi, plat::TCanvas& canvas, const TFontInfo& f
   const int32_t x = run.Left + run.SpaceAtLeft;
   const int32_t measured =
       flags.PreviewCorrection ? gi.TextSize(canvas, s, run.Unicode, bidi, symbol).cx : run.TextWidth;
-  const int32_t extra = static_cast<int32_t>(
-      std::clamp<int64_t>(int64_t{run.Width} - run.SpaceAtLeft - measured, 0, INT32_MAX));
-  std::unique_ptr<TCustomQKGlyphDXData> dx =
-      gi.GetGlyphDX(canvas, s, run.SpaceCount, extra, run.Unicode, bidi, symbol, true, false, run.LeftNoExpIndex,
-                    run.RightNoExpIndex);
+  const int32_t extra =
+      static_cast<int32_t>(std::clamp<int64_t>(int64_t{run.Width} - run.SpaceAtLeft - measured, 0, INT32_MAX));
+  std::unique_ptr<TCustomQKGlyphDXData> dx = gi.GetGlyphDX(canvas, s, run.SpaceCount, extra, run.Unicode, bidi, symbol,
+                                                           true, false, run.LeftNoExpIndex, run.RightNoExpIndex);
   if (flags.PreviewCorrection) {
     const int32_t target = SaturateInt32(int64_t{run.Width} - run.SpaceAtLeft);
     const bool spread = extra > 0 && (run.SpaceCount > 0 || run.SpaceCount == kQKDistributeSpacing);

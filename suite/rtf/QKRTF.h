@@ -32,8 +32,9 @@ using TQKRTFNewTextEvent = std::function<void(TQKRTFReader& Sender, std::string_
 using TQKRTFNewUnicodeTextEvent =
     std::function<void(TQKRTFReader& Sender, std::u16string_view Text, TQKRTFPosition Position)>;
 // RTFPicture holds the raw picture bytes and geometry; the receiver decodes them.
-using TQKRTFNewPictureEvent = std::function<void(TQKRTFReader& Sender, TQKRTFPicture* RTFPicture,
-                                                 TQKRTFPosition Position, const std::u16string& FileName, bool& Inserted)>;
+using TQKRTFNewPictureEvent =
+    std::function<void(TQKRTFReader& Sender, TQKRTFPicture* RTFPicture, TQKRTFPosition Position,
+                       const std::u16string& FileName, bool& Inserted)>;
 using TQKRTFNewObjectEvent =
     std::function<void(TQKRTFReader& Sender, TQKRTFObject& RTFObject, TQKRTFPosition Position, bool& Inserted)>;
 using TQKRTFNotifyEvent = std::function<void(TQKRTFReader& Sender)>;
@@ -45,8 +46,9 @@ using TQKRTFTranslateKeywordEvent = std::function<void(TQKRTFReader& Sender, std
                                                        bool fParam, std::string& Text, bool& DoDefault)>;
 using TQKRTFProgressEvent = std::function<void(TQKRTFReader& Sender, TQKRTFProgressStage Stage, uint8_t PercentDone)>;
 using TQKRTFBookmarkEvent = std::function<void(TQKRTFReader& Sender, const std::u16string& BookmarkName)>;
-using TQKRTFNewSeqEvent = std::function<void(TQKRTFReader& Sender, TQKRTFPosition Position, const std::u16string& SeqName,
-                                             TQKRTFSeqType NumberingType, bool Reset, int32_t StartFrom)>;
+using TQKRTFNewSeqEvent =
+    std::function<void(TQKRTFReader& Sender, TQKRTFPosition Position, const std::u16string& SeqName,
+                       TQKRTFSeqType NumberingType, bool Reset, int32_t StartFrom)>;
 // A picture file named by an INCLUDEPICTURE or IMPORT field; the receiver resolves and
 // loads it and answers whether it inserted a picture. When it did not, it may hand back
 // a stand-in picture (Placeholder): the reader holds it for the field and delivers it
@@ -65,9 +67,9 @@ using TQKRTFNewPageNumberEvent =
 
 class TQKRTFReader {
  public:
-  static constexpr size_t kWindowSize = 4096;        // bytes per stream read
-  static constexpr int kProgressRefills = 500;        // window refills between progress checks
-  static constexpr uint64_t kProgressMinSize = 20480; // smaller inputs report no progress
+  static constexpr size_t kWindowSize = 4096;          // bytes per stream read
+  static constexpr int kProgressRefills = 500;         // window refills between progress checks
+  static constexpr uint64_t kProgressMinSize = 20480;  // smaller inputs report no progress
 
   TQKRTFReader();
   ~TQKRTFReader();
@@ -85,16 +87,16 @@ class TQKRTFReader {
   // A section ended (\sect, after its paragraph ended): the next section's properties,
   // read next, tell how it starts.
   TQKRTFNotifyEvent OnSectionEnd;
-  TQKRTFHeaderFooterEvent OnHeaderFooter;      // unassigned: headers and footers are skipped
-  TQKRTFNoteEvent OnNote;                      // unassigned: \footnote groups are skipped
+  TQKRTFHeaderFooterEvent OnHeaderFooter;  // unassigned: headers and footers are skipped
+  TQKRTFNoteEvent OnNote;                  // unassigned: \footnote groups are skipped
   TQKRTFTranslateKeywordEvent OnTranslateKeyword;
   TQKRTFProgressEvent OnProgress;
   TQKRTFNotifyEvent OnEndParsing;
   TQKRTFBookmarkEvent OnBookmarkStart;
-  TQKRTFNewSeqEvent OnNewSeq;                  // unassigned: the field result is read
+  TQKRTFNewSeqEvent OnNewSeq;  // unassigned: the field result is read
   TQKRTFNewPageNumberEvent OnNewPageNumber, OnNewPageCount;
-  TQKRTFNotifyEvent OnStyleSheet;              // unassigned: the style sheet is skipped
-  TQKRTFIncludePictureEvent OnIncludePicture;  // unassigned: the field result is read
+  TQKRTFNotifyEvent OnStyleSheet;                  // unassigned: the style sheet is skipped
+  TQKRTFIncludePictureEvent OnIncludePicture;      // unassigned: the field result is read
   TQKRTFFieldPlaceholderEvent OnFieldPlaceholder;  // unassigned: stand-ins are dropped
 
   // Settings, kept across reads.
@@ -114,8 +116,8 @@ class TQKRTFReader {
   // What was skipped in the last read: one warning for each kind of damage, naming the
   // first byte where it was met and how often it was met.
   struct TWarning {
-    std::string What;      // "invalid hexadecimal escape skipped"
-    uint64_t Offset = 0;   // the first place, from 0
+    std::string What;     // "invalid hexadecimal escape skipped"
+    uint64_t Offset = 0;  // the first place, from 0
     uint64_t Count = 0;
   };
   const std::vector<TWarning>& Warnings() const { return FWarnings; }
@@ -154,8 +156,8 @@ class TQKRTFReader {
   // The first argument of a field instruction, as in HYPERLINK "target" \o "tip" (gives
   // target). Positions are 1-based; startIndex and len are 0 when there is none. Without
   // ignorePrefixes a switch ("\l") met before the argument means there is none.
-  static std::u16string GetFieldCommandValueEx(std::u16string_view instruction, int& startIndex,
-                                               bool ignorePrefixes, int& len);
+  static std::u16string GetFieldCommandValueEx(std::u16string_view instruction, int& startIndex, bool ignorePrefixes,
+                                               int& len);
   static std::u16string GetFieldCommandValue(std::u16string_view instruction) {
     int start = 0, len = 0;
     return GetFieldCommandValueEx(instruction, start, true, len);
@@ -275,10 +277,10 @@ class TQKRTFReader {
   TQKRTFColorList FColorTable;
   TQKRTFListTable97 FListTable;
   TQKRTFListOverrideTable97 FListOverrideTable;
-  std::string FTmpString;      // raw bytes of a name or title being read
-  bool FFontNameEnded = false; // ";" closed the current font name
-  std::string FFieldBytes;     // instruction bytes not yet decoded into FFieldCode
-  std::string FLevelTextBytes; // level-text bytes not yet decoded into the level's text
+  std::string FTmpString;       // raw bytes of a name or title being read
+  bool FFontNameEnded = false;  // ";" closed the current font name
+  std::string FFieldBytes;      // instruction bytes not yet decoded into FFieldCode
+  std::string FLevelTextBytes;  // level-text bytes not yet decoded into the level's text
   TQKRTFReaderState FRTFState;
   std::vector<TQKRTFReaderState> SaveList;  // slots reused; cGroup of them are in use
   TQKRTFDocProperties FDocProps;

@@ -11,22 +11,32 @@ namespace {
 constexpr int kMaxTabsPerPara = 1000;
 
 constexpr int32_t SatAdd(int32_t a, int32_t b) {
-  return static_cast<int32_t>(std::clamp<int64_t>(int64_t{a} + b, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
+  return static_cast<int32_t>(
+      std::clamp<int64_t>(int64_t{a} + b, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 constexpr int32_t SatMul(int32_t a, int32_t b) {
-  return static_cast<int32_t>(std::clamp<int64_t>(int64_t{a} * b, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
+  return static_cast<int32_t>(
+      std::clamp<int64_t>(int64_t{a} * b, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 constexpr bool InRange(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
 
-constexpr TColor kHighlightColors[17] = {
-    clNone,   0x000000, 0xFF0000, 0xFFFF00, 0x00FF00, 0xFF00FF, 0x0000FF, 0x00FFFF, 0xFFFFFF,
-    0x800000, 0x808000, 0x008000, 0x800080, 0x000080, 0x008080, 0x808080, 0xC0C0C0};
+constexpr TColor kHighlightColors[17] = {clNone,   0x000000, 0xFF0000, 0xFFFF00, 0x00FF00, 0xFF00FF,
+                                         0x0000FF, 0x00FFFF, 0xFFFFFF, 0x800000, 0x808000, 0x008000,
+                                         0x800080, 0x000080, 0x008080, 0x808080, 0xC0C0C0};
 
 bool IsListLevelCode(int32_t code) {
   switch (code) {
-    case 0: case 1: case 2: case 3: case 13: case 14: case 22: case 24: case 51: case 52: case 74:
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 13:
+    case 14:
+    case 22:
+    case 24:
+    case 51:
+    case 52:
+    case 74:
       return true;
     default:
       return code >= 127 && code <= 135;
@@ -42,16 +52,32 @@ TQKRTFErrorCode TQKRTFReader::ApplyProperty(int32_t code, int32_t value) {
       if (code >= 83 && code <= 92) {
         TQKRTFStyleSheetEntry* e = FStyleSheet.Last();
         switch (code) {
-          case 83: return SetDestination(8, value);
-          case 84: return SetDestination(9, value);
-          case 85: return SetDestination(11, value);
-          case 86: return SetDestination(10, value);
-          case 87: if (e) e->FBasedOnNumber = value; break;
-          case 88: if (e) e->FLinkNumber = value; break;
-          case 89: if (e) e->FNextNumber = value; break;
-          case 90: if (e) e->FAdditive = true; break;
-          case 91: if (e) e->FHidden = true; break;
-          case 92: if (e) e->FQuickAccess = true; break;
+          case 83:
+            return SetDestination(8, value);
+          case 84:
+            return SetDestination(9, value);
+          case 85:
+            return SetDestination(11, value);
+          case 86:
+            return SetDestination(10, value);
+          case 87:
+            if (e) e->FBasedOnNumber = value;
+            break;
+          case 88:
+            if (e) e->FLinkNumber = value;
+            break;
+          case 89:
+            if (e) e->FNextNumber = value;
+            break;
+          case 90:
+            if (e) e->FAdditive = true;
+            break;
+          case 91:
+            if (e) e->FHidden = true;
+            break;
+          case 92:
+            if (e) e->FQuickAccess = true;
+            break;
         }
         return rtf_ec_OK;
       }
@@ -72,21 +98,43 @@ TQKRTFErrorCode TQKRTFReader::ApplyProperty(int32_t code, int32_t value) {
       if (FPicture && code >= 93 && code <= 104) {
         TQKRTFPicture& p = *FPicture;
         switch (code) {
-          case 93: p.FPicW = value; break;
-          case 94: p.FPicH = value; break;
-          case 95: p.FPicScaleX = value; break;
-          case 96: p.FPicScaleY = value; break;
-          case 97: p.FPicWGoalTw = value; break;
-          case 98: p.FPicHGoalTw = value; break;
-          case 99: p.FWBMWidthBytes = value; break;
-          case 100: p.FWBMBitsPixel = value; break;
-          case 101: p.FWBMPlanes = value; break;
-          case 102: if (InRange(value, 0, rtf_pict_DDB)) p.SetType(static_cast<TQKRTFPictureType>(value)); break;
+          case 93:
+            p.FPicW = value;
+            break;
+          case 94:
+            p.FPicH = value;
+            break;
+          case 95:
+            p.FPicScaleX = value;
+            break;
+          case 96:
+            p.FPicScaleY = value;
+            break;
+          case 97:
+            p.FPicWGoalTw = value;
+            break;
+          case 98:
+            p.FPicHGoalTw = value;
+            break;
+          case 99:
+            p.FWBMWidthBytes = value;
+            break;
+          case 100:
+            p.FWBMBitsPixel = value;
+            break;
+          case 101:
+            p.FWBMPlanes = value;
+            break;
+          case 102:
+            if (InRange(value, 0, rtf_pict_DDB)) p.SetType(static_cast<TQKRTFPictureType>(value));
+            break;
           case 103:
             p.SetType(rtf_pict_WMF);
             p.FMetafileMapMode = InRange(value, 2, 8) ? value : 1;
             break;
-          case 104: p.FMetafileWithBitmap = true; break;
+          case 104:
+            p.FMetafileWithBitmap = true;
+            break;
         }
       }
       return rtf_ec_OK;
@@ -148,8 +196,12 @@ TQKRTFErrorCode TQKRTFReader::ApplyCharProperty(int32_t code, int32_t value) {
   TQKRTFReaderState& st = FRTFState;
   TQKRTFCharProperties& cp = st.FCharProps;
   switch (code) {
-    case 0: cp.SetStyle(fsBold, value != 0); break;
-    case 1: cp.SetStyle(fsItalic, value != 0); break;
+    case 0:
+      cp.SetStyle(fsBold, value != 0);
+      break;
+    case 1:
+      cp.SetStyle(fsItalic, value != 0);
+      break;
     case 2:
       cp.SetStyle(fsStrikeOut, value != 0);
       if (value != 0) cp.FDoubleStrike = false;
@@ -164,15 +216,33 @@ TQKRTFErrorCode TQKRTFReader::ApplyCharProperty(int32_t code, int32_t value) {
       cp.FWordUnderline = false;
       if (InRange(value, 1, rtf_qkut_ThickDashDotDotted)) cp.FUnderlineType = static_cast<TQKRTFUnderlineType>(value);
       break;
-    case 5: cp.FUnderlineColor = ColorValue(value, cp.FUnderlineColor); break;
-    case 6: if (InRange(value, 0, 2)) cp.FBiDiMode = static_cast<TQKRTFBiDiMode>(value); break;
-    case 7: cp.FCharScaleX = value; break;
-    case 8: cp.FCharSpacingTw = value; break;
-    case 9: if (InRange(value, 0, 2)) cp.FSScriptType = static_cast<TQKRTFSScriptType>(value); break;
-    case 10: cp.FVShiftPt = value; break;
-    case 11: cp.FVShiftPt = -value; break;  // |value| < 2^31: the scanner gives 0 for anything larger
-    case 12: cp.FAllCaps = value != 0; break;
-    case 195: cp.FSmallCaps = value != 0; break;
+    case 5:
+      cp.FUnderlineColor = ColorValue(value, cp.FUnderlineColor);
+      break;
+    case 6:
+      if (InRange(value, 0, 2)) cp.FBiDiMode = static_cast<TQKRTFBiDiMode>(value);
+      break;
+    case 7:
+      cp.FCharScaleX = value;
+      break;
+    case 8:
+      cp.FCharSpacingTw = value;
+      break;
+    case 9:
+      if (InRange(value, 0, 2)) cp.FSScriptType = static_cast<TQKRTFSScriptType>(value);
+      break;
+    case 10:
+      cp.FVShiftPt = value;
+      break;
+    case 11:
+      cp.FVShiftPt = -value;
+      break;  // |value| < 2^31: the scanner gives 0 for anything larger
+    case 12:
+      cp.FAllCaps = value != 0;
+      break;
+    case 195:
+      cp.FSmallCaps = value != 0;
+      break;
     case 196:
       cp.SetStyle(fsUnderline, value != 0);
       cp.FUnderlineType = rtf_qkut_Normal;
@@ -186,8 +256,12 @@ TQKRTFErrorCode TQKRTFReader::ApplyCharProperty(int32_t code, int32_t value) {
       cp.FCharSpacingTw = static_cast<int32_t>(std::clamp<int64_t>(
           int64_t{value} * 5, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
       break;
-    case 13: cp.FSizeDouble = value; break;
-    case 14: cp.FColor = ColorValue(value, cp.FColor); break;
+    case 13:
+      cp.FSizeDouble = value;
+      break;
+    case 14:
+      cp.FColor = ColorValue(value, cp.FColor);
+      break;
     case 15:
       if (cp.FHighlight < 0) cp.FBackColor = ColorValue(value, cp.FBackColor);
       if (cp.FBackColor == clWindowText) cp.FBackColor = clNone;
@@ -201,7 +275,9 @@ TQKRTFErrorCode TQKRTFReader::ApplyCharProperty(int32_t code, int32_t value) {
         if (cp.FBackColor == clWindowText) cp.FBackColor = clNone;
       }
       break;
-    case 17: cp.FLanguage = static_cast<uint32_t>(value); break;
+    case 17:
+      cp.FLanguage = static_cast<uint32_t>(value);
+      break;
     case 49:
       if (st.DefFontIndex < 0) st.DefFontIndex = FFontTable.GetFontIndex(st.DefFontNumber, st.DefFontNumber);
       {
@@ -230,8 +306,11 @@ TQKRTFErrorCode TQKRTFReader::ApplyCharProperty(int32_t code, int32_t value) {
           break;
       }
       break;
-    case 52: break;  // acts only in a list level
-    case 68: cp.FSkipAnsiCount = value; break;
+    case 52:
+      break;  // acts only in a list level
+    case 68:
+      cp.FSkipAnsiCount = value;
+      break;
     case 70: {
       bool hidden = value != 0;
       if (hidden != cp.FHidden && st.rds != rdsStyleSheetEntry && !AfterTableRow) {
@@ -277,8 +356,12 @@ void TQKRTFReader::ApplyBorderProperty(int32_t code, int32_t value) {
   TQKRTFReaderState& st = FRTFState;
   TQKRTFSide side = static_cast<TQKRTFSide>(std::clamp(value, 0, 3));
   switch (code) {
-    case 56: st.FCurrentBorderType = rtf_bt_Char; return;
-    case 184: st.FCurrentBorderType = rtf_bt_Other; return;
+    case 56:
+      st.FCurrentBorderType = rtf_bt_Char;
+      return;
+    case 184:
+      st.FCurrentBorderType = rtf_bt_Other;
+      return;
     case 58:
       st.FCurrentBorderType = rtf_bt_Para;
       st.FParaProps.FCurBorderSide = side;
@@ -321,27 +404,62 @@ TQKRTFErrorCode TQKRTFReader::ApplyBodyProperty(int32_t code, int32_t value) {
   TQKRTFDocProperties& dp = FDocProps;
   switch (code) {
     // paragraph
-    case 48: pp.Reset(); break;
-    case 19: pp.FLineSpacing = value; pp.FLineSpacingMulti = false; break;
-    case 20: pp.FLineSpacingMulti = value != 0; break;
-    case 21: pp.FPageBreakBefore = true; break;
-    case 22: pp.FLeftIndentTw = value; break;
-    case 23: pp.FRightIndentTw = value; break;
-    case 24: pp.FFirstIndentTw = value; break;
-    case 54: pp.FSpaceBeforeTw = value; break;
-    case 55: pp.FSpaceAfterTw = value; break;
-    case 46: if (InRange(value, 0, 4)) pp.FAlignment = static_cast<TQKRTFAlignment>(value); break;
-    case 47: if (InRange(value, 0, 2)) pp.FBiDiMode = static_cast<TQKRTFBiDiMode>(value); break;
-    case 65: pp.FOutlineLevel = SatAdd(value, 1); break;
+    case 48:
+      pp.Reset();
+      break;
+    case 19:
+      pp.FLineSpacing = value;
+      pp.FLineSpacingMulti = false;
+      break;
+    case 20:
+      pp.FLineSpacingMulti = value != 0;
+      break;
+    case 21:
+      pp.FPageBreakBefore = true;
+      break;
+    case 22:
+      pp.FLeftIndentTw = value;
+      break;
+    case 23:
+      pp.FRightIndentTw = value;
+      break;
+    case 24:
+      pp.FFirstIndentTw = value;
+      break;
+    case 54:
+      pp.FSpaceBeforeTw = value;
+      break;
+    case 55:
+      pp.FSpaceAfterTw = value;
+      break;
+    case 46:
+      if (InRange(value, 0, 4)) pp.FAlignment = static_cast<TQKRTFAlignment>(value);
+      break;
+    case 47:
+      if (InRange(value, 0, 2)) pp.FBiDiMode = static_cast<TQKRTFBiDiMode>(value);
+      break;
+    case 65:
+      pp.FOutlineLevel = SatAdd(value, 1);
+      break;
     case 62:
       pp.FColor = ColorValue(value, pp.FColor);
       if (pp.FColor == clWindowText) pp.FColor = clNone;
       break;
-    case 63: pp.ForeColor = ColorValue(value, pp.ForeColor); break;
-    case 64: pp.Shading = std::clamp(value, 0, 10000); break;
-    case 71: pp.FKeepLinesTogether = true; break;
-    case 72: pp.FKeepWithNext = true; break;
-    case 73: if (InRange(value, 0, 2)) pp.FWidowOrphanControl = static_cast<TQKRTFParaWidowOrphanControl>(value); break;
+    case 63:
+      pp.ForeColor = ColorValue(value, pp.ForeColor);
+      break;
+    case 64:
+      pp.Shading = std::clamp(value, 0, 10000);
+      break;
+    case 71:
+      pp.FKeepLinesTogether = true;
+      break;
+    case 72:
+      pp.FKeepWithNext = true;
+      break;
+    case 73:
+      if (InRange(value, 0, 2)) pp.FWidowOrphanControl = static_cast<TQKRTFParaWidowOrphanControl>(value);
+      break;
     case 83:
       pp.FStyleSheetIndex = FStyleSheet.GetParaEntry(value);
       // A paragraph in a style named "heading 1" ... "heading 9" is a heading of that
@@ -368,54 +486,129 @@ TQKRTFErrorCode TQKRTFReader::ApplyBodyProperty(int32_t code, int32_t value) {
       pp.FNestingLevel = std::clamp(value, 0, kQKRTFMaxTableNesting);
       if (value > 0) pp.FInTable = true;
       break;
-    case 137: pp.FListOverrideIndex = FListOverrideTable.FindByNumber(value); break;
-    case 139: pp.FListLevel = value; break;
-    case 186: pp.NoTableEv = true; break;
+    case 137:
+      pp.FListOverrideIndex = FListOverrideTable.FindByNumber(value);
+      break;
+    case 139:
+      pp.FListLevel = value;
+      break;
+    case 186:
+      pp.NoTableEv = true;
+      break;
     // tabs
     case 74:
       pp.PendingTab().FPositionTW = value;
       if (pp.Tabs().Count() < kMaxTabsPerPara) pp.Tabs().FItems.emplace_back();
       break;
-    case 75: if (InRange(value, 0, 3)) pp.PendingTab().FAlign = static_cast<TQKRTFTabAlign>(value); break;
-    case 76: if (InRange(value, 0, 5)) pp.PendingTab().FLeader = static_cast<TQKRTFTabLeader>(value); break;
-    case 77: pp.PendingTab().FIsListTab = true; break;
+    case 75:
+      if (InRange(value, 0, 3)) pp.PendingTab().FAlign = static_cast<TQKRTFTabAlign>(value);
+      break;
+    case 76:
+      if (InRange(value, 0, 5)) pp.PendingTab().FLeader = static_cast<TQKRTFTabLeader>(value);
+      break;
+    case 77:
+      pp.PendingTab().FIsListTab = true;
+      break;
     // borders
-    case 56: case 57: case 58: case 59: case 60: case 61:
+    case 56:
+    case 57:
+    case 58:
+    case 59:
+    case 60:
+    case 61:
       ApplyBorderProperty(code, value);
       break;
     // section
-    case 50: sp.Reset(); break;
-    case 25: sp.FColumnCount = value; break;
-    case 39: if (InRange(value, 0, 4)) sp.FSectionBreakType = static_cast<TQKRTFSectionBreakType>(value); break;
-    case 26: sp.FPageNumberXTw = value; break;
-    case 27: sp.FPageNumberYTw = value; break;
-    case 40: if (InRange(value, 0, 4)) sp.FPageNumberFormat = static_cast<TQKRTFPageNumberFormat>(value); break;
-    case 28: sp.FHeaderYTw = value; break;
-    case 29: sp.FFooterYTw = value; break;
-    case 31: sp.FHasTitlePage = true; break;
-    case 122: return SetDestination(33, value);
+    case 50:
+      sp.Reset();
+      break;
+    case 25:
+      sp.FColumnCount = value;
+      break;
+    case 39:
+      if (InRange(value, 0, 4)) sp.FSectionBreakType = static_cast<TQKRTFSectionBreakType>(value);
+      break;
+    case 26:
+      sp.FPageNumberXTw = value;
+      break;
+    case 27:
+      sp.FPageNumberYTw = value;
+      break;
+    case 40:
+      if (InRange(value, 0, 4)) sp.FPageNumberFormat = static_cast<TQKRTFPageNumberFormat>(value);
+      break;
+    case 28:
+      sp.FHeaderYTw = value;
+      break;
+    case 29:
+      sp.FFooterYTw = value;
+      break;
+    case 31:
+      sp.FHasTitlePage = true;
+      break;
+    case 122:
+      return SetDestination(33, value);
     // document
-    case 32: dp.FPaperWidthTw = value; break;
-    case 33: dp.FPaperHeightTw = value; break;
-    case 34: dp.FLeftMarginTw = value; break;
-    case 35: dp.FRightMarginTw = value; break;
-    case 36: dp.FTopMarginTw = value; break;
-    case 37: dp.FBottomMarginTw = value; break;
-    case 38: dp.FPageNumberStart = value; break;
-    case 41: dp.FFacingPages = true; break;
-    case 42: dp.FMirrorMargins = true; break;
-    case 43: dp.FLandscape = true; break;
-    case 44: dp.FViewScale = value; break;
-    case 45: if (InRange(value, 0, 2)) dp.FZoomKind = static_cast<TQKRTFZoomKind>(value); break;
-    case 142: dp.FFootnotePageRestart = value != 0; break;
-    case 199: if (InRange(value, 0, 4)) dp.FFootnoteNumbering = value; break;
-    case 200: if (InRange(value, 0, 4)) dp.FEndnoteNumbering = value; break;
-    case 30: FWidowOrphanControl = true; break;
-    case 53: if (st.rds == rdsNorm) st.DefFontNumber = value; break;
-    case 18: st.FDefLanguage = static_cast<uint32_t>(value); break;
-    case 66: FCodePage = static_cast<uint32_t>(value); break;
+    case 32:
+      dp.FPaperWidthTw = value;
+      break;
+    case 33:
+      dp.FPaperHeightTw = value;
+      break;
+    case 34:
+      dp.FLeftMarginTw = value;
+      break;
+    case 35:
+      dp.FRightMarginTw = value;
+      break;
+    case 36:
+      dp.FTopMarginTw = value;
+      break;
+    case 37:
+      dp.FBottomMarginTw = value;
+      break;
+    case 38:
+      dp.FPageNumberStart = value;
+      break;
+    case 41:
+      dp.FFacingPages = true;
+      break;
+    case 42:
+      dp.FMirrorMargins = true;
+      break;
+    case 43:
+      dp.FLandscape = true;
+      break;
+    case 44:
+      dp.FViewScale = value;
+      break;
+    case 45:
+      if (InRange(value, 0, 2)) dp.FZoomKind = static_cast<TQKRTFZoomKind>(value);
+      break;
+    case 142:
+      dp.FFootnotePageRestart = value != 0;
+      break;
+    case 199:
+      if (InRange(value, 0, 4)) dp.FFootnoteNumbering = value;
+      break;
+    case 200:
+      if (InRange(value, 0, 4)) dp.FEndnoteNumbering = value;
+      break;
+    case 30:
+      FWidowOrphanControl = true;
+      break;
+    case 53:
+      if (st.rds == rdsNorm) st.DefFontNumber = value;
+      break;
+    case 18:
+      st.FDefLanguage = static_cast<uint32_t>(value);
+      break;
+    case 66:
+      FCodePage = static_cast<uint32_t>(value);
+      break;
     // other body words
-    case 67: return HandleUnicodeWord(value);
+    case 67:
+      return HandleUnicodeWord(value);
     case 194: {  // \sect ends the paragraph and the section
       TQKRTFErrorCode ec = ProcessChar('\n');
       if (ec != rtf_ec_OK) return ec;
@@ -450,9 +643,13 @@ TQKRTFErrorCode TQKRTFReader::ApplyBodyProperty(int32_t code, int32_t value) {
 TQKRTFErrorCode TQKRTFReader::ApplyTableProperty(int32_t code, int32_t value) {
   TQKRTFReaderState& st = FRTFState;
   switch (code) {
-    case 144: return st.rds == rdsNorm ? EndCell() : rtf_ec_OK;
-    case 143: return st.rds == rdsNorm ? EndRow() : rtf_ec_OK;
-    case 183: case 184: case 185:
+    case 144:
+      return st.rds == rdsNorm ? EndCell() : rtf_ec_OK;
+    case 143:
+      return st.rds == rdsNorm ? EndRow() : rtf_ec_OK;
+    case 183:
+    case 184:
+    case 185:
       ApplyBorderProperty(code, value);
       return rtf_ec_OK;
     default:
@@ -462,34 +659,82 @@ TQKRTFErrorCode TQKRTFReader::ApplyTableProperty(int32_t code, int32_t value) {
   auto cell = [&]() -> TQKRTFCellProperties& { return row.PendingCell(); };
   auto pixelsOrPercent = [](int32_t v) { return v < 1 ? v : SatMul(v, 15); };
   switch (code) {
-    case 148: row.Reset(); break;
+    case 148:
+      row.Reset();
+      break;
     case 149:
       if (InRange(value, 0, 2)) row.FAlignment = static_cast<TQKRTFAlignment>(value);
       row.FAlignmentDefined = true;
       break;
-    case 150: row.FGapHTw = value; break;
-    case 151: row.FLeftTw = value; break;
-    case 152: row.FHeightTw = value < 0 ? -value : value; break;
-    case 153: row.FHeading = true; break;
-    case 147: row.FLastRow = true; break;
-    case 172: row.FKeepTogether = true; break;
-    case 154: row.FPaddingTw[rtf_side_Left] = value; break;
-    case 155: row.FPaddingTw[rtf_side_Right] = value; break;
-    case 156: row.FPaddingTw[rtf_side_Top] = value; break;
-    case 157: row.FPaddingTw[rtf_side_Bottom] = value; break;
-    case 158: row.FUsePadding[rtf_side_Left] = value == 3; break;
-    case 159: row.FUsePadding[rtf_side_Right] = value == 3; break;
-    case 160: row.FUsePadding[rtf_side_Top] = value == 3; break;
-    case 161: row.FUsePadding[rtf_side_Bottom] = value == 3; break;
-    case 162: row.FSpacingTw[rtf_side_Left] = value; break;
-    case 163: row.FSpacingTw[rtf_side_Right] = value; break;
-    case 164: row.FSpacingTw[rtf_side_Top] = value; break;
-    case 165: row.FSpacingTw[rtf_side_Bottom] = value; break;
-    case 166: row.FUseSpacing[rtf_side_Left] = value == 3; break;
-    case 167: row.FUseSpacing[rtf_side_Right] = value == 3; break;
-    case 168: row.FUseSpacing[rtf_side_Top] = value == 3; break;
-    case 169: row.FUseSpacing[rtf_side_Bottom] = value == 3; break;
-    case 170: row.FBestWidth = row.InvertWidth ? -value : value; break;
+    case 150:
+      row.FGapHTw = value;
+      break;
+    case 151:
+      row.FLeftTw = value;
+      break;
+    case 152:
+      row.FHeightTw = value < 0 ? -value : value;
+      break;
+    case 153:
+      row.FHeading = true;
+      break;
+    case 147:
+      row.FLastRow = true;
+      break;
+    case 172:
+      row.FKeepTogether = true;
+      break;
+    case 154:
+      row.FPaddingTw[rtf_side_Left] = value;
+      break;
+    case 155:
+      row.FPaddingTw[rtf_side_Right] = value;
+      break;
+    case 156:
+      row.FPaddingTw[rtf_side_Top] = value;
+      break;
+    case 157:
+      row.FPaddingTw[rtf_side_Bottom] = value;
+      break;
+    case 158:
+      row.FUsePadding[rtf_side_Left] = value == 3;
+      break;
+    case 159:
+      row.FUsePadding[rtf_side_Right] = value == 3;
+      break;
+    case 160:
+      row.FUsePadding[rtf_side_Top] = value == 3;
+      break;
+    case 161:
+      row.FUsePadding[rtf_side_Bottom] = value == 3;
+      break;
+    case 162:
+      row.FSpacingTw[rtf_side_Left] = value;
+      break;
+    case 163:
+      row.FSpacingTw[rtf_side_Right] = value;
+      break;
+    case 164:
+      row.FSpacingTw[rtf_side_Top] = value;
+      break;
+    case 165:
+      row.FSpacingTw[rtf_side_Bottom] = value;
+      break;
+    case 166:
+      row.FUseSpacing[rtf_side_Left] = value == 3;
+      break;
+    case 167:
+      row.FUseSpacing[rtf_side_Right] = value == 3;
+      break;
+    case 168:
+      row.FUseSpacing[rtf_side_Top] = value == 3;
+      break;
+    case 169:
+      row.FUseSpacing[rtf_side_Bottom] = value == 3;
+      break;
+    case 170:
+      row.FBestWidth = row.InvertWidth ? -value : value;
+      break;
     case 171:
       // Percentages are stored negated once; a repeated unit word must not flip them back.
       if (value == 2) {
@@ -499,10 +744,18 @@ TQKRTFErrorCode TQKRTFReader::ApplyTableProperty(int32_t code, int32_t value) {
         row.FBestWidth = 0;
       }
       break;
-    case 173: if (cell().FVMerge != rtf_cm_First && InRange(value, 0, 2)) cell().FVMerge = static_cast<TQKRTFCellMerge>(value); break;
-    case 174: if (cell().FHMerge != rtf_cm_First && InRange(value, 0, 2)) cell().FHMerge = static_cast<TQKRTFCellMerge>(value); break;
-    case 175: if (InRange(value, 0, 2)) cell().FTextFlow = static_cast<TQKRTFCellTextFlow>(value); break;
-    case 176: cell().FBestWidth = cell().InvertWidth ? -value : value; break;
+    case 173:
+      if (cell().FVMerge != rtf_cm_First && InRange(value, 0, 2)) cell().FVMerge = static_cast<TQKRTFCellMerge>(value);
+      break;
+    case 174:
+      if (cell().FHMerge != rtf_cm_First && InRange(value, 0, 2)) cell().FHMerge = static_cast<TQKRTFCellMerge>(value);
+      break;
+    case 175:
+      if (InRange(value, 0, 2)) cell().FTextFlow = static_cast<TQKRTFCellTextFlow>(value);
+      break;
+    case 176:
+      cell().FBestWidth = cell().InvertWidth ? -value : value;
+      break;
     case 177: {
       TQKRTFCellProperties& c = cell();
       if (value == 2) {
@@ -519,21 +772,46 @@ TQKRTFErrorCode TQKRTFReader::ApplyTableProperty(int32_t code, int32_t value) {
       if (c.FColor == clWindowText) c.FColor = clNone;
       break;
     }
-    case 179: cell().ForeColor = ColorValue(value, cell().ForeColor); break;
-    case 180: cell().Shading = std::clamp(value, 0, 10000); break;
-    case 181: if (InRange(value, 0, 2)) cell().FVAlign = static_cast<TQKRTFVAlign>(value); break;
+    case 179:
+      cell().ForeColor = ColorValue(value, cell().ForeColor);
+      break;
+    case 180:
+      cell().Shading = std::clamp(value, 0, 10000);
+      break;
+    case 181:
+      if (InRange(value, 0, 2)) cell().FVAlign = static_cast<TQKRTFVAlign>(value);
+      break;
     case 182:
       cell().FRightBoundaryTw = value;
       if (row.FCellProps.Count() < kQKRTFMaxCellsPerRow) row.FCellProps.AddNew();
       row.AssumedLastCell = true;
       break;
-    case 188: cell().FBestWidth = pixelsOrPercent(value); row.QuilletSpecial = true; break;
-    case 189: cell().BestHeightTw = SatMul(value, 15); row.QuilletSpecial = true; break;
-    case 190: row.FBestWidth = pixelsOrPercent(value); row.QuilletSpecial = true; break;
-    case 191: cell().FBestWidth = value; row.QuilletSpecial = true; break;
-    case 192: cell().BestHeightTw = value; row.QuilletSpecial = true; break;
-    case 193: row.FBestWidth = value; row.QuilletSpecial = true; break;
-    default: break;
+    case 188:
+      cell().FBestWidth = pixelsOrPercent(value);
+      row.QuilletSpecial = true;
+      break;
+    case 189:
+      cell().BestHeightTw = SatMul(value, 15);
+      row.QuilletSpecial = true;
+      break;
+    case 190:
+      row.FBestWidth = pixelsOrPercent(value);
+      row.QuilletSpecial = true;
+      break;
+    case 191:
+      cell().FBestWidth = value;
+      row.QuilletSpecial = true;
+      break;
+    case 192:
+      cell().BestHeightTw = value;
+      row.QuilletSpecial = true;
+      break;
+    case 193:
+      row.FBestWidth = value;
+      row.QuilletSpecial = true;
+      break;
+    default:
+      break;
   }
   return rtf_ec_OK;
 }
@@ -558,12 +836,24 @@ void TQKRTFReader::ApplyMarkerProperty(TQKRTFMarkerProperties& m, int32_t code, 
       m.FLevel = value;
       break;
     }
-    case 109: m.FHanging = true; break;
-    case 110: if (InRange(value, 0, rtf_pn_Bullet)) m.FListType = static_cast<TQKRTFParaListType>(value); break;
-    case 111: setBit(fsBold, value != 0); break;
-    case 112: setBit(fsItalic, value != 0); break;
-    case 113: setBit(fsUnderline, value != 0); break;
-    case 114: setBit(fsStrikeOut, value != 0); break;
+    case 109:
+      m.FHanging = true;
+      break;
+    case 110:
+      if (InRange(value, 0, rtf_pn_Bullet)) m.FListType = static_cast<TQKRTFParaListType>(value);
+      break;
+    case 111:
+      setBit(fsBold, value != 0);
+      break;
+    case 112:
+      setBit(fsItalic, value != 0);
+      break;
+    case 113:
+      setBit(fsUnderline, value != 0);
+      break;
+    case 114:
+      setBit(fsStrikeOut, value != 0);
+      break;
     case 115:
       m.FColor = ColorValue(value, m.FColor);
       m.Fix(rtfmp_Color);
@@ -576,11 +866,20 @@ void TQKRTFReader::ApplyMarkerProperty(TQKRTFMarkerProperties& m, int32_t code, 
       m.FFontSize = plat::Round(value / 2.0);
       m.Fix(rtfmp_Size);
       break;
-    case 118: m.FIndentTw = value; break;
-    case 119: m.FSpaceTw = value; break;
-    case 120: if (InRange(value, 0, 2)) m.FAlignment = static_cast<TQKRTFAlignment>(value); break;
-    case 121: m.FStart = value; break;
-    default: break;
+    case 118:
+      m.FIndentTw = value;
+      break;
+    case 119:
+      m.FSpaceTw = value;
+      break;
+    case 120:
+      if (InRange(value, 0, 2)) m.FAlignment = static_cast<TQKRTFAlignment>(value);
+      break;
+    case 121:
+      m.FStart = value;
+      break;
+    default:
+      break;
   }
 }
 
@@ -590,29 +889,63 @@ void TQKRTFReader::ApplyListLevelProperty(TQKRTFListLevel97& lv, int32_t code, i
     lv.FFontStyle = static_cast<TQKRTFFontStyles>(on ? (lv.FFontStyle | bit) : (lv.FFontStyle & ~bit));
   };
   switch (code) {
-    case 0: setBit(fsBold, value != 0); break;
-    case 1: setBit(fsItalic, value != 0); break;
-    case 2: setBit(fsStrikeOut, value != 0); break;
-    case 3: setBit(fsUnderline, value != 0); break;
+    case 0:
+      setBit(fsBold, value != 0);
+      break;
+    case 1:
+      setBit(fsItalic, value != 0);
+      break;
+    case 2:
+      setBit(fsStrikeOut, value != 0);
+      break;
+    case 3:
+      setBit(fsUnderline, value != 0);
+      break;
     case 13:
       lv.FFontSize = plat::Round(value / 2.0);
       lv.FFontSizeDefined = true;
       break;
-    case 14: lv.FColor = ColorValue(value, lv.FColor); break;
-    case 22: lv.FLeftIndentTw = value; break;
-    case 24: lv.FFirstIndentTw = value; break;
-    case 51: lv.FFontIndex = FontIndexOf(value); break;
-    case 52: if (lv.FFontIndex < 0) lv.FFontIndex = FontIndexOf(value); break;
-    case 74: lv.FTabPosTw = value; break;
-    case 127: lv.FStart = value; break;
+    case 14:
+      lv.FColor = ColorValue(value, lv.FColor);
+      break;
+    case 22:
+      lv.FLeftIndentTw = value;
+      break;
+    case 24:
+      lv.FFirstIndentTw = value;
+      break;
+    case 51:
+      lv.FFontIndex = FontIndexOf(value);
+      break;
+    case 52:
+      if (lv.FFontIndex < 0) lv.FFontIndex = FontIndexOf(value);
+      break;
+    case 74:
+      lv.FTabPosTw = value;
+      break;
+    case 127:
+      lv.FStart = value;
+      break;
     case 128:
       switch (value) {
-        case 1: lv.FListType = rtf_pn_UpperRoman; break;
-        case 2: lv.FListType = rtf_pn_LowerRoman; break;
-        case 3: lv.FListType = rtf_pn_UpperLetter; break;
-        case 4: lv.FListType = rtf_pn_LowerLetter; break;
-        case 23: lv.FListType = rtf_pn_Bullet; break;
-        default: lv.FListType = rtf_pn_Decimal; break;
+        case 1:
+          lv.FListType = rtf_pn_UpperRoman;
+          break;
+        case 2:
+          lv.FListType = rtf_pn_LowerRoman;
+          break;
+        case 3:
+          lv.FListType = rtf_pn_UpperLetter;
+          break;
+        case 4:
+          lv.FListType = rtf_pn_LowerLetter;
+          break;
+        case 23:
+          lv.FListType = rtf_pn_Bullet;
+          break;
+        default:
+          lv.FListType = rtf_pn_Decimal;
+          break;
       }
       break;
     case 129:
@@ -620,12 +953,25 @@ void TQKRTFReader::ApplyListLevelProperty(TQKRTFListLevel97& lv, int32_t code, i
       if (value == 1) lv.FAlignment = rtf_al_Center;
       if (value == 2) lv.FAlignment = rtf_al_Right;
       break;
-    case 130: lv.FOldStyle = value != 0; break;
-    case 131: lv.FIndentTw = value; break;
-    case 132: lv.FSpaceTw = value; break;
-    case 133: if (InRange(value, 0, 2)) lv.FFollow = static_cast<TQKRTFLevelFollow97>(value); break;
-    case 134: lv.FLegal = value != 0; break;
-    case 135: lv.FNoRestart = value != 0; break;
-    default: break;
+    case 130:
+      lv.FOldStyle = value != 0;
+      break;
+    case 131:
+      lv.FIndentTw = value;
+      break;
+    case 132:
+      lv.FSpaceTw = value;
+      break;
+    case 133:
+      if (InRange(value, 0, 2)) lv.FFollow = static_cast<TQKRTFLevelFollow97>(value);
+      break;
+    case 134:
+      lv.FLegal = value != 0;
+      break;
+    case 135:
+      lv.FNoRestart = value != 0;
+      break;
+    default:
+      break;
   }
 }

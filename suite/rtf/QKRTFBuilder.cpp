@@ -138,7 +138,9 @@ class TQKRTFReaderProperties::TLoad {
     Reader.DefCodePage = static_cast<uint32_t>(sheet.DefCodePage);
     Reader.TabAsSeparateChar = sheet.SpacesInTab == 0;
 
-    Reader.OnNewText = [this](TQKRTFReader&, std::string_view text, TQKRTFPosition pos) { NewText(text, {}, false, pos); };
+    Reader.OnNewText = [this](TQKRTFReader&, std::string_view text, TQKRTFPosition pos) {
+      NewText(text, {}, false, pos);
+    };
     if (O.UnicodeMode != qkruNoUnicode)
       Reader.OnNewUnicodeText = [this](TQKRTFReader&, std::u16string_view text, TQKRTFPosition pos) {
         NewText({}, text, true, pos);
@@ -194,8 +196,8 @@ class TQKRTFReaderProperties::TLoad {
   }
 
   std::array<TCustomQKData*, 6> HFTargets() const {
-    return {O.HeaderQKData, O.FooterQKData, O.EvenPagesHeaderQKData, O.EvenPagesFooterQKData,
-            O.FirstPageHeaderQKData, O.FirstPageFooterQKData};
+    return {O.HeaderQKData,          O.FooterQKData,          O.EvenPagesHeaderQKData,
+            O.EvenPagesFooterQKData, O.FirstPageHeaderQKData, O.FirstPageFooterQKData};
   }
 
   // ---- headers and footers ----
@@ -522,7 +524,8 @@ class TQKRTFReaderProperties::TLoad {
   // A picture file named by an INCLUDEPICTURE field; false (the field result is read)
   // when it cannot be opened safely or decoded. A stand-in the host marks invalid goes
   // back to the reader, which shows it only if the result brings no picture.
-  bool IncludePicture(const std::u16string& name, TQKRTFPosition pos, std::unique_ptr<TQKAbstractGraphic>& placeholder) {
+  bool IncludePicture(const std::u16string& name, TQKRTFPosition pos,
+                      std::unique_ptr<TQKAbstractGraphic>& placeholder) {
     if (HiddenSkipped()) return false;
     std::u16string path;
     bool invalid = false;
@@ -579,8 +582,8 @@ class TQKRTFReaderProperties::TLoad {
     }
     std::u16string tag;
     int32_t kind = link ? ReadLink(*link, qksPicture, tag) : qksPicture;
-    std::unique_ptr<TQKGraphicItemInfo> item = kind == qksPicture ? std::make_unique<TQKGraphicItemInfo>()
-                                                                  : std::make_unique<TQKHotGraphicItemInfo>();
+    std::unique_ptr<TQKGraphicItemInfo> item =
+        kind == qksPicture ? std::make_unique<TQKGraphicItemInfo>() : std::make_unique<TQKHotGraphicItemInfo>();
     item->VAlign = qkvaBaseline;
     if (sheet.Units == qkstuTwips) {
       // A new item's own lengths (spacing) are pixels; the sheet measures in twips.
@@ -835,12 +838,20 @@ class TQKRTFReaderProperties::TLoad {
 
   void Table(TQKRTFTableEventKind kind, bool& processed) {
     switch (kind) {
-      case qkf_tbl_TableStart: StartTable(); break;
-      case qkf_tbl_CellEnd: CellEnd(); break;
-      case qkf_tbl_RowEnd: RowEnd(); break;
+      case qkf_tbl_TableStart:
+        StartTable();
+        break;
+      case qkf_tbl_CellEnd:
+        CellEnd();
+        break;
+      case qkf_tbl_RowEnd:
+        RowEnd();
+        break;
       case qkf_tbl_TableEnd:
       case qkf_tbl_TableForcedEnd:
-      case qkf_tbl_TableLastRowEnd: processed = EndTable(kind, false); break;
+      case qkf_tbl_TableLastRowEnd:
+        processed = EndTable(kind, false);
+        break;
     }
   }
 
@@ -928,7 +939,8 @@ class TQKRTFReaderProperties::TLoad {
     bool first = true;
     for (TQKRTFBuiltTable& b : built) {
       TQKAlignment align = qkaLeft;
-      if (b.AlignmentDefined) align = b.Alignment == rtf_al_Right ? qkaRight : b.Alignment == rtf_al_Center ? qkaCenter : qkaLeft;
+      if (b.AlignmentDefined)
+        align = b.Alignment == rtf_al_Right ? qkaRight : b.Alignment == rtf_al_Center ? qkaCenter : qkaLeft;
       b.Table->ParaNo = Styles.TableParaStyle(align, Current->GetQKStyle().TwipsToUnits(b.LeftTw));
       if (first && owned->TablePageBreakBefore) b.Table->SetPageBreakBefore(true);
       first = false;
@@ -970,7 +982,7 @@ class TQKRTFReaderProperties::TLoad {
         p->BottomMargin = p->FromTwips(dp.FBottomMarginTw);
         p->ZoomPercent = dp.FViewScale;
         p->FacingPages = dp.FFacingPages;
-        p->ZoomMode = dp.FZoomKind == rtf_zk_FullPage ? qkzmFullPage
+        p->ZoomMode = dp.FZoomKind == rtf_zk_FullPage  ? qkzmFullPage
                       : dp.FZoomKind == rtf_zk_BestFit ? qkzmPageWidth
                                                        : qkzmCustom;
         p->MirrorMargins = dp.FMirrorMargins;
@@ -990,10 +1002,10 @@ class TQKRTFReaderProperties::TLoad {
     if (!O.IgnoreNotes) {
       TQKStyle& sheet = Data.GetQKStyle();
       sheet.FootnotePageReset = dp.FFootnotePageRestart;
-      const TQKSeqType footnotes = dp.FFootnoteNumbering >= 0 ? static_cast<TQKSeqType>(dp.FFootnoteNumbering)
-                                                              : sheet.FootnoteNumbering;
-      const TQKSeqType endnotes = dp.FEndnoteNumbering >= 0 ? static_cast<TQKSeqType>(dp.FEndnoteNumbering)
-                                                            : sheet.EndnoteNumbering;
+      const TQKSeqType footnotes =
+          dp.FFootnoteNumbering >= 0 ? static_cast<TQKSeqType>(dp.FFootnoteNumbering) : sheet.FootnoteNumbering;
+      const TQKSeqType endnotes =
+          dp.FEndnoteNumbering >= 0 ? static_cast<TQKSeqType>(dp.FEndnoteNumbering) : sheet.EndnoteNumbering;
       if (footnotes != sheet.FootnoteNumbering || endnotes != sheet.EndnoteNumbering) {
         sheet.FootnoteNumbering = footnotes;
         sheet.EndnoteNumbering = endnotes;
@@ -1066,20 +1078,32 @@ void TQKRTFReaderProperties::SetParaStyleNo(int32_t v) {
 void TQKRTFReaderProperties::SetHeader(TCustomQKData* data, TQKRTFHeaderFooterType kind) {
   switch (kind) {
     case rtf_hf_HeaderL:
-    case rtf_hf_FooterL: EvenPagesHeaderQKData = data; break;
+    case rtf_hf_FooterL:
+      EvenPagesHeaderQKData = data;
+      break;
     case rtf_hf_HeaderF:
-    case rtf_hf_FooterF: FirstPageHeaderQKData = data; break;
-    default: HeaderQKData = data; break;
+    case rtf_hf_FooterF:
+      FirstPageHeaderQKData = data;
+      break;
+    default:
+      HeaderQKData = data;
+      break;
   }
 }
 
 void TQKRTFReaderProperties::SetFooter(TCustomQKData* data, TQKRTFHeaderFooterType kind) {
   switch (kind) {
     case rtf_hf_HeaderL:
-    case rtf_hf_FooterL: EvenPagesFooterQKData = data; break;
+    case rtf_hf_FooterL:
+      EvenPagesFooterQKData = data;
+      break;
     case rtf_hf_HeaderF:
-    case rtf_hf_FooterF: FirstPageFooterQKData = data; break;
-    default: FooterQKData = data; break;
+    case rtf_hf_FooterF:
+      FirstPageFooterQKData = data;
+      break;
+    default:
+      FooterQKData = data;
+      break;
   }
 }
 
@@ -1090,13 +1114,20 @@ bool TQKRTFReaderProperties::HasHeaderOrFooterQKData() const {
 
 TCustomQKData* TQKRTFReaderProperties::GetHFQKData(TQKRTFHeaderFooterType kind) const {
   switch (kind) {
-    case rtf_hf_Header: return HeaderQKData;
-    case rtf_hf_Footer: return FooterQKData;
-    case rtf_hf_HeaderL: return EvenPagesHeaderQKData;
-    case rtf_hf_FooterL: return EvenPagesFooterQKData;
-    case rtf_hf_HeaderF: return FirstPageHeaderQKData;
-    case rtf_hf_FooterF: return FirstPageFooterQKData;
-    default: return nullptr;
+    case rtf_hf_Header:
+      return HeaderQKData;
+    case rtf_hf_Footer:
+      return FooterQKData;
+    case rtf_hf_HeaderL:
+      return EvenPagesHeaderQKData;
+    case rtf_hf_FooterL:
+      return EvenPagesFooterQKData;
+    case rtf_hf_HeaderF:
+      return FirstPageHeaderQKData;
+    case rtf_hf_FooterF:
+      return FirstPageFooterQKData;
+    default:
+      return nullptr;
   }
 }
 
@@ -1198,7 +1229,8 @@ TQKRTFErrorCode TQKRTFReaderProperties::ReadFromBuffer(std::string_view rtf, TCu
 std::string TQKRTFReaderProperties::ErrorText() const {
   if (FailedBecauseOfProtect) return "the document is protected against insertion";
   std::string text = QKRTFErrorText(ErrorCode, ErrorOffset, InputSize, EndedInsidePicture);
-  if (ErrorCode == rtf_ec_FileOpenError && OpenErrorNumber != 0) text += ": " + std::string(std::strerror(OpenErrorNumber));
+  if (ErrorCode == rtf_ec_FileOpenError && OpenErrorNumber != 0)
+    text += ": " + std::string(std::strerror(OpenErrorNumber));
   return text;
 }
 
@@ -1232,10 +1264,12 @@ TQKRTFDumpResult LoadRTFForDump(const std::filesystem::path& fileName) {
       TQKRTFHeaderFooterType Type;
       const char* Label;
     };
-    static constexpr TKind kKinds[] = {
-        {rtf_hf_Header, "header"},           {rtf_hf_Footer, "footer"},
-        {rtf_hf_HeaderF, "first-page header"}, {rtf_hf_FooterF, "first-page footer"},
-        {rtf_hf_HeaderL, "even-page header"},  {rtf_hf_FooterL, "even-page footer"}};
+    static constexpr TKind kKinds[] = {{rtf_hf_Header, "header"},
+                                       {rtf_hf_Footer, "footer"},
+                                       {rtf_hf_HeaderF, "first-page header"},
+                                       {rtf_hf_FooterF, "first-page footer"},
+                                       {rtf_hf_HeaderL, "even-page header"},
+                                       {rtf_hf_FooterL, "even-page footer"}};
     std::vector<std::unique_ptr<TCustomQKData>> parts;
     TQKRTFReaderProperties props;
     for (const TKind& kind : kKinds) {

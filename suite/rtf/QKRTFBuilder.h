@@ -17,8 +17,8 @@
 #include <istream>
 #include <memory>
 #include <string>
-#include <vector>
 #include <string_view>
+#include <vector>
 
 #include "suite/rtf/QKRTF.h"
 #include "suite/rtf/QKRTFStyleMaker.h"
@@ -35,10 +35,9 @@ enum TQKReaderUnicode : uint8_t { qkruMixed, qkruNoUnicode, qkruOnlyUnicode };
 // A picture about to become an item: the handler may make the item itself (Item) and
 // take the graphic (move it out of Graphic; what is left is freed). Graphic is empty for
 // a picture that could not be decoded. Once assigned, pictures become only what it makes.
-using TQKRTFCustomImageItemEvent =
-    std::function<void(TCustomQKData& QKData, std::unique_ptr<TQKGraphic>& Graphic, bool Hypertext,
-                       std::unique_ptr<TCustomQKItemInfo>& Item, const TQKRTFPicture* RTFPicture,
-                       const std::u16string& FileName)>;
+using TQKRTFCustomImageItemEvent = std::function<void(TCustomQKData& QKData, std::unique_ptr<TQKGraphic>& Graphic,
+                                                      bool Hypertext, std::unique_ptr<TCustomQKItemInfo>& Item,
+                                                      const TQKRTFPicture* RTFPicture, const std::u16string& FileName)>;
 // A picture file named by an INCLUDEPICTURE field, offered to the host before the
 // document's folder is searched. FileName is the name as the field writes it (the host
 // must not trust it). The host may give the graphic, or a stand-in with Invalid set:
@@ -57,8 +56,8 @@ class TQKRTFReaderProperties {
   TQKReaderUnicode UnicodeMode = qkruOnlyUnicode;
   TQKReaderStyleMode TextStyleMode = qkrsUseClosest;
   TQKReaderStyleMode ParaStyleMode = qkrsUseClosest;
-  bool IgnorePictures = false, IgnoreNotes = false, IgnoreFields = false, IgnoreSequences = false,
-       IgnoreTables = false, IgnoreBookmarks = false;
+  bool IgnorePictures = false, IgnoreNotes = false, IgnoreFields = false, IgnoreSequences = false, IgnoreTables = false,
+       IgnoreBookmarks = false;
   bool UseHypertextStyles = false;
   bool SkipHiddenText = true;
   bool LineBreaksAsParagraphs = false;

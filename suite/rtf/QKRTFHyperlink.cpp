@@ -148,9 +148,9 @@ std::u16string QKRTFPercentDecode(std::u16string_view s) {
 }
 
 bool QKRTFIsURL(std::u16string_view t) {
-  static constexpr std::u16string_view kPrefixes[] = {u"http://", u"ftp://",  u"file://", u"gopher://",
-                                                      u"mailto:",  u"https://", u"news:",   u"telnet:",
-                                                      u"wais:",    u"www.",     u"ftp."};
+  static constexpr std::u16string_view kPrefixes[] = {u"http://", u"ftp://",   u"file://", u"gopher://",
+                                                      u"mailto:", u"https://", u"news:",   u"telnet:",
+                                                      u"wais:",   u"www.",     u"ftp."};
   for (auto p : kPrefixes)
     if (StartsNoCase(t, p)) return true;
   return false;

@@ -14,7 +14,7 @@ struct TQKRTFsymbol {
   int32_t DefValue;          // parameter when none is given (or always, with UseDef)
   bool UseDef;
   TQKRTFKeywordType Kwd;
-  int32_t Idx;               // byte, destination code, property code or special code
+  int32_t Idx;  // byte, destination code, property code or special code
   TQKRTFKeywordAffect AffectTo;
 };
 

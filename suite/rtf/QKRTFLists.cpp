@@ -23,12 +23,18 @@ constexpr int32_t kNoTab = -1000;
 
 TQKListType ListTypeOf(TQKRTFParaListType t) {
   switch (t) {
-    case rtf_pn_LowerLetter: return qklstLowerAlpha;
-    case rtf_pn_UpperLetter: return qklstUpperAlpha;
-    case rtf_pn_LowerRoman: return qklstLowerRoman;
-    case rtf_pn_UpperRoman: return qklstUpperRoman;
-    case rtf_pn_Bullet: return qklstBullet;
-    default: return qklstDecimal;
+    case rtf_pn_LowerLetter:
+      return qklstLowerAlpha;
+    case rtf_pn_UpperLetter:
+      return qklstUpperAlpha;
+    case rtf_pn_LowerRoman:
+      return qklstLowerRoman;
+    case rtf_pn_UpperRoman:
+      return qklstUpperRoman;
+    case rtf_pn_Bullet:
+      return qklstBullet;
+    default:
+      return qklstDecimal;
   }
 }
 
@@ -125,7 +131,9 @@ TQKListLevel TQKRTFLists::ConvertLevel(const TQKRTFReader& reader, const TQKRTFL
     }
     if (l.ListType == qklstBullet) l.FormatString = Escaped(l.FormatString);
   }
-  l.MarkerAlignment = lv.FAlignment == rtf_al_Right ? qkmaRight : lv.FAlignment == rtf_al_Center ? qkmaCenter : qkmaLeft;
+  l.MarkerAlignment = lv.FAlignment == rtf_al_Right    ? qkmaRight
+                      : lv.FAlignment == rtf_al_Center ? qkmaCenter
+                                                       : qkmaLeft;
   const TQKRTFFontList& fonts = reader.FontTable();
   int fi = lv.FFontIndex < 0 ? 0 : lv.FFontIndex;
   if (fonts.IsValidIndex(fi)) {
@@ -239,7 +247,8 @@ int32_t TQKRTFLists::OldStyleList(const TQKRTFReader& reader, const TQKRTFParaPr
   if (!fonts.IsValidIndex(m.FFontIndex) || m.FLevel <= 0) return -1;
   int32_t lvl = std::clamp<int32_t>(m.FLevel, 1, kQKRTFSectionMarkerLevels);
   if (FLevelToListNo.empty()) FLevelToListNo.assign(kQKRTFSectionMarkerLevels, -1);
-  if (lvl <= 10 && FLevelToListNo[static_cast<size_t>(lvl - 1)] >= 0) return FLevelToListNo[static_cast<size_t>(lvl - 1)];
+  if (lvl <= 10 && FLevelToListNo[static_cast<size_t>(lvl - 1)] >= 0)
+    return FLevelToListNo[static_cast<size_t>(lvl - 1)];
   TQKListLevel l;
   std::u16string before = plat::AnsiToUnicode(m.FTextBefore, 1252), after = plat::AnsiToUnicode(m.FTextAfter, 1252);
   if (lvl == 11 || (lvl == 10 && m.FListType == rtf_pn_Default) || m.FListType == rtf_pn_Bullet) {
@@ -256,8 +265,8 @@ int32_t TQKRTFLists::OldStyleList(const TQKRTFReader& reader, const TQKRTFParaPr
     l.ListType = ListTypeOf(m.FListType);
     l.FormatString = Escaped(before) + u"%s" + Escaped(after);
   }
-  l.MarkerAlignment = lvl == 11 ? qkmaLeft
-                      : m.FAlignment == rtf_al_Right ? qkmaRight
+  l.MarkerAlignment = lvl == 11                       ? qkmaLeft
+                      : m.FAlignment == rtf_al_Right  ? qkmaRight
                       : m.FAlignment == rtf_al_Center ? qkmaCenter
                                                       : qkmaLeft;
   int32_t P = FSheet->TwipsToUnits(pp.FLeftIndentTw), F = FSheet->TwipsToUnits(pp.FFirstIndentTw);
@@ -322,8 +331,8 @@ void TQKRTFLists::CompleteMarker(TQKRTFReader& reader, TCustomQKData& doc) {
           lv.LeftIndent = FSheet->TwipsToUnits(L);
           int32_t markerTab = pp.FMarkerTabTw;
           if (pp.FFirstIndentTw < 0 && markerTab == kNoTab) markerTab = L;
-          int32_t tabPos = markerTab != kNoTab ? FSheet->TwipsToUnits(markerTab)
-                                               : oldLeft + oldFirst + lv.MarkerIndent - oldMarker;
+          int32_t tabPos =
+              markerTab != kNoTab ? FSheet->TwipsToUnits(markerTab) : oldLeft + oldFirst + lv.MarkerIndent - oldMarker;
           lv.FirstIndent = tabPos - lv.LeftIndent;
         }
         if (!rl->FFontSizeDefined) {

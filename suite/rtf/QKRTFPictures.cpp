@@ -22,9 +22,7 @@ void SetU32(std::string& d, size_t at, uint32_t v) {
   for (int k = 0; k < 4; ++k) d[at + static_cast<size_t>(k)] = static_cast<char>((v >> (8 * k)) & 0xFF);
 }
 
-plat::TBytes Bytes(const std::string& d) {
-  return plat::TBytes(reinterpret_cast<const uint8_t*>(d.data()), d.size());
-}
+plat::TBytes Bytes(const std::string& d) { return plat::TBytes(reinterpret_cast<const uint8_t*>(d.data()), d.size()); }
 
 // The pixel offset of a DIB behind its 14-byte file header: the header, the colour masks
 // of a BI_BITFIELDS picture with a 40-byte header, and the palette.

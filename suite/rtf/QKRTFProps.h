@@ -31,8 +31,10 @@ class TQKShared {
   bool Exists() const { return FPtr != nullptr; }
   // The object for writing: created on first use, cloned when shared.
   T& Edit() {
-    if (!FPtr) FPtr = std::make_shared<T>();
-    else if (FPtr.use_count() > 1) FPtr = std::make_shared<T>(*FPtr);
+    if (!FPtr)
+      FPtr = std::make_shared<T>();
+    else if (FPtr.use_count() > 1)
+      FPtr = std::make_shared<T>(*FPtr);
     return *FPtr;
   }
   void Drop() { FPtr.reset(); }
@@ -60,7 +62,9 @@ class TQKRTFParaBorder {
     return (FExists & (1u << index)) ? &FSides[index] : nullptr;
   }
   // Resets the sides that exist (they keep existing).
-  void Reset() { for (auto& s : FSides) s.Reset(); }
+  void Reset() {
+    for (auto& s : FSides) s.Reset();
+  }
   // Copies the sides the source has; the others stop existing.
   void Assign(const TQKRTFParaBorder& source) { *this = source; }
   // True when some existing side has a border type other than none.
@@ -137,7 +141,7 @@ class TQKRTFCharProperties {
   TColor FUnderlineColor = clNone;
   int32_t FFontIndex = 0;
   TQKRTFFontStyles FStyle = 0;
-  bool FAllCaps = false;  // the only member of TQKRTFFontStylesEx
+  bool FAllCaps = false;        // the only member of TQKRTFFontStylesEx
   bool FSmallCaps = false;      // \scaps
   bool FWordUnderline = false;  // \ulw: words underlined, spaces not
   bool FDoubleStrike = false;   // \striked1
@@ -154,7 +158,10 @@ class TQKRTFCharProperties {
 
   TQKRTFCharProperties() = default;
   TQKRTFCharProperties(const TQKRTFCharProperties& s) { Assign(s); }
-  TQKRTFCharProperties& operator=(const TQKRTFCharProperties& s) { Assign(s); return *this; }
+  TQKRTFCharProperties& operator=(const TQKRTFCharProperties& s) {
+    Assign(s);
+    return *this;
+  }
   virtual ~TQKRTFCharProperties() = default;
 
   virtual void Reset(uint32_t defLanguage, int32_t defFontIndex);

@@ -36,12 +36,21 @@ TBorderShape ShapeOf(const TQKRTFBorderSide& side, bool leftOrTop) {
   TBorderShape s;
   const int32_t width = side.FWidthTw;
   switch (side.FBorderType) {
-    case rtf_brdr_None: return s;
-    case rtf_brdr_DoubleThickness: s = {qkbSingle, 2 * width, 0}; break;
+    case rtf_brdr_None:
+      return s;
+    case rtf_brdr_DoubleThickness:
+      s = {qkbSingle, 2 * width, 0};
+      break;
     case rtf_brdr_Double:
-    case rtf_brdr_DoubleWavy: s = {qkbDouble, width, 2 * width - 1}; break;
-    case rtf_brdr_Hairline: s = {qkbSingle, 1, 0}; break;
-    case rtf_brdr_Triple: s = {qkbTriple, width, 2 * width - 1}; break;
+    case rtf_brdr_DoubleWavy:
+      s = {qkbDouble, width, 2 * width - 1};
+      break;
+    case rtf_brdr_Hairline:
+      s = {qkbSingle, 1, 0};
+      break;
+    case rtf_brdr_Triple:
+      s = {qkbTriple, width, 2 * width - 1};
+      break;
     case rtf_brdr_ThickThinSmall:
     case rtf_brdr_ThickThinMed:
     case rtf_brdr_ThickThinLarge:
@@ -66,30 +75,61 @@ TBorderShape ShapeOf(const TQKRTFBorderSide& side, bool leftOrTop) {
       }
       break;
     }
-    case rtf_brdr_ThinThickThinSmall: s = {qkbTriple, plat::Round(width / 3.0), 0}; s.I = 2 * s.W - 1; break;
-    case rtf_brdr_ThinThickThinMed: s = {qkbTriple, plat::Round(width / 2.0), 0}; s.I = 3 * s.W - 1; break;
-    case rtf_brdr_ThinThickThinLarge: s = {qkbTriple, 15, width}; break;
-    default: s = {qkbSingle, width, 0}; break;
+    case rtf_brdr_ThinThickThinSmall:
+      s = {qkbTriple, plat::Round(width / 3.0), 0};
+      s.I = 2 * s.W - 1;
+      break;
+    case rtf_brdr_ThinThickThinMed:
+      s = {qkbTriple, plat::Round(width / 2.0), 0};
+      s.I = 3 * s.W - 1;
+      break;
+    case rtf_brdr_ThinThickThinLarge:
+      s = {qkbTriple, 15, width};
+      break;
+    default:
+      s = {qkbSingle, width, 0};
+      break;
   }
   return s;
 }
 
 int32_t TotalWidth(const TBorderShape& s) {
   switch (s.Style) {
-    case qkbNone: return 0;
-    case qkbDouble: return 2 * s.W + s.I;
-    case qkbTriple: return 3 * s.W + 2 * s.I;
+    case qkbNone:
+      return 0;
+    case qkbDouble:
+      return 2 * s.W + s.I;
+    case qkbTriple:
+      return 3 * s.W + 2 * s.I;
     case qkbThickInside:
-    case qkbThickOutside: return 3 * s.W + s.I;
-    default: return s.W;
+    case qkbThickOutside:
+      return 3 * s.W + s.I;
+    default:
+      return s.W;
   }
 }
 
 TQKFontInfoProperties TextMask(bool compareJump) {
-  TQKFontInfoProperties m{qkfiFontName,     qkfiSize,      qkfiCharset,     qkfiUnicode,   qkfiBold,
-                          qkfiItalic,       qkfiUnderline, qkfiStrikeout,   qkfiOverline,  qkfiAllCaps,
-                          qkfiSubSuperScriptType, qkfiVShift, qkfiColor,    qkfiBackColor, qkfiProtection,
-                          qkfiCharScale,    qkfiBiDiMode,  qkfiCharSpacing, qkfiHidden,    qkfiUnderlineType,
+  TQKFontInfoProperties m{qkfiFontName,
+                          qkfiSize,
+                          qkfiCharset,
+                          qkfiUnicode,
+                          qkfiBold,
+                          qkfiItalic,
+                          qkfiUnderline,
+                          qkfiStrikeout,
+                          qkfiOverline,
+                          qkfiAllCaps,
+                          qkfiSubSuperScriptType,
+                          qkfiVShift,
+                          qkfiColor,
+                          qkfiBackColor,
+                          qkfiProtection,
+                          qkfiCharScale,
+                          qkfiBiDiMode,
+                          qkfiCharSpacing,
+                          qkfiHidden,
+                          qkfiUnderlineType,
                           qkfiUnderlineColor};
   if (compareJump) m.Include(qkfiJump);
   return m;

@@ -44,7 +44,7 @@ enum TQKReaderStyleMode : uint8_t { qkrsUseSpecified, qkrsUseClosest, qkrsAddIfN
 // What a text run asks for beyond its character properties.
 struct TQKRTFRunKind {
   bool Unicode = true;
-  bool Jump = false;         // inside a hyperlink
+  bool Jump = false;           // inside a hyperlink
   bool NoteReference = false;  // a note reference mark ("do not auto switch")
 };
 

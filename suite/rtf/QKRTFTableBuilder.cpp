@@ -34,8 +34,8 @@ int32_t PercentWidth(int32_t fiftieths) { return std::max(-100, fiftieths / 50);
 
 int32_t RoundDiv(int64_t a, int64_t b) {
   if (b == 0) return 0;
-  return static_cast<int32_t>(std::clamp<int64_t>(plat::Round(static_cast<double>(a) / static_cast<double>(b)),
-                                                  INT32_MIN, INT32_MAX));
+  return static_cast<int32_t>(
+      std::clamp<int64_t>(plat::Round(static_cast<double>(a) / static_cast<double>(b)), INT32_MIN, INT32_MAX));
 }
 
 // The statistics of the rows and cells of a table that decide its spacings, paddings,
@@ -87,7 +87,6 @@ bool TQKRTFTableBuild::IsCollectorCell(const TCustomQKData* doc) const {
     if (c.get() == doc) return true;
   return false;
 }
-
 
 bool TQKRTFTableBuild::Owns(const TCustomQKData* doc) const {
   if (IsCollectorCell(doc)) return true;
@@ -232,8 +231,7 @@ class TQKRTFTableBuild::TGridBuilder {
     auto it = std::lower_bound(Grid.begin(), Grid.end(), v - 1);
     size_t j = static_cast<size_t>(it - Grid.begin());
     if (j >= Grid.size()) return static_cast<int>(Grid.size()) - 1;
-    if (j > 0 && std::llabs(static_cast<int64_t>(Grid[j - 1]) - v) < std::llabs(static_cast<int64_t>(Grid[j]) - v))
-      --j;
+    if (j > 0 && std::llabs(static_cast<int64_t>(Grid[j - 1]) - v) < std::llabs(static_cast<int64_t>(Grid[j]) - v)) --j;
     return static_cast<int>(j);
   }
 
@@ -314,9 +312,10 @@ class TQKRTFTableBuild::TGridBuilder {
       if (const TQKRTFBorderSide* b = TypedSide(C.FBorder, side)) {
         ++S.CellBorderCount;
         S.CellBorderWidthTw += b->FWidthTw;
-        (side == rtf_side_Left ? visible.Left : side == rtf_side_Top ? visible.Top
-                                            : side == rtf_side_Right ? visible.Right
-                                                                     : visible.Bottom) = true;
+        (side == rtf_side_Left    ? visible.Left
+         : side == rtf_side_Top   ? visible.Top
+         : side == rtf_side_Right ? visible.Right
+                                  : visible.Bottom) = true;
       }
     cell.VisibleBorders = visible;
     const TQKRTFBorderSide* a = TypedSide(C.FBorder, rtf_side_Left);
@@ -333,7 +332,8 @@ class TQKRTFTableBuild::TGridBuilder {
     else if (S.Word2000)
       cell.BestWidth = C.FBestWidth > 0 ? Sheet.TwipsToUnits(ClampTw(C.FBestWidth)) : PercentWidth(C.FBestWidth);
     else
-      cell.BestWidth = Sheet.TwipsToUnits(ClampTw(int64_t{Grid[static_cast<size_t>(e)]} - Grid[static_cast<size_t>(s)]));
+      cell.BestWidth =
+          Sheet.TwipsToUnits(ClampTw(int64_t{Grid[static_cast<size_t>(e)]} - Grid[static_cast<size_t>(s)]));
     if (C.FTextFlow == rtf_ctf_TopDown) cell.Rotation = qkrot90;
     if (C.FTextFlow == rtf_ctf_BottomUp) cell.Rotation = qkrot270;
     cell.VAlign = C.FVAlign == rtf_val_Bottom ? qkcBottom : C.FVAlign == rtf_val_Center ? qkcMiddle : qkcTop;
@@ -393,7 +393,8 @@ class TQKRTFTableBuild::TGridBuilder {
     }
     // Content beyond the row's cells (none is expected) joins the last cell.
     for (size_t i = b.size() - 1; i < row.Cells.size(); ++i)
-      if (row.Cells[i] && row.Cells[i]->HasData(false) && lastPlaced >= 0) cells[static_cast<size_t>(lastPlaced)].Cell->DrainFrom(*row.Cells[i]);
+      if (row.Cells[i] && row.Cells[i]->HasData(false) && lastPlaced >= 0)
+        cells[static_cast<size_t>(lastPlaced)].Cell->DrainFrom(*row.Cells[i]);
     Above = std::move(here);
   }
 

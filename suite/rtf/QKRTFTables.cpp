@@ -29,12 +29,23 @@ void TQKRTFFontList::RemoveCharsetSuffixes() {
   for (auto& f : FItems) {
     std::u16string_view suffix;
     switch (f.Charset) {
-      case 161: suffix = u" greek"; break;
-      case 162: suffix = u" tur"; break;
-      case 186: suffix = u" baltic"; break;
-      case 204: suffix = u" cyr"; break;
-      case 238: suffix = u" ce"; break;
-      default: continue;
+      case 161:
+        suffix = u" greek";
+        break;
+      case 162:
+        suffix = u" tur";
+        break;
+      case 186:
+        suffix = u" baltic";
+        break;
+      case 204:
+        suffix = u" cyr";
+        break;
+      case 238:
+        suffix = u" ce";
+        break;
+      default:
+        continue;
     }
     if (f.Name.size() <= suffix.size()) continue;
     size_t start = f.Name.size() - suffix.size();
@@ -42,7 +53,10 @@ void TQKRTFFontList::RemoveCharsetSuffixes() {
     for (size_t k = 0; k < suffix.size(); ++k) {
       char16_t c = f.Name[start + k];
       if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-      if (c != suffix[k]) { match = false; break; }
+      if (c != suffix[k]) {
+        match = false;
+        break;
+      }
     }
     if (match) f.Name.resize(start);
   }
@@ -162,7 +176,19 @@ void TQKRTFPicture::SetType(TQKRTFPictureType t) {
 void TQKRTFPicture::CompleteDIBHeader() {
   if (FType != rtf_pict_DIB || FData.size() < 14) return;
   uint32_t size = static_cast<uint32_t>(std::min<size_t>(FData.size(), UINT32_MAX));
-  const char header[14] = {'B', 'M', static_cast<char>(size & 0xFF), static_cast<char>((size >> 8) & 0xFF),
-                           static_cast<char>((size >> 16) & 0xFF), static_cast<char>(size >> 24), 0, 0, 0, 0, 0, 0, 0, 0};
+  const char header[14] = {'B',
+                           'M',
+                           static_cast<char>(size & 0xFF),
+                           static_cast<char>((size >> 8) & 0xFF),
+                           static_cast<char>((size >> 16) & 0xFF),
+                           static_cast<char>(size >> 24),
+                           0,
+                           0,
+                           0,
+                           0,
+                           0,
+                           0,
+                           0,
+                           0};
   FData.replace(0, 14, header, 14);
 }

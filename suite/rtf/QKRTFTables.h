@@ -53,7 +53,10 @@ class TQKRTFFontList {
   TQKRTFFont* Add(int32_t number);
   // Index of the font numbered `number`; else of the one numbered `def`; else 0.
   int GetFontIndex(int32_t number, int32_t def) const;
-  void Clear() { FItems.clear(); FIndex.Invalidate(); }
+  void Clear() {
+    FItems.clear();
+    FIndex.Invalidate();
+  }
   // Removes " greek", " tur", " baltic", " cyr", " ce" from the names of fonts of the
   // matching charset.
   void RemoveCharsetSuffixes();
@@ -70,8 +73,12 @@ class TQKRTFColorList {
   TColor operator[](int i) const { return FItems[static_cast<size_t>(i)]; }
   TColor& Last() { return FItems.back(); }
   bool IsValidIndex(int i) const { return i >= 0 && i < Count(); }
-  void Add() { if (Count() < kQKRTFMaxTableEntries) FItems.push_back(clWindowText); }
-  void RemoveLast() { if (!FItems.empty()) FItems.pop_back(); }
+  void Add() {
+    if (Count() < kQKRTFMaxTableEntries) FItems.push_back(clWindowText);
+  }
+  void RemoveLast() {
+    if (!FItems.empty()) FItems.pop_back();
+  }
   void Clear() { FItems.clear(); }
 
  private:
@@ -101,7 +108,11 @@ class TQKRTFStyleSheet {
   const TQKRTFStyleSheetEntry& operator[](int i) const { return *FItems[static_cast<size_t>(i)]; }
   TQKRTFStyleSheetEntry* Last() { return FItems.empty() ? nullptr : FItems.back().get(); }
   TQKRTFStyleSheetEntry* Add();  // nullptr when full
-  void Clear() { FItems.clear(); FLastParaIndex = FLastCharIndex = -1; FIndex.Invalidate(); }
+  void Clear() {
+    FItems.clear();
+    FLastParaIndex = FLastCharIndex = -1;
+    FIndex.Invalidate();
+  }
   // Call after changing an entry's number.
   void NumbersChanged() { FIndex.Invalidate(); }
   // Index of the entry numbered `number`; -1 when number < 0 or none.
@@ -158,7 +169,10 @@ class TQKRTFListTable97 {
   TQKRTFList97* Add();
   TQKRTFList97* Last() { return FItems.empty() ? nullptr : FItems.back().get(); }
   int FindListById(int32_t id) const;
-  void Clear() { FItems.clear(); FIndex.Invalidate(); }
+  void Clear() {
+    FItems.clear();
+    FIndex.Invalidate();
+  }
   void NumbersChanged() { FIndex.Invalidate(); }
 
  private:
@@ -179,7 +193,9 @@ class TQKRTFListOverride97 {
   TQKRTFListOverrideLevel97* AddNew();
   TQKRTFListOverrideLevel97* GetLastLevel() { return FLevels.empty() ? nullptr : &FLevels.back(); }
   // Override level `i`, nullptr when the override has no such level.
-  TQKRTFListOverrideLevel97* LevelAt(int i) { return i >= 0 && i < Count() ? &FLevels[static_cast<size_t>(i)] : nullptr; }
+  TQKRTFListOverrideLevel97* LevelAt(int i) {
+    return i >= 0 && i < Count() ? &FLevels[static_cast<size_t>(i)] : nullptr;
+  }
 
  private:
   std::vector<TQKRTFListOverrideLevel97> FLevels;
@@ -192,7 +208,10 @@ class TQKRTFListOverrideTable97 {
   TQKRTFListOverride97* Add();
   TQKRTFListOverride97* Last() { return FItems.empty() ? nullptr : FItems.back().get(); }
   int FindByNumber(int32_t number) const;
-  void Clear() { FItems.clear(); FIndex.Invalidate(); }
+  void Clear() {
+    FItems.clear();
+    FIndex.Invalidate();
+  }
   void NumbersChanged() { FIndex.Invalidate(); }
 
  private:

@@ -1,7 +1,5 @@
 // The command line's batches: output paths, overwrite protection, options over the
 // document's own page setup, failures and warnings on stderr.
-#include "app/BatchConverter.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,6 +8,7 @@
 #include <sstream>
 
 #include "FakeConverter.h"
+#include "app/BatchConverter.h"
 
 namespace qkapp {
 namespace {
@@ -60,8 +59,8 @@ class BatchTest : public ::testing::Test {
 TEST_F(BatchTest, EachInputBecomesAPdfBesideItOrInTheOutputFolder) {
   const std::string a = File("a.rtf"), b = File("b.QKF", "QKF"), c = File("c.doc");
   EXPECT_EQ(Run({a, b, c}), 0) << err.str();
-  EXPECT_EQ(Saved(), (std::vector<std::string>{(dir / "a.pdf").string(), (dir / "b.pdf").string(),
-                                              (dir / "c.pdf").string()}));
+  EXPECT_EQ(Saved(),
+            (std::vector<std::string>{(dir / "a.pdf").string(), (dir / "b.pdf").string(), (dir / "c.pdf").string()}));
   EXPECT_TRUE(world.Logged("LoadRTF(" + a + ")"));
   EXPECT_TRUE(world.Logged("LoadQKF(" + b + ")"));
   EXPECT_TRUE(world.Logged("LoadRTF(" + c + ")")) << "an RTF file is known by its signature";
@@ -160,12 +159,14 @@ TEST_F(BatchTest, FailuresNameTheFileAndTheOthersGoOn) {
          w.LoadSucceeds = false;
          w.LoadError = a + ": cannot read the RTF: unbalanced braces (the file ends inside a group) at byte 7";
        },
-       {}, ": cannot read the RTF: unbalanced braces (the file ends inside a group) at byte 7\n"},
+       {},
+       ": cannot read the RTF: unbalanced braces (the file ends inside a group) at byte 7\n"},
       {[](FakeWorld& w) {
          w.SaveSucceeds = false;
          w.SaveError = "cannot write x: Permission denied";
        },
-       {}, ": Cannot save PDF " + (dir / "a.pdf").string() + ": cannot write x: Permission denied\n"},
+       {},
+       ": Cannot save PDF " + (dir / "a.pdf").string() + ": cannot write x: Permission denied\n"},
   };
   for (const Case& c : cases) {
     world = FakeWorld();
@@ -187,8 +188,10 @@ TEST_F(BatchTest, SkippedCheckpointsAreWarningsAndTheFileIsStillConverted) {
                          {FakeDrawEvent::Kind::Checkpoint, &doc, 3, 0, 0, {}}};
   const std::string a = File("a.rtf");
   EXPECT_EQ(Run({a}), 0);
-  EXPECT_EQ(err.str(), "qkpdf: " + a + ": warning: Skipped checkpoint \"A\" on page 1: an earlier checkpoint has the same name\n"
-                       "qkpdf: " + a + ": warning: Skipped a checkpoint without a name on page 1\n");
+  EXPECT_EQ(err.str(), "qkpdf: " + a +
+                           ": warning: Skipped checkpoint \"A\" on page 1: an earlier checkpoint has the same name\n"
+                           "qkpdf: " +
+                           a + ": warning: Skipped a checkpoint without a name on page 1\n");
   EXPECT_EQ(Saved().size(), 1u);
 }
 

@@ -53,7 +53,8 @@ TEST(CommandLinePdf, ReadsVersionPdfAAndEncryption) {
   EXPECT_EQ(e.Options->Pdf.Encryption.UserPassword, "");
 
   // PDF/A-1 with what it writes anyway is no conflict.
-  const TCommandLineParse v = ParseCommandLine({"--pdfa", "--pdf-version", "1.4", "--embed-fonts", "subset", "in.rtf"}, Env({}));
+  const TCommandLineParse v =
+      ParseCommandLine({"--pdfa", "--pdf-version", "1.4", "--embed-fonts", "subset", "in.rtf"}, Env({}));
   ASSERT_TRUE(v.Options) << v.Error;
 
   const TCommandLineParse a = ParseCommandLine({"--pdfa", "--embed-fonts=whole", "in.rtf"}, Env({}));
@@ -110,8 +111,8 @@ TEST(CommandLinePdf, RefusesUnusableSettingsWithoutShowingPasswords) {
 
 TEST(CommandLinePdf, HelpDocumentsThePdfOptions) {
   const std::string help = UsageText();
-  for (const char* option : {"--pdf-version", "--pdfa", "--embed-fonts", "--encrypt", "--owner-password-file", "--user-password-file",
-                             "--permissions", kOwnerPasswordVariable, kUserPasswordVariable})
+  for (const char* option : {"--pdf-version", "--pdfa", "--embed-fonts", "--encrypt", "--owner-password-file",
+                             "--user-password-file", "--permissions", kOwnerPasswordVariable, kUserPasswordVariable})
     EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 

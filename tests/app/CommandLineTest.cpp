@@ -1,12 +1,12 @@
 // The command line: its options, its refusals, and the program's exit status.
-#include "app/CommandLine.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+
+#include "app/CommandLine.h"
 
 namespace qkapp {
 namespace {
@@ -16,8 +16,8 @@ TCommandLineParse Parse(std::initializer_list<const char*> args) {
 }
 
 TEST(CommandLine, ReadsEveryOption) {
-  const TCommandLineParse p = Parse({"--paper", "letter", "--margins=10,15,20,25", "--landscape", "-o", "out.pdf",
-                                     "in.rtf"});
+  const TCommandLineParse p =
+      Parse({"--paper", "letter", "--margins=10,15,20,25", "--landscape", "-o", "out.pdf", "in.rtf"});
   ASSERT_TRUE(p.Options) << p.Error;
   const TCommandLineOptions& o = *p.Options;
   EXPECT_EQ(o.Action, TCommandLineOptions::TAction::Convert);
@@ -92,10 +92,10 @@ TEST(CommandLine, RefusesWhatItCannotUse) {
 
 TEST(CommandLine, HelpDocumentsEveryOption) {
   const std::string help = UsageText();
-  for (const char* option : {"-o, --output", "--out-dir", "--paper", "A4, A5, A3, Letter or Legal", "--size",
-                             "--margins", "--portrait", "--landscape", "--help", "--version", "Exit status",
-                             "-j, --jobs", "standard input", "standard output", "N converted, M failed",
-                             "fonts-liberation2"})
+  for (const char* option :
+       {"-o, --output", "--out-dir", "--paper", "A4, A5, A3, Letter or Legal", "--size", "--margins", "--portrait",
+        "--landscape", "--help", "--version", "Exit status", "-j, --jobs", "standard input", "standard output",
+        "N converted, M failed", "fonts-liberation2"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 

@@ -211,12 +211,10 @@ TEST(EndToEnd, CorpusFilesConvertAndReadBack) {
       {"rtfparserkit/test874Encoding.rtf", {"1. Test Heading", "Some test text", "Some more test text"}},
       {"rtfpipe/page_ref.rtf", {"Body Text", "Insert page ref 1"}},
       {"rtfpipe/phprtflite/document_sections.rtf", {"Sample RTF document", "would be rendered like this"}},
-      {"osxcart/p086b_table_all_alignments_with_borders.rtf",
-       {"Wise man say:", "the small print taketh away."}},
+      {"osxcart/p086b_table_all_alignments_with_borders.rtf", {"Wise man say:", "the small print taketh away."}},
       // Tables reach the pages as their cells' paragraphs in reading order.
       {"pandoc/table_nested.rtf",
-       {"Level two before", "Deep A", "Deep B", "Deep C", "Deep D", "Level two after", "Outer after",
-        "Outside table"}},
+       {"Level two before", "Deep A", "Deep B", "Deep C", "Deep D", "Level two after", "Outer after", "Outside table"}},
       {"rtfpipe/phprtflite/merged_cells.rtf",
        {"Vertical merged cells.", "Horizontal merged cells", "Horizontal and vertical merged cells"}},
   };
@@ -237,8 +235,7 @@ TEST(EndToEnd, CorpusFilesConvertAndReadBack) {
 // The text of page `page` alone, white space made single blanks.
 std::string PdfPageText(const fs::path& pdf, int page) {
   const std::string n = std::to_string(page);
-  std::string raw = Shell("pdftotext -enc UTF-8 -f " + n + " -l " + n + " " + Quote(pdf) + " - 2>/dev/null").Out,
-              text;
+  std::string raw = Shell("pdftotext -enc UTF-8 -f " + n + " -l " + n + " " + Quote(pdf) + " - 2>/dev/null").Out, text;
   for (char c : raw) {
     if (c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f') {
       if (!text.empty() && text.back() != ' ') text += ' ';
@@ -310,15 +307,18 @@ TEST(EndToEnd, CorpusNotesHeadersAndFootersPrint) {
     std::vector<std::string> phrases;
   };
   const Case cases[] = {
-      {"pandoc/footnote.rtf", 1,
+      {"pandoc/footnote.rtf",
+       1,
        {"a turning point for Margaret Mead.", "See Sahlins, Bateson, and Geertz for a complete bibliography.",
         "A complete bibliography will be found at the end of this chapter."}},
-      {"rtfpipe/phprtflite/footnotes.rtf", 0,
+      {"rtfpipe/phprtflite/footnotes.rtf",
+       0,
        {"This is a footnote", "This is a another footnote", "This is a endnote", "This is a another endnote"}},
       {"sheetjs-word/endingnote.doc.rtf", 1, {"Text, text , text.", "Ending note text"}},
       {"libreoffice-rtfimport/copypaste-footnote.rtf", 1, {"aaa 1", "1"}},
       {"rtfjs/sample/source.rtf", 0, {"This para has a footnote.", "This is the actual content of the footnote."}},
-      {"tika/testRTFVarious.rtf", 1,
+      {"tika/testRTFVarious.rtf",
+       1,
        {"This is the header text.", "Footnote appears here", "This is a footnote.", "This is the footer text."}},
   };
   for (const Case& c : cases) {
@@ -340,9 +340,9 @@ TEST(EndToEnd, CorpusNotesHeadersAndFootersPrint) {
 // By default every font goes into the file as a subset with a map back to Unicode, so
 // the text looks and extracts the same on a machine without the fonts.
 TEST(EndToEnd, FontsAreEmbeddedAsSubsetsWithTheirTextByDefault) {
-  for (const fs::path& input : {fs::path(QK_SOURCE_DIR) / "samples/sample.rtf",
-                               fs::path(QK_SOURCE_DIR) / "tests/data/app/cjk-line.rtf",
-                               fs::path(QK_SOURCE_DIR) / "tests/data/app/reader-structure.rtf"}) {
+  for (const fs::path& input :
+       {fs::path(QK_SOURCE_DIR) / "samples/sample.rtf", fs::path(QK_SOURCE_DIR) / "tests/data/app/cjk-line.rtf",
+        fs::path(QK_SOURCE_DIR) / "tests/data/app/reader-structure.rtf"}) {
     SCOPED_TRACE(input.string());
     const fs::path pdf = OutDir() / "default-fonts.pdf";
     const TRun conv = Convert(input, pdf);
@@ -372,8 +372,8 @@ TEST(EndToEnd, ACjkLineDrawsOnAMachineWithoutFonts) {
   const fs::path fontsDir = OutDir() / "no-fonts";
   fs::create_directories(fontsDir);
   const fs::path conf = OutDir() / "no-fonts.conf";
-  std::ofstream(conf) << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << fontsDir.string()
-                      << "</dir><cachedir>" << (OutDir() / "no-fonts-cache").string() << "</cachedir></fontconfig>\n";
+  std::ofstream(conf) << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << fontsDir.string() << "</dir><cachedir>"
+                      << (OutDir() / "no-fonts-cache").string() << "</cachedir></fontconfig>\n";
   const fs::path pgm = OutDir() / "cjk-line.pgm";
   fs::remove(pgm);
   const TRun draw = Shell("FONTCONFIG_FILE=" + Quote(conf) + " mutool draw -q -r 72 -c gray -o " + Quote(pgm) + " " +
@@ -392,7 +392,8 @@ TEST(EndToEnd, ACjkLineDrawsOnAMachineWithoutFonts) {
   // The line sits in the first inch below the one-inch top margin, from the left margin.
   int dark = 0;
   for (int y = 72; y < 144 && y < height; ++y)
-    for (int x = 72; x < width - 72; ++x) dark += static_cast<unsigned char>(pixels[static_cast<size_t>(y * width + x)]) < 128;
+    for (int x = 72; x < width - 72; ++x)
+      dark += static_cast<unsigned char>(pixels[static_cast<size_t>(y * width + x)]) < 128;
   EXPECT_GT(dark, 200) << "no ink where the CJK line is";
 }
 
@@ -403,9 +404,9 @@ TEST(EndToEnd, TheDocumentsInformationIsInThePdf) {
   const fs::path pdf = OutDir() / "info.pdf";
   ASSERT_EQ(Convert(input, pdf).Status, 0);
   const std::string info = Shell("pdfinfo " + Quote(pdf)).Out;
-  for (const char* line : {"Title:           Reader Test", "Author:          Ada Lovelace",
-                           "Subject:         Outlines and links", "Keywords:        pdf, outline",
-                           "Creator:         Handmade RTF 1.0", "Producer:        qkpdf "})
+  for (const char* line :
+       {"Title:           Reader Test", "Author:          Ada Lovelace", "Subject:         Outlines and links",
+        "Keywords:        pdf, outline", "Creator:         Handmade RTF 1.0", "Producer:        qkpdf "})
     EXPECT_NE(info.find(line), std::string::npos) << line << "\n" << info;
 
   const fs::path pdfa = OutDir() / "info-pdfa.pdf";
@@ -444,7 +445,8 @@ TEST(EndToEnd, HeadingsMakeANestedOutline) {
   // A real document: the bench file's chapter headings are in its outline.
   const fs::path mixed = OutDir() / "mixed.pdf";
   ASSERT_EQ(Convert(fs::path(QK_CORPUS_DIR) / "bench/mixed.rtf", mixed).Status, 0);
-  const std::string mixedOutline = Shell("qpdf --json --json-key=outlines " + Quote(mixed) + " | python3 " + Quote(tree)).Out;
+  const std::string mixedOutline =
+      Shell("qpdf --json --json-key=outlines " + Quote(mixed) + " | python3 " + Quote(tree)).Out;
   EXPECT_EQ(mixedOutline.rfind("Collected licences @1\n  GPL-3 (copy 1) @1\n", 0), 0u) << mixedOutline;
   EXPECT_EQ(Count(mixedOutline, "\n  "), 18) << mixedOutline;  // the heading 2 paragraphs, inside it
 }

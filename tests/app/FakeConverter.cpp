@@ -141,8 +141,7 @@ class FakePdf : public IPdfDocumentGDI {
     if (name.empty() || taken) throw std::invalid_argument("Duplicated or void bookmark name \"" + name + "\"");
     R.Bookmarks.push_back({static_cast<int32_t>(R.Pages.size()), top, name});
   }
-  void CreateLink(const TPdfRect& rect, const std::string& name, TPdfAnnotationBorder border,
-                  int32_t width) override {
+  void CreateLink(const TPdfRect& rect, const std::string& name, TPdfAnnotationBorder border, int32_t width) override {
     R.Links.push_back({static_cast<int32_t>(R.Pages.size()), rect, name, border, width});
   }
   void CreateUriLink(const TPdfRect& rect, const std::string& uri) override {
@@ -206,8 +205,6 @@ std::string FakeWorld::LogText() const {
   return text;
 }
 
-bool FakeWorld::Logged(const std::string& call) const {
-  return std::find(Log.begin(), Log.end(), call) != Log.end();
-}
+bool FakeWorld::Logged(const std::string& call) const { return std::find(Log.begin(), Log.end(), call) != Log.end(); }
 
 }  // namespace qkapp::testing

@@ -83,8 +83,9 @@ TEST(PdfDocumentAdapter, FailuresAreReportedNotThrownBySave) {
   auto& adapter = static_cast<TPdfDocumentAdapter&>(*doc);
   EXPECT_FALSE(doc->SaveToFile(TempPath("no/such/dir/x.pdf")));
   // The folder that is missing and the system's reason.
-  EXPECT_NE(adapter.LastError().find("cannot create a file in " + TempPath("no/such/dir") + ": No such file or directory"),
-            std::string::npos)
+  EXPECT_NE(
+      adapter.LastError().find("cannot create a file in " + TempPath("no/such/dir") + ": No such file or directory"),
+      std::string::npos)
       << adapter.LastError();
 }
 

@@ -32,7 +32,9 @@ std::string Read(const fs::path& p) {
 
 void Write(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 
-bool QpdfClean(const fs::path& pdf) { return Shell("qpdf --check " + Quote(pdf.string()) + " >/dev/null 2>&1").Status == 0; }
+bool QpdfClean(const fs::path& pdf) {
+  return Shell("qpdf --check " + Quote(pdf.string()) + " >/dev/null 2>&1").Status == 0;
+}
 
 std::string Exe() { return QKPDF_EXE; }
 
@@ -68,7 +70,7 @@ TEST_F(QkpdfFiles, EachKindOfOutputPath) {
     const char* name;
     std::function<std::string()> setup;  // gives the -o argument
     int status;
-    std::string message;                 // part of stderr
+    std::string message;  // part of stderr
     std::function<void()> check;
   };
   const std::string earlier = "earlier file";
@@ -232,10 +234,13 @@ TEST_F(QkpdfFiles, InputsThatFailSayWhy) {
        "not an RTF document"},
       {"plain text renamed", "Dear reader,\nthis is plain text.\n", "not an RTF document"},
       {"plain text named .doc", "Dear reader.\n", "not an RTF document", "x.doc"},
-      {"unbalanced braces", "{\\rtf1\\ansi {\\b bold}", "cannot read the RTF: unbalanced braces (the file ends inside a group) at byte 20", "x.rtf", "--strict "},
+      {"unbalanced braces", "{\\rtf1\\ansi {\\b bold}",
+       "cannot read the RTF: unbalanced braces (the file ends inside a group) at byte 20", "x.rtf", "--strict "},
       {"cut inside a control word", "{\\rtf1\\ansi x\\", "the file ends inside a control word at byte 13"},
-      {"bad hexadecimal digit", "{\\rtf1\\ansi x\\'4g}", "cannot read the RTF: invalid hexadecimal digit at byte 16", "x.rtf", "--strict "},
-      {"picture data cut off", "{\\rtf1\\ansi {\\pict\\pngblip 89504e470d0a1a0", "picture data truncated", "x.rtf", "--strict "},
+      {"bad hexadecimal digit", "{\\rtf1\\ansi x\\'4g}", "cannot read the RTF: invalid hexadecimal digit at byte 16",
+       "x.rtf", "--strict "},
+      {"picture data cut off", "{\\rtf1\\ansi {\\pict\\pngblip 89504e470d0a1a0", "picture data truncated", "x.rtf",
+       "--strict "},
       {"missing file", "", "cannot open the file: No such file or directory", "absent.rtf"},
       {"path through a file", "", "cannot open the file: Not a directory", "in.rtf/x.rtf"},
   };
@@ -286,10 +291,8 @@ TEST_F(QkpdfFiles, ConflictingOptionsAreRefused) {
     const char* options;
     const char* message;
   } cases[] = {
-      {"--pdfa --embed-fonts none", "--pdfa embeds every font"},
-      {"--pdfa --pdf-version 1.3", "--pdfa writes PDF 1.4"},
-      {"--pdfa --pdf-version 1.6", "--pdfa writes PDF 1.4"},
-      {"-o a.pdf --out-dir d", "exclude each other"},
+      {"--pdfa --embed-fonts none", "--pdfa embeds every font"}, {"--pdfa --pdf-version 1.3", "--pdfa writes PDF 1.4"},
+      {"--pdfa --pdf-version 1.6", "--pdfa writes PDF 1.4"},     {"-o a.pdf --out-dir d", "exclude each other"},
       {"--landscape --portrait", "exclude each other"},
   };
   for (const auto& c : cases) {
@@ -305,8 +308,10 @@ TEST_F(QkpdfFiles, ConflictingOptionsAreRefused) {
 // fontconfig with no fonts at all: the text could not be shown, so nothing is written
 // and the message says which fonts and which packages bring them.
 TEST_F(QkpdfFiles, NoFontsFailsNamingTheFontsAndPackages) {
-  Write(dir / "fonts.conf", "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
-                            "<cachedir>" + (dir / "fccache").string() + "</cachedir>\n</fontconfig>\n");
+  Write(dir / "fonts.conf",
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
+        "<cachedir>" +
+            (dir / "fccache").string() + "</cachedir>\n</fontconfig>\n");
   const fs::path pdf = dir / "out" / "nofonts.pdf";
   const TRun r = Shell("FONTCONFIG_FILE=" + Quote((dir / "fonts.conf").string()) + " " + Exe() + " -o " +
                        Quote(pdf.string()) + " " + Quote(input.string()) + " 2>&1");

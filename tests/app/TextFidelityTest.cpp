@@ -2,8 +2,8 @@
 // the document declares, symbol-font bullets, right-to-left lines, picture placement,
 // character spacing and section breaks, read back with pdftotext, pdfinfo and mutool.
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -113,13 +113,14 @@ void ExpectText(const TextCase& c) {
 // with its own character set keeps it.
 TEST(TextFidelity, CodePagesTheDocumentDeclares) {
   const TextCase cases[] = {
-      {"ansicpg1251", Doc("{\\f0 Times New Roman;}", "\\'d3\\'d5\\'c2\\'c0\\'cb\\'c0", "\\ansi\\ansicpg1251"),
+      {"ansicpg1251",
+       Doc("{\\f0 Times New Roman;}", "\\'d3\\'d5\\'c2\\'c0\\'cb\\'c0", "\\ansi\\ansicpg1251"),
        {"УХВАЛА"}},
       {"mac", Doc("{\\f0\\fmodern Helvetica;}", "\\'f1\\'f2\\'f3 \\'8e", "\\mac"), {"ÒÚÛ é"}},
       {"pc", Doc("{\\f0 Courier;}", "caf\\'82 \\'9c", "\\pc"), {"café £"}},
       {"pca", Doc("{\\f0 Courier;}", "\\'9d\\'d0", "\\pca"), {"Øð"}},
-      {"explicit charset", Doc("{\\f0\\fcharset0 Arial;}{\\f1\\fcharset238 Arial;}", "caf\\'e9 \\f1 \\'b9",
-                               "\\ansi\\ansicpg1251"),
+      {"explicit charset",
+       Doc("{\\f0\\fcharset0 Arial;}{\\f1\\fcharset238 Arial;}", "caf\\'e9 \\f1 \\'b9", "\\ansi\\ansicpg1251"),
        {"café ą"}},
   };
   for (const TextCase& c : cases) ExpectText(c);
@@ -138,7 +139,8 @@ TEST(TextFidelity, SymbolFontTextAndBullets) {
       {"symbol byte", Doc(fonts, "{\\f1\\'b7}\\tab One {\\f1 a\\'b3b}"), {"• One α≥β"}},
       {"symbol private use", Doc(fonts, "{\\f1\\u61623?} Two"), {"• Two"}},
       {"wingdings", Doc(fonts, "{\\f2\\'a7\\'d8\\'fc\\'76} Three"), {"▪➢✔❖ Three"}},
-      {"symbol field", Doc(fonts, "{\\field{\\*\\fldinst SYMBOL 183 \\\\f \"Symbol\" \\\\s 10}{\\fldrslt x}} Four"),
+      {"symbol field",
+       Doc(fonts, "{\\field{\\*\\fldinst SYMBOL 183 \\\\f \"Symbol\" \\\\s 10}{\\fldrslt x}} Four"),
        {"• Four"}},
       {"list bullet",
        "{\\rtf1\\ansi\\deff0{\\fonttbl" + fonts +
@@ -169,7 +171,8 @@ TEST(TextFidelity, RightToLeftLinesReadInLogicalOrder) {
       {"hebrew inside a left-to-right line",
        Doc(fonts, "Start \\u1513?\\u1500?\\u1493?\\u1501? \\u1506?\\u1493?\\u1500?\\u1501? end"),
        {"Start", "שלום עולם", "end"}},
-      {"arabic", Doc(fonts, "\\rtlpar \\u1605?\\u1585?\\u1581?\\u1576?\\u1575? \\u1576?\\u1603?\\u1605?"),
+      {"arabic",
+       Doc(fonts, "\\rtlpar \\u1605?\\u1585?\\u1581?\\u1576?\\u1575? \\u1576?\\u1603?\\u1605?"),
        {"مرحبا بكم"}},
   };
   for (const TextCase& c : cases) ExpectText(c);
@@ -197,7 +200,8 @@ TEST(TextFidelity, TabLeadersOfEveryKind) {
       "\\pard\\tlul\\tx5000 Line\\tab 3\\par\\pard\\tlth\\tx5000 Thick\\tab 4\\par"
       "\\pard\\tleq\\tx5000 Equal\\tab 5\\par\\pard\\tlmdot\\tx5000 Middle\\tab 6\\par"
       "\\pard\\tqr\\tldot\\tx8000 Contents\\tab 7";
-  ExpectText({"leaders", Doc("{\\f0 Arial;}", body),
+  ExpectText({"leaders",
+              Doc("{\\f0 Arial;}", body),
               {"Dots ..........", " 1 ", "Dashes ----------", " 2 ", "Line __________", " 3 ", "Thick __________",
                " 4 ", "Equal ==========", " 5 ", "Middle ··········", " 6 ", "Contents ..........", " 7"}});
 }
@@ -253,8 +257,8 @@ TEST(TextFidelity, BordersKeepTheirWidthAndColour) {
 // double strike-through is two lines and a word-only underline skips the blanks.
 TEST(TextFidelity, CharacterEffects) {
   const std::string fonts = "{\\f0 Arial;}";
-  const fs::path pdf = ConvertText(
-      Doc(fonts, "\\fs24 Normal {\\scaps Small Caps} {\\caps all caps} {\\charscalex150 Wide}"), "effects");
+  const fs::path pdf =
+      ConvertText(Doc(fonts, "\\fs24 Normal {\\scaps Small Caps} {\\caps all caps} {\\charscalex150 Wide}"), "effects");
   EXPECT_NE(PdfText(pdf).find("Normal SMALL CAPS ALL CAPS Wide"), std::string::npos) << PdfText(pdf);
   const std::string trace = Shell("mutool draw -F trace " + Quote(pdf.string()) + " 1 2>/dev/null");
   EXPECT_NE(trace.find("trm=\"12 0 0 12\""), std::string::npos);
@@ -313,10 +317,11 @@ TEST(TextFidelity, MetafilePictureLandsInItsBox) {
       "01000000580000000000000000000000c7000000630000000000000000000000ab140000550a000020454d460000010090000000"
       "04000000020000000000000000000000000000008007000038040000fc0100001e010000250000000c000000040000802b00000018"
       "0000000000000000000000c8000000640000000e00000014000000000000001000000014000000";
-  const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\paperw12240\\paperh15840\\margl1440\\margr1440"
-                          "\\margt1440\\margb1440\\pard\\f0\\fs24 Above\\par\\pard{\\pict\\emfblip\\picw5291\\pich2645"
-                          "\\picwgoal3000\\pichgoal1500 " +
-                          emf + "}\\par Below\\par}";
+  const std::string rtf =
+      "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\paperw12240\\paperh15840\\margl1440\\margr1440"
+      "\\margt1440\\margb1440\\pard\\f0\\fs24 Above\\par\\pard{\\pict\\emfblip\\picw5291\\pich2645"
+      "\\picwgoal3000\\pichgoal1500 " +
+      emf + "}\\par Below\\par}";
   const fs::path pdf = ConvertText(rtf, "emf-box");
   double box[4], aboveTop, aboveBottom, belowTop, belowBottom;
   ASSERT_TRUE(BlackFillBox(pdf, box));

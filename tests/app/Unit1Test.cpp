@@ -1,10 +1,9 @@
 // The converter window's workflow, driven headless with recording fakes.
-#include "app/Unit1.h"
-
 #include <gtest/gtest.h>
 
 #include "FakeConverter.h"
 #include "app/HeadlessForm1View.h"
+#include "app/Unit1.h"
 #include "platform/CodePages.h"
 
 namespace qkapp {
@@ -43,10 +42,10 @@ class Form1Test : public ::testing::Test {
 };
 
 TEST_F(Form1Test, CreationSetsUpTheHelperAndStartsWithA4) {
-  const std::vector<std::string> expected = {
-      "PreviewCorrection=0", "NoMetafiles=0",        "MetafileCompatibility=1", "AssignNewStyle",
-      "RTFTextStyleMode=2",  "RTFParaStyleMode=2",   "ViewMargins(0,0,0,0)",    "QKFOptions=66684",
-      "OnDrawCheckpoint",    "OnDrawHyperlink"};
+  const std::vector<std::string> expected = {"PreviewCorrection=0",  "NoMetafiles=0",      "MetafileCompatibility=1",
+                                             "AssignNewStyle",       "RTFTextStyleMode=2", "RTFParaStyleMode=2",
+                                             "ViewMargins(0,0,0,0)", "QKFOptions=66684",   "OnDrawCheckpoint",
+                                             "OnDrawHyperlink"};
   EXPECT_EQ(world.Log, expected);
   EXPECT_EQ(Edit(txtWidth), "210");
   EXPECT_EQ(Edit(txtHeight), "297");
@@ -64,9 +63,9 @@ TEST_F(Form1Test, ChoosingAPaperFillsTheEditsAndTypingSelectsTheMatchingPaper) {
   };
   const Case cases[] = {
       {"297", "210", 5},  // turned A4 is not A4
-      {"210", "297", 0}, {"148", "210", 1}, {"297", "420", 2}, {"216", "279", 3}, {"216", "356", 4},
-      {"0210", "297", 0},  // read as numbers
-      {"abc", "297", 5},   {"210", "", 5},  {"210.0", "297", 5},
+      {"210", "297", 0}, {"148", "210", 1}, {"297", "420", 2},
+      {"216", "279", 3}, {"216", "356", 4}, {"0210", "297", 0},  // read as numbers
+      {"abc", "297", 5}, {"210", "", 5},    {"210.0", "297", 5},
   };
   for (const Case& c : cases) {
     Type(txtWidth, c.width);
@@ -102,11 +101,19 @@ TEST_F(Form1Test, SavePaginatesTheTextAreaAndDrawsEveryPageOntoItsPdfPage) {
   Save("out.pdf");
 
   // A4 at 96 ppi is 794 x 1123 pixels; 20 mm margins are 76 pixels.
-  const std::vector<std::string> expected = {
-      "Init(screen,642)",   "FormatNextPage(971)", "FormatNextPage(971)",  "FormatNextPage(971)",
-      "NewPdf",             "DefaultPaperSize=0",  "DefaultPageLandscape=0", "AddPage",
-      "DrawPageAt(76,76,1,page,1,971)", "AddPage", "DrawPageAt(76,76,2,page,1,971)", "SaveToFile(out.pdf)",
-      "FreePdf"};
+  const std::vector<std::string> expected = {"Init(screen,642)",
+                                             "FormatNextPage(971)",
+                                             "FormatNextPage(971)",
+                                             "FormatNextPage(971)",
+                                             "NewPdf",
+                                             "DefaultPaperSize=0",
+                                             "DefaultPageLandscape=0",
+                                             "AddPage",
+                                             "DrawPageAt(76,76,1,page,1,971)",
+                                             "AddPage",
+                                             "DrawPageAt(76,76,2,page,1,971)",
+                                             "SaveToFile(out.pdf)",
+                                             "FreePdf"};
   EXPECT_EQ(world.Log, expected) << world.LogText();
   EXPECT_EQ(form.PageInfo().PageSize, (TSize{794, 1123}));
   EXPECT_EQ(form.PageInfo().DocRect, (TRect{76, 76, 718, 1047}));
@@ -233,12 +240,12 @@ TEST_F(Form1Test, OpeningFillsTheFieldsFromTheDocument) {
   Open("letter.rtf");
 
   EXPECT_EQ(world.Log, (std::vector<std::string>{"Clear", "LoadRTF(letter.rtf)"}));
-  EXPECT_EQ(Edit(txtLeft), "25");  // 25.4 mm
-  EXPECT_EQ(Edit(txtTop), "19");   // 19.05 mm
-  EXPECT_EQ(Edit(txtRight), "13"); // 12.7 mm
+  EXPECT_EQ(Edit(txtLeft), "25");   // 25.4 mm
+  EXPECT_EQ(Edit(txtTop), "19");    // 19.05 mm
+  EXPECT_EQ(Edit(txtRight), "13");  // 12.7 mm
   EXPECT_EQ(Edit(txtBottom), "0");
-  EXPECT_EQ(Edit(txtWidth), "216");  // 215.9 mm
-  EXPECT_EQ(Edit(txtHeight), "279"); // 279.4 mm
+  EXPECT_EQ(Edit(txtWidth), "216");   // 215.9 mm
+  EXPECT_EQ(Edit(txtHeight), "279");  // 279.4 mm
   EXPECT_EQ(view.GetPageSizeIndex(), 3) << "the list follows the document's page size";
   EXPECT_EQ(view.GetOrientationIndex(), kOrientationLandscape);
   EXPECT_TRUE(view.GetSaveEnabled());
@@ -351,15 +358,12 @@ TEST_F(Form1Test, BookmarkAndWebHyperlinksBecomeLinksAndOthersAreIgnored) {
   doc.SetItemTag(8, u"file:///etc/passwd");
   doc.SetItemTag(9, u"javascript:alert(1)");
   const TRect r{10, 20, 110, 40};
-  world.PageEvents[1] = {{FakeDrawEvent::Kind::Hyperlink, &doc, 5, 0, 0, r},
-                         {FakeDrawEvent::Kind::Hyperlink, &doc, 1, 0, 0, r},
-                         {FakeDrawEvent::Kind::Hyperlink, &doc, 2, 0, 0, r},
-                         {FakeDrawEvent::Kind::Hyperlink, &doc, 3, 0, 0, r},
-                         {FakeDrawEvent::Kind::Hyperlink, &doc, 4, 0, 0, r},
-                         {FakeDrawEvent::Kind::Hyperlink, &doc, 6, 0, 0, r},
-                         {FakeDrawEvent::Kind::Hyperlink, &doc, 7, 0, 0, r},
-                         {FakeDrawEvent::Kind::Hyperlink, &doc, 8, 0, 0, r},
-                         {FakeDrawEvent::Kind::Hyperlink, &doc, 9, 0, 0, r}};
+  world.PageEvents[1] = {
+      {FakeDrawEvent::Kind::Hyperlink, &doc, 5, 0, 0, r}, {FakeDrawEvent::Kind::Hyperlink, &doc, 1, 0, 0, r},
+      {FakeDrawEvent::Kind::Hyperlink, &doc, 2, 0, 0, r}, {FakeDrawEvent::Kind::Hyperlink, &doc, 3, 0, 0, r},
+      {FakeDrawEvent::Kind::Hyperlink, &doc, 4, 0, 0, r}, {FakeDrawEvent::Kind::Hyperlink, &doc, 6, 0, 0, r},
+      {FakeDrawEvent::Kind::Hyperlink, &doc, 7, 0, 0, r}, {FakeDrawEvent::Kind::Hyperlink, &doc, 8, 0, 0, r},
+      {FakeDrawEvent::Kind::Hyperlink, &doc, 9, 0, 0, r}};
   Save();
   ASSERT_EQ(world.Pdf.Links.size(), 2u);
   const auto& link = world.Pdf.Links[0];
@@ -453,7 +457,8 @@ TEST_F(Form1Test, TheReasonGoesUnderTheMessage) {
   world.LoadError = "doc.rtf: cannot read the RTF: invalid hexadecimal digit at byte 42";
   Open();
   ASSERT_EQ(view.Messages().size(), 1u);
-  EXPECT_EQ(view.Messages()[0].Text, "Error while loading file\ndoc.rtf: cannot read the RTF: invalid hexadecimal digit at byte 42");
+  EXPECT_EQ(view.Messages()[0].Text,
+            "Error while loading file\ndoc.rtf: cannot read the RTF: invalid hexadecimal digit at byte 42");
   view.ClearMessages();
   Open("doc.txt", 3);
   ASSERT_EQ(view.Messages().size(), 1u);
@@ -493,7 +498,11 @@ TEST_F(Form1Test, TheDocumentsInformationGoesToThePdf) {
     std::u16string title, author, subject, keywords, creator;
     TPdfDocumentInfo expected;
   } cases[] = {
-      {u"  Annual report ", u"Ada", u"Sales", u"q1, q2", u"Microsoft Word 11.0.0000;",
+      {u"  Annual report ",
+       u"Ada",
+       u"Sales",
+       u"q1, q2",
+       u"Microsoft Word 11.0.0000;",
        {"Annual report", "Ada", "Sales", "q1, q2", "Microsoft Word 11.0.0000"}},
       {u"Caf\u00e9", u"", u"", u"", u"", {"Caf\xc3\xa9", "", "", "", "qkpdf"}},
   };
@@ -519,10 +528,18 @@ TEST(WebAddress, OnlyWebAndMailSchemesAreOpened) {
   const struct {
     const char16_t* target;
     bool web;
-  } cases[] = {{u"http://a.org", true},   {u"HTTPS://a.org/x?y#z", true}, {u"mailto:ada@a.org", true},
-               {u"ftp://a.org/f", true},  {u"file:///etc/passwd", false}, {u"javascript:alert(1)", false},
-               {u"/home/ada/x.pdf", false}, {u"C:\\x.doc", false},       {u"#Intro", false},
-               {u"http:", false},         {u"", false},                  {u"httpx://a.org", false},
+  } cases[] = {{u"http://a.org", true},
+               {u"HTTPS://a.org/x?y#z", true},
+               {u"mailto:ada@a.org", true},
+               {u"ftp://a.org/f", true},
+               {u"file:///etc/passwd", false},
+               {u"javascript:alert(1)", false},
+               {u"/home/ada/x.pdf", false},
+               {u"C:\\x.doc", false},
+               {u"#Intro", false},
+               {u"http:", false},
+               {u"", false},
+               {u"httpx://a.org", false},
                {u" http://a.org", false}};
   for (const auto& c : cases) EXPECT_EQ(IsWebAddress(c.target), c.web) << plat::Utf16ToUtf8(c.target);
 }

@@ -38,17 +38,14 @@ TEST_F(FakeGrIn, FitBoundaries) {
     const char16_t* text;
     int32_t width, fit, cx;
   } cases[] = {
-      {u"abcd", 40, 4, 40},        // exact fit
-      {u"abcd", 39, 3, 30},
-      {u"abcd", 0, 0, 0},
-      {u"abcd", -5, 0, 0},         // a negative width counts as 0
-      {u"abcd", INT_MAX, 4, 40},   // no limit
-      {u"\u00AD", 0, 1, 0},        // a lone soft hyphen fits anywhere
-      {u"\u00AD", -1, 1, 0},
-      {u"", 100, 0, 0},
-      {u"ae\u0301b", 20, 3, 20},   // the mark goes with its base
-      {u"ae\u0301b", 19, 1, 10},
-      {u"a\U0001D400b", 19, 1, 10},  // a surrogate pair is never split
+      {u"abcd", 40, 4, 40},  // exact fit
+      {u"abcd", 39, 3, 30},         {u"abcd", 0, 0, 0},
+      {u"abcd", -5, 0, 0},        // a negative width counts as 0
+      {u"abcd", INT_MAX, 4, 40},  // no limit
+      {u"\u00AD", 0, 1, 0},       // a lone soft hyphen fits anywhere
+      {u"\u00AD", -1, 1, 0},        {u"", 100, 0, 0},
+      {u"ae\u0301b", 20, 3, 20},                                   // the mark goes with its base
+      {u"ae\u0301b", 19, 1, 10},    {u"a\U0001D400b", 19, 1, 10},  // a surrogate pair is never split
       {u"a\U0001D400b", 20, 3, 20},
   };
   for (const Case& c : cases) {
@@ -63,7 +60,8 @@ TEST_F(FakeGrIn, CharacterExtraPositiveAndNegative) {
     int32_t extra;
     const char16_t* text;
     int32_t width;
-  } cases[] = {{3, u"ab", 26}, {-5, u"ab", 10}, {-9, u"ab", 2}, {-12, u"ab", 2}, {3, u"e\u0301", 13}, {3, u"\u00AD", 0}};
+  } cases[] = {{3, u"ab", 26},  {-5, u"ab", 10},     {-9, u"ab", 2},
+               {-12, u"ab", 2}, {3, u"e\u0301", 13}, {3, u"\u00AD", 0}};
   for (const Case& c : cases) {
     canvas.SetTextCharacterExtra(c.extra);
     EXPECT_EQ(gi.TextSize(canvas, c.text, true, false, false).cx, c.width) << c.extra;

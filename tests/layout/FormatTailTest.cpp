@@ -20,8 +20,20 @@ class TBox : public TQKRectItemInfo {
   const char* KindName() const override { return "box"; }
 };
 
-enum TOp { opPara, opContinue, opLineBreak, opTab, opHidden, opLink, opFloatLeft, opFloatRight, opBox, opEmpty,
-           opTextBox, opCount };
+enum TOp {
+  opPara,
+  opContinue,
+  opLineBreak,
+  opTab,
+  opHidden,
+  opLink,
+  opFloatLeft,
+  opFloatRight,
+  opBox,
+  opEmpty,
+  opTextBox,
+  opCount
+};
 
 struct TStep {
   TOp Op;
@@ -31,8 +43,8 @@ struct TStep {
 
 std::vector<TStep> RandomSteps(uint32_t seed, int count) {
   std::mt19937 rng(seed);
-  const char16_t* words[] = {u"a", u"bb", u"ccc", u"dddd", u"eeeee", u"ffffffffffff", u"g-h", u"i\u00ADjj",
-                            u"kkkkkkkkkkkkkkkkkkkkkkkkk"};
+  const char16_t* words[] = {
+      u"a", u"bb", u"ccc", u"dddd", u"eeeee", u"ffffffffffff", u"g-h", u"i\u00ADjj", u"kkkkkkkkkkkkkkkkkkkkkkkkk"};
   std::vector<TStep> steps;
   for (int i = 0; i < count; ++i) {
     TStep s{static_cast<TOp>(i == 0 ? 0u : rng() % opCount), static_cast<int32_t>(rng() % 6), {}};
@@ -86,15 +98,25 @@ struct TDoc {
   void Apply(const TStep& s) {
     TCustomQKData& d = data;
     switch (s.Op) {
-      case opPara: d.AddNL(s.Text, 0, s.Para); break;
-      case opContinue: d.AddNL(s.Text, 0, -1); break;
+      case opPara:
+        d.AddNL(s.Text, 0, s.Para);
+        break;
+      case opContinue:
+        d.AddNL(s.Text, 0, -1);
+        break;
       case opLineBreak:
         d.AddNL(s.Text, 0, -1);
         d.GetItem(d.GetItemCount() - 1).SetBR(true);
         break;
-      case opTab: d.AddTab(0, -1); break;
-      case opHidden: d.AddNL(s.Text, 1, s.Para % 2 ? -1 : s.Para); break;
-      case opLink: d.AddNL(s.Text, 2, -1); break;
+      case opTab:
+        d.AddTab(0, -1);
+        break;
+      case opHidden:
+        d.AddNL(s.Text, 1, s.Para % 2 ? -1 : s.Para);
+        break;
+      case opLink:
+        d.AddNL(s.Text, 2, -1);
+        break;
       case opFloatLeft:
       case opFloatRight:
       case opBox: {
@@ -104,12 +126,15 @@ struct TDoc {
         if (s.Op != opBox) d.SetItemVAlign(i, s.Op == opFloatLeft ? qkvaLeft : qkvaRight);
         break;
       }
-      case opEmpty: d.AddNL(u"", 0, s.Para); break;
+      case opEmpty:
+        d.AddNL(u"", 0, s.Para);
+        break;
       case opTextBox:
         d.AddItem(u"", std::make_unique<TQKTextBoxItemInfo>(&d));
         d.GetItem(d.GetItemCount() - 1).SetSameAsPrev(true);
         break;
-      case opCount: break;
+      case opCount:
+        break;
     }
   }
 };

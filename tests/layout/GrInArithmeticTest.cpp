@@ -78,8 +78,8 @@ TEST(GrInJustification, CoordinatesMoveRightOfTheWidenedCharacter) {
 TEST(GrInJustification, CharacterExtraAndSaturatedExtents) {
   struct Case {
     int32_t w, e, expected;
-  } cases[] = {{10, 3, 13}, {10, 0, 10}, {10, -5, 5}, {10, -9, 1}, {10, -10, 1}, {10, -12, 1}, {0, 5, 0},
-               {0, -5, 0},  {INT_MAX, 5, INT_MAX}, {10, INT_MIN, 1}};
+  } cases[] = {{10, 3, 13},  {10, 0, 10}, {10, -5, 5}, {10, -9, 1},           {10, -10, 1},
+               {10, -12, 1}, {0, 5, 0},   {0, -5, 0},  {INT_MAX, 5, INT_MAX}, {10, INT_MIN, 1}};
   for (const Case& c : cases) EXPECT_EQ(TQKGraphicInterface::WidthWithExtra(c.w, c.e), c.expected) << c.w << " " << c.e;
   EXPECT_EQ(TQKGraphicInterface::ExtentPlus(INT_MAX, 5), INT_MAX);
   EXPECT_EQ(TQKGraphicInterface::ExtentPlus(INT_MAX - 1, 5), INT_MAX);

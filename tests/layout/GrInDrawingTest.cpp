@@ -34,8 +34,11 @@ std::string Dump(plat::TEmfRecordingCanvas& c) {
     const plat::TBytes d = r.Data;
     switch (r.Type) {
       case plat::EMR_HEADER:
-      case plat::EMR_EOF: continue;
-      case plat::EMR_INTERSECTCLIPRECT: out << "INTERSECTCLIPRECT " << RectText(plat::ReadRectL(d, 8)); break;
+      case plat::EMR_EOF:
+        continue;
+      case plat::EMR_INTERSECTCLIPRECT:
+        out << "INTERSECTCLIPRECT " << RectText(plat::ReadRectL(d, 8));
+        break;
       case plat::EMR_EXTSELECTCLIPRGN: {
         plat::TEmfRegion rgn;
         EXPECT_TRUE(plat::ParseRegion(d, rgn));
@@ -44,11 +47,21 @@ std::string Dump(plat::TEmfRecordingCanvas& c) {
         for (const TRect& x : rgn.Rects) out << " " << RectText(x);
         break;
       }
-      case plat::EMR_SETWINDOWEXTEX: out << "SETWINDOWEXTEX " << I32(d, 8) << "," << I32(d, 12); break;
-      case plat::EMR_SETWINDOWORGEX: out << "SETWINDOWORGEX " << I32(d, 8) << "," << I32(d, 12); break;
-      case plat::EMR_SETBRUSHORGEX: out << "SETBRUSHORGEX " << I32(d, 8) << "," << I32(d, 12); break;
-      case plat::EMR_SETBKCOLOR: out << "SETBKCOLOR " << std::hex << I32(d, 8) << std::dec; break;
-      case plat::EMR_SETBKMODE: out << "SETBKMODE " << I32(d, 8); break;
+      case plat::EMR_SETWINDOWEXTEX:
+        out << "SETWINDOWEXTEX " << I32(d, 8) << "," << I32(d, 12);
+        break;
+      case plat::EMR_SETWINDOWORGEX:
+        out << "SETWINDOWORGEX " << I32(d, 8) << "," << I32(d, 12);
+        break;
+      case plat::EMR_SETBRUSHORGEX:
+        out << "SETBRUSHORGEX " << I32(d, 8) << "," << I32(d, 12);
+        break;
+      case plat::EMR_SETBKCOLOR:
+        out << "SETBKCOLOR " << std::hex << I32(d, 8) << std::dec;
+        break;
+      case plat::EMR_SETBKMODE:
+        out << "SETBKMODE " << I32(d, 8);
+        break;
       case plat::EMR_SETWORLDTRANSFORM: {
         float m[6];
         std::memcpy(m, d.data() + 8, sizeof m);
@@ -71,17 +84,31 @@ std::string Dump(plat::TEmfRecordingCanvas& c) {
             << p.Style << " color " << p.Color << std::dec << " width " << p.Width;
         break;
       }
-      case plat::EMR_SELECTOBJECT: out << "SELECTOBJECT " << std::hex << static_cast<uint32_t>(I32(d, 8)) << std::dec; break;
-      case plat::EMR_DELETEOBJECT: out << "DELETEOBJECT " << I32(d, 8); break;
-      case plat::EMR_BITBLT: out << "BITBLT " << I32(d, 24) << "," << I32(d, 28) << " " << I32(d, 32) << "x" << I32(d, 36); break;
+      case plat::EMR_SELECTOBJECT:
+        out << "SELECTOBJECT " << std::hex << static_cast<uint32_t>(I32(d, 8)) << std::dec;
+        break;
+      case plat::EMR_DELETEOBJECT:
+        out << "DELETEOBJECT " << I32(d, 8);
+        break;
+      case plat::EMR_BITBLT:
+        out << "BITBLT " << I32(d, 24) << "," << I32(d, 28) << " " << I32(d, 32) << "x" << I32(d, 36);
+        break;
       case plat::EMR_ALPHABLEND:
         out << "ALPHABLEND " << I32(d, 24) << "," << I32(d, 28) << " " << I32(d, 32) << "x" << I32(d, 36) << " alpha "
             << int{d[42]};
         break;
-      case plat::EMR_STRETCHDIBITS: out << "STRETCHDIBITS " << I32(d, 24) << "," << I32(d, 28); break;
-      case plat::EMR_MOVETOEX: out << "MOVETOEX " << I32(d, 8) << "," << I32(d, 12); break;
-      case plat::EMR_LINETO: out << "LINETO " << I32(d, 8) << "," << I32(d, 12); break;
-      default: out << "record " << r.Type; break;
+      case plat::EMR_STRETCHDIBITS:
+        out << "STRETCHDIBITS " << I32(d, 24) << "," << I32(d, 28);
+        break;
+      case plat::EMR_MOVETOEX:
+        out << "MOVETOEX " << I32(d, 8) << "," << I32(d, 12);
+        break;
+      case plat::EMR_LINETO:
+        out << "LINETO " << I32(d, 8) << "," << I32(d, 12);
+        break;
+      default:
+        out << "record " << r.Type;
+        break;
     }
     out << "\n";
   }
@@ -118,8 +145,8 @@ TEST_F(GrInDrawing, TextRangeRegionClipsToTheCoveredRanges) {
   // their union (on a fresh clip, inside a saved state).
   const int state = gi.SaveCanvasState(page);
   page.SelectClipRegion({}, true);
-  EXPECT_TRUE(gi.ApplyTextRangeRegion(page, ref, u"ab\u05D0\u05D1cd", 0, 0, true, true, false, 1, 2, 90, 100, 5, 25,
-                                      -1, -1));
+  EXPECT_TRUE(
+      gi.ApplyTextRangeRegion(page, ref, u"ab\u05D0\u05D1cd", 0, 0, true, true, false, 1, 2, 90, 100, 5, 25, -1, -1));
   gi.RestoreCanvasState(page, state);
   EXPECT_FALSE(gi.ApplyTextRangeRegion(page, ref, u"abcd", 0, 0, true, false, false, 2, 1, 90, 100, 5, 25, -1, -1));
   EXPECT_EQ(Dump(page),
@@ -179,7 +206,7 @@ TEST_F(GrInDrawing, ScaleTransformAndGraphicsMode) {
   gi.SetWorldTransform(page, plat::TXForm{2, 0, 0, 4, 5, 6});
   gi.ScaleCanvasTransform(page, saved, 2);
   gi.RestoreCanvasTransform(page, saved);
-  EXPECT_TRUE(gi.SetGraphicsMode(page, true));  // unchanged: nothing happens
+  EXPECT_TRUE(gi.SetGraphicsMode(page, true));   // unchanged: nothing happens
   EXPECT_TRUE(gi.SetGraphicsMode(page, false));  // leaving resets the transform
   EXPECT_FALSE(gi.IsAdvancedGraphicsMode(page));
   EXPECT_TRUE(page.State().WorldTransform.IsIdentity());

@@ -9,9 +9,9 @@
 #include "suite/layout/CQKFData.h"
 #include "suite/layout/QKFakeGrIn.h"
 #include "suite/layout/QKLineBreak.h"
-#include "suite/model/QKNonTextItems.h"
 #include "suite/model/QKMarker.h"
 #include "suite/model/QKMarkerList.h"
+#include "suite/model/QKNonTextItems.h"
 #include "suite/model/QKRectItems.h"
 #include "suite/model/QKTextBox.h"
 
@@ -87,15 +87,15 @@ TEST(LineBreakTable, BreakOpportunities) {
     bool unicode;
     size_t expected;
   } cases[] = {
-      {u"aaa bbb ccc", 6, true, 4},      // after the space
-      {u"aaa bbb ccc", 7, true, 8},      // a space at the fit hangs on the line
-      {u"aaa   bbb", 4, true, 6},        // all the spaces stay on the first line
-      {u"abcdef", 3, true, 0},           // no opportunity
-      {u"abc-def", 5, true, 4},          // after a hyphen
-      {u"abc\u00ADdef", 5, true, 4},     // after a soft hyphen
-      {u"ab (cd", 4, true, 3},           // before an opening bracket after a space
-      {u"ab(cd", 4, true, 0},            // not without the space
-      {u"12,345 x", 5, true, 0},         // inside a number
+      {u"aaa bbb ccc", 6, true, 4},         // after the space
+      {u"aaa bbb ccc", 7, true, 8},         // a space at the fit hangs on the line
+      {u"aaa   bbb", 4, true, 6},           // all the spaces stay on the first line
+      {u"abcdef", 3, true, 0},              // no opportunity
+      {u"abc-def", 5, true, 4},             // after a hyphen
+      {u"abc\u00ADdef", 5, true, 4},        // after a soft hyphen
+      {u"ab (cd", 4, true, 3},              // before an opening bracket after a space
+      {u"ab(cd", 4, true, 0},               // not without the space
+      {u"12,345 x", 5, true, 0},            // inside a number
       {u"\u4E00\u4E01\u4E02", 2, true, 2},  // between ideographs
       {u"\u4E00\u3002\u4E02", 1, true, 0},  // never before an ideographic full stop
       {u"aaa bbb", 5, false, 4},
@@ -111,16 +111,13 @@ TEST(LineBreakTable, WidestUnbreakablePiece) {
     bool unicode;
     int32_t widest;  // every character 1 wide
   } cases[] = {
-      {u"aa bbb c", true, 3},
-      {u"abc-defg", true, 4},         // after the hyphen
-      {u"ab (cdefg)", true, 7},       // the bracket stays with its word
-      {u"12,345 x", true, 6},         // a number is one piece
-      {u"   lead", true, 7},          // spaces before the first piece belong to it
-      {u"abc    ", true, 3},
-      {u"\u4E00\u4E01\u4E02", true, 1},
+      {u"aa bbb c", true, 3},        {u"abc-defg", true, 4},  // after the hyphen
+      {u"ab (cdefg)", true, 7},                               // the bracket stays with its word
+      {u"12,345 x", true, 6},                                 // a number is one piece
+      {u"   lead", true, 7},                                  // spaces before the first piece belong to it
+      {u"abc    ", true, 3},         {u"\u4E00\u4E01\u4E02", true, 1},
       {u"abc\u00ADdefgh", false, 5},  // 8-bit text breaks after a soft hyphen
-      {u"ab,cd efg", false, 5},
-      {u"", true, 0},
+      {u"ab,cd efg", false, 5},      {u"", true, 0},
   };
   for (const Case& c : cases) {
     std::u16string_view t = c.text;
@@ -154,8 +151,8 @@ TEST_F(LineFormat, SoftHyphens) {
     LineTexts lines;
     int32_t firstWidth;
   } cases[] = {
-      {100, {u"abc\u00ADdef"}, 60},       // unused: no width
-      {50, {u"abc\u00AD", u"def"}, 40},   // the break shows a hyphen
+      {100, {u"abc\u00ADdef"}, 60},           // unused: no width
+      {50, {u"abc\u00AD", u"def"}, 40},       // the break shows a hyphen
       {35, {u"ab", u"c\u00AD", u"def"}, 20},  // the hyphen would not fit: cut before it
   };
   doc.AddNL(u"abc\u00ADdef", 0, 0);
@@ -178,12 +175,9 @@ TEST_F(LineFormat, AlignmentAndLastLine) {
     TQKBiDiMode bidi;
     int32_t firstLeft, lastLeft;  // of the last line's run
   } cases[] = {
-      {qkaLeft, qkllaDefault, qkbdUnspecified, 0, 0},
-      {qkaRight, qkllaDefault, qkbdUnspecified, 20, 50},
-      {qkaCenter, qkllaDefault, qkbdUnspecified, 10, 25},
-      {qkaJustify, qkllaDefault, qkbdUnspecified, 0, 0},
-      {qkaJustify, qkllaDefault, qkbdRightToLeft, 0, 50},
-      {qkaJustify, qkllaCenter, qkbdUnspecified, 0, 25},
+      {qkaLeft, qkllaDefault, qkbdUnspecified, 0, 0},     {qkaRight, qkllaDefault, qkbdUnspecified, 20, 50},
+      {qkaCenter, qkllaDefault, qkbdUnspecified, 10, 25}, {qkaJustify, qkllaDefault, qkbdUnspecified, 0, 0},
+      {qkaJustify, qkllaDefault, qkbdRightToLeft, 0, 50}, {qkaJustify, qkllaCenter, qkbdUnspecified, 0, 25},
       {qkaJustify, qkllaRight, qkbdUnspecified, 0, 50},
   };
   for (const Case& c : cases) {
@@ -238,11 +232,11 @@ TEST_F(LineFormat, LineSpacingTypesAndEmptyParagraphs) {
   } cases[] = {
       {qklsPercent, 100, 20, 20, 40},
       {qklsPercent, 150, 20, 30, 60},
-      {qklsPercent, 40, 20, 20, 40},   // below 50: nothing
+      {qklsPercent, 40, 20, 20, 40},  // below 50: nothing
       {qklsSpaceBetween, 7, 20, 27, 54},
       {qklsLineHeightAtLeast, 30, 20, 38, 60},  // 24 above and 6 below the baseline
       {qklsLineHeightAtLeast, 10, 20, 20, 40},  // smaller than the text: no effect
-      {qklsLineHeightExact, 20, 60, 4, 40},   // 40-pixel font in 20-pixel lines: 16 above, 4 below
+      {qklsLineHeightExact, 20, 60, 4, 40},     // 40-pixel font in 20-pixel lines: 16 above, 4 below
   };
   for (const Case& c : cases) {
     doc.Clear();
@@ -426,8 +420,8 @@ TEST_F(LineFormat, AllCapsKeepsOneCodeUnitPerCharacter) {
 // measuring does.
 class NoCoordsGI : public TQKFakeGraphicInterface {
  public:
-  void GetTextExtentExPoint(plat::TCanvas& canvas, std::u16string_view str, int32_t maxExtent, bool unicode,
-                            bool bidi, bool ignoreSpecialChars, int32_t* coords, int32_t& fit, TSize& size) override {
+  void GetTextExtentExPoint(plat::TCanvas& canvas, std::u16string_view str, int32_t maxExtent, bool unicode, bool bidi,
+                            bool ignoreSpecialChars, int32_t* coords, int32_t& fit, TSize& size) override {
     if (coords) throw std::runtime_error("no coordinates");
     TQKFakeGraphicInterface::GetTextExtentExPoint(canvas, str, maxExtent, unicode, bidi, ignoreSpecialChars, nullptr,
                                                   fit, size);
@@ -463,7 +457,11 @@ TEST_F(LineFormat, AWordSpanningTwoItemsStaysTogether) {
       {"three items", {{u"x ab", 0}, {u"cd", bold}, {u"ef gh", 0}}, 60, qkWrapNormal, {u"x ", u"abcdef ", u"gh"}},
       {"break allowed at the border", {{u"aaa ", 0}, {u"bbb", bold}}, 50, qkWrapNormal, {u"aaa ", u"bbb"}},
       {"punctuation of the next item", {{u"aaa bb", 0}, {u", cc", bold}}, 65, qkWrapNormal, {u"aaa ", u"bb, cc"}},
-      {"hidden item between", {{u"aaa bb", 0}, {u"zz", hidden}, {u"cc dd", bold}}, 70, qkWrapNormal, {u"aaa ", u"bbcc dd"}},
+      {"hidden item between",
+       {{u"aaa bb", 0}, {u"zz", hidden}, {u"cc dd", bold}},
+       70,
+       qkWrapNormal,
+       {u"aaa ", u"bbcc dd"}},
       {"8-bit text", {{u"aaa bb", ansi}, {u"cc dd", ansi}}, 70, qkWrapNormal, {u"aaa ", u"bbcc dd"}},
       {"longer than the line", {{u"abcd", 0}, {u"efgh", bold}}, 50, qkWrapNormal, {u"abcd", u"efgh"}},
       {"simple wrapping splits it", {{u"aaa bb", 0}, {u"cc dd", bold}}, 70, qkWrapSimple, {u"aaa bb", u"cc dd"}},
@@ -505,8 +503,7 @@ TEST_F(LineFormat, SoftHyphenEndingAnItemShowsAHyphenWhenTheLineBreaksThere) {
   Format(55);
   EXPECT_EQ(Lines(), (LineTexts{u"aa ", u"bb\u00AD", u"cccc ", u"dd"}));
   EXPECT_EQ(doc.DrawItems[1].Width, 20 + 10);
-  for (int i = 0; i < doc.DrawItems.Count(); ++i)
-    EXPECT_LE(doc.DrawItems[i].Left + doc.DrawItems[i].Width, 55) << i;
+  for (int i = 0; i < doc.DrawItems.Count(); ++i) EXPECT_LE(doc.DrawItems[i].Left + doc.DrawItems[i].Width, 55) << i;
 }
 
 TEST_F(LineFormat, TextBoxTakesASmallPlaceInItsLine) {
@@ -530,7 +527,7 @@ TEST_F(LineFormat, TextBoxTakesASmallPlaceInItsLine) {
     ASSERT_EQ(doc.DrawItems.Count(), 5);
     const TQKDrawLineInfo& inLine = doc.DrawItems[1];
     EXPECT_EQ(inLine.Width, 0);
-    EXPECT_EQ(inLine.Top, 0);      // it spans the text line
+    EXPECT_EQ(inLine.Top, 0);  // it spans the text line
     EXPECT_EQ(inLine.Height, 20);
     EXPECT_EQ(doc.DrawItems[2].Left, 20);
     EXPECT_EQ(doc.DrawItems[2].Top, 0);

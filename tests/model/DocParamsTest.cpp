@@ -1,11 +1,10 @@
-#include "suite/model/QKDocParams.h"
-
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <string>
 
 #include "platform/Errors.h"
+#include "suite/model/QKDocParams.h"
 
 namespace {
 

@@ -1,5 +1,3 @@
-#include "suite/model/QKGrHandler.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,6 +12,7 @@
 #include "platform/IcoCodec.h"
 #include "platform/JpegCodec.h"
 #include "platform/PngCodec.h"
+#include "suite/model/QKGrHandler.h"
 
 namespace {
 
@@ -126,8 +125,9 @@ TEST(QKGrHandler, LoadsEachTypeAndGivesNothingForDamageOrGif) {
     for (size_t n : {size_t{44}, d->size() / 2, d->size() - 1})
       EXPECT_EQ(QKGraphicHandler().LoadFromBytes(TBytes(d->data(), n)), nullptr) << n;
   // GIF is recognised but has no default class.
-  std::vector<uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0,
-                              0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 1, 0, 0x3B, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  std::vector<uint8_t> gif = {'G',  'I',  'F', '8', '9',  'a', 1, 0, 1, 0, 0x80, 0, 0, 0xFF, 0xFF,
+                              0xFF, 0,    0,   0,   0x2C, 0,   0, 0, 0, 1, 0,    1, 0, 0,    2,
+                              2,    0x44, 1,   0,   0x3B, 0,   0, 0, 0, 0, 0,    0, 0, 0};
   EXPECT_EQ(TQKGraphicHandler::GetDataGraphicType(gif.data(), gif.size()), qkgtGIF);
   EXPECT_EQ(QKGraphicHandler().LoadFromBytes(gif), nullptr);
   TQKWICImage wic;
@@ -143,12 +143,20 @@ TEST(QKGrHandler, ClassNamesResolveOnlyToTheGraphicClasses) {
     const char* name;
     const TQKGraphicClass* cls;
   } cases[] = {
-      {"TBitmap", &TQKBitmapGraphic::Class_}, {"ticon", &TQKIconGraphic::Class_},
-      {"TMetafile", &TQKMetafileGraphic::Class_}, {"TJPEGImage", &TQKJpegGraphic::Class_},
-      {"TPngImage", &TQKPngGraphic::Class_}, {"TWICImage", &TQKWICImage::Class_},
+      {"TBitmap", &TQKBitmapGraphic::Class_},
+      {"ticon", &TQKIconGraphic::Class_},
+      {"TMetafile", &TQKMetafileGraphic::Class_},
+      {"TJPEGImage", &TQKJpegGraphic::Class_},
+      {"TPngImage", &TQKPngGraphic::Class_},
+      {"TWICImage", &TQKWICImage::Class_},
       // names of other classes of the suite or the toolkit never create anything
-      {"TQKStyle", nullptr}, {"TFont", nullptr}, {"TObject", nullptr}, {"TGraphic", nullptr},
-      {"TQKGraphicItemInfo", nullptr}, {"", nullptr}, {"TBitmap\0x", &TQKBitmapGraphic::Class_},
+      {"TQKStyle", nullptr},
+      {"TFont", nullptr},
+      {"TObject", nullptr},
+      {"TGraphic", nullptr},
+      {"TQKGraphicItemInfo", nullptr},
+      {"", nullptr},
+      {"TBitmap\0x", &TQKBitmapGraphic::Class_},
   };
   for (const Case& c : cases) EXPECT_EQ(h.GetGraphicClass(c.name), c.cls) << c.name;
   for (TQKGraphicType t : {qkgtBitmap, qkgtIcon, qkgtMetafile, qkgtJPEG, qkgtPNG, qkgtTIFF}) {
@@ -329,13 +337,20 @@ TEST(QKGrHandler, ABitBltWithASourceBitmapIsNotPassedOver) {
     r.U32(EMR_BITBLT);
     r.U32(0);
     for (int i = 0; i < 4; ++i) r.I32(0);  // bounds
-    r.I32(0); r.I32(0); r.I32(2); r.I32(2);
+    r.I32(0);
+    r.I32(0);
+    r.I32(2);
+    r.I32(2);
     r.U32(SRCCOPY);
-    r.I32(0); r.I32(0);
+    r.I32(0);
+    r.I32(0);
     for (float f : {1.f, 0.f, 0.f, 1.f, 0.f, 0.f}) r.F32(f);
-    r.U32(0); r.U32(0);
-    r.U32(100); r.U32(static_cast<uint32_t>(info.Size()));
-    r.U32(static_cast<uint32_t>(100 + info.Size())); r.U32(static_cast<uint32_t>(bits.Size()));
+    r.U32(0);
+    r.U32(0);
+    r.U32(100);
+    r.U32(static_cast<uint32_t>(info.Size()));
+    r.U32(static_cast<uint32_t>(100 + info.Size()));
+    r.U32(static_cast<uint32_t>(bits.Size()));
     r.Bytes(info.Data());
     r.Bytes(bits.Data());
     r.PatchU32(4, static_cast<uint32_t>(r.Size()));

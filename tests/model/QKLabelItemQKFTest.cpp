@@ -25,8 +25,8 @@ std::vector<TQKFItemLineResult> ReadAll(TQKLabelItemInfo& item, const std::vecto
 TEST(QKLabelItemQKF, SequenceFieldRecord) {
   TQKSeqItemInfo seq;
   auto r = ReadAll(seq, {"Figur\xC3\xA9", "3", "7", "12", "4", "25", "2", "protect", "name", "(%s)", "hint=x"});
-  EXPECT_EQ(r, (std::vector<TQKFItemLineResult>{qkflrOk, qkflrOk, qkflrOk, qkflrOk, qkflrTextStyleRef, qkflrOk,
-                                                 qkflrOk, qkflrOk, qkflrOk, qkflrOk, qkflrExtraProperty}));
+  EXPECT_EQ(r, (std::vector<TQKFItemLineResult>{qkflrOk, qkflrOk, qkflrOk, qkflrOk, qkflrTextStyleRef, qkflrOk, qkflrOk,
+                                                qkflrOk, qkflrOk, qkflrOk, qkflrExtraProperty}));
   EXPECT_EQ(seq.SeqName, u"Figur\u00E9");
   EXPECT_EQ(seq.NumberType(), qkseqLowerRoman);
   EXPECT_TRUE(seq.Reset);  // any value but "0"
@@ -65,9 +65,15 @@ TEST(QKLabelItemQKF, NoteRecordEndsWithItsDocument) {
     const char* value;
     TQKFCustomPropResult result;
   } props[] = {
-      {"boxheighttype", "0", qkfcpHandled}, {"boxhoffs", "-40", qkfcpHandled}, {"boxcolor", "255", qkfcpHandled},
-      {"boxheighttype", "9", qkfcpBad},     {"boxwidth", "wide", qkfcpBad},    {"boxWidth", "1", qkfcpNotMine},
-      {"boxunknown", "1", qkfcpNotMine},    {"format", "[%s]", qkfcpHandled},  {"removeinternalleading", "2", qkfcpHandled},
+      {"boxheighttype", "0", qkfcpHandled},
+      {"boxhoffs", "-40", qkfcpHandled},
+      {"boxcolor", "255", qkfcpHandled},
+      {"boxheighttype", "9", qkfcpBad},
+      {"boxwidth", "wide", qkfcpBad},
+      {"boxWidth", "1", qkfcpNotMine},
+      {"boxunknown", "1", qkfcpNotMine},
+      {"format", "[%s]", qkfcpHandled},
+      {"removeinternalleading", "2", qkfcpHandled},
       {"pagenumbertype", "1", qkfcpNotMine},
   };
   for (const auto& p : props) EXPECT_EQ(QKReadLabelCustomProperty(box, p.name, p.value, kUtf8), p.result) << p.name;
@@ -104,14 +110,10 @@ TEST(QKMarkerQKF, HeaderTails) {
     int32_t listNo, level, start;
     bool reset, quoted;
   } cases[] = {
-      {"1 2 5 1", true, 1, 2, 5, true, false},
-      {"\"My \"\"List\"\"\" 0 1 0", true, 1, 0, 1, false, true},
-      {"\"Nothing\" 3 1 7", true, 0, 3, 1, true, true},
-      {"-1 300 -4 0", true, -1, 300, -4, false, false},
-      {"1 2 5", false, 0, 0, 0, false, false},
-      {"1 x 5 0", false, 0, 0, 0, false, false},
-      {"\"open 1 2 3", false, 0, 0, 0, false, false},
-      {"", false, 0, 0, 0, false, false},
+      {"1 2 5 1", true, 1, 2, 5, true, false},          {"\"My \"\"List\"\"\" 0 1 0", true, 1, 0, 1, false, true},
+      {"\"Nothing\" 3 1 7", true, 0, 3, 1, true, true}, {"-1 300 -4 0", true, -1, 300, -4, false, false},
+      {"1 2 5", false, 0, 0, 0, false, false},          {"1 x 5 0", false, 0, 0, 0, false, false},
+      {"\"open 1 2 3", false, 0, 0, 0, false, false},   {"", false, 0, 0, 0, false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tail);

@@ -62,7 +62,7 @@ TEST_F(Labels, RemoveInternalLeadingShortensAndRaises) {
 TEST_F(Labels, PrintingWidthOfPageFields) {
   auto& pn = Add(std::make_unique<TQKPageNumberItemInfo>(&doc, 0, qkpntDecimalDash));
   pn.UpdateMe(gr, canvas);
-  EXPECT_EQ(pn.Width, 60);  // "- 14 -"
+  EXPECT_EQ(pn.Width, 60);                                      // "- 14 -"
   EXPECT_EQ(pn.GetFinalPrintingWidth(gr, canvas, 200, 7), 50);  // "- 7 -"
   pn.SetMinWidth(70);
   EXPECT_EQ(pn.GetFinalPrintingWidth(gr, canvas, 200, 7), 70);

@@ -204,7 +204,7 @@ TEST_F(Markers, GeometryByAlignment) {
     TQKMarkerGeometry g;
     int32_t minWidth;
   } const cases[] = {
-      {qkmaLeft, false, {30, 20, 4, 0, 0}, 30},    {qkmaRight, false, {50, 20, 4, -30, 0}, 20},
+      {qkmaLeft, false, {30, 20, 4, 0, 0}, 30},     {qkmaRight, false, {50, 20, 4, -30, 0}, 20},
       {qkmaCenter, false, {35, 20, 4, -15, 0}, 20}, {qkmaRight, true, {50, 20, 4, 30, 20}, 20},
       {qkmaLeft, true, {30, 20, 4, 0, 0}, 30},
   };

@@ -1,11 +1,10 @@
-#include "suite/model/QKMetafile.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/EmfReader.h"
 #include "platform/EmfRecorder.h"
 #include "platform/WmfConverter.h"
 #include "suite/model/QKGrHandler.h"
+#include "suite/model/QKMetafile.h"
 #include "tests/platform/CodecCorpus.h"
 
 namespace {
@@ -18,23 +17,32 @@ std::vector<uint8_t> PlaceableWmf(uint16_t inch) {
   TByteWriter w;
   w.U32(0x9AC6CDD7);
   w.U16(0);
-  w.I16(0); w.I16(0); w.I16(1440); w.I16(720);
+  w.I16(0);
+  w.I16(0);
+  w.I16(1440);
+  w.I16(720);
   w.U16(inch);
   w.U32(0);
   w.U16(0);  // checksum (not checked)
-  w.U16(1); w.U16(9); w.U16(0x300); w.U32(0); w.U16(2); w.U32(0); w.U16(0);
+  w.U16(1);
+  w.U16(9);
+  w.U16(0x300);
+  w.U32(0);
+  w.U16(2);
+  w.U32(0);
+  w.U16(0);
   auto rec = [&](uint16_t fn, std::initializer_list<int16_t> params) {
     w.U32(static_cast<uint32_t>(3 + params.size()));
     w.U16(fn);
     for (int16_t p : params) w.I16(p);
   };
-  rec(0x02FC, {0, 0x00FF, 0, 0});          // CREATEBRUSHINDIRECT solid red
-  rec(0x012D, {0});                        // SELECTOBJECT 0
-  rec(0x02FA, {0, 1, 0, 0, 0});            // CREATEPENINDIRECT -> slot 1
+  rec(0x02FC, {0, 0x00FF, 0, 0});  // CREATEBRUSHINDIRECT solid red
+  rec(0x012D, {0});                // SELECTOBJECT 0
+  rec(0x02FA, {0, 1, 0, 0, 0});    // CREATEPENINDIRECT -> slot 1
   rec(0x012D, {1});
-  rec(0x041B, {720, 1440, 0, 0});          // RECTANGLE b r t l
+  rec(0x041B, {720, 1440, 0, 0});                        // RECTANGLE b r t l
   rec(0x0A32, {100, 50, 2, 0, 'A' | 'B' << 8, 30, 40});  // EXTTEXTOUT y x n opts "AB" dx
-  rec(0x01F0, {0});                        // DELETEOBJECT 0 (selected: still deleted)
+  rec(0x01F0, {0});                                      // DELETEOBJECT 0 (selected: still deleted)
   rec(0x0000, {});
   return w.Data();
 }

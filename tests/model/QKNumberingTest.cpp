@@ -14,10 +14,18 @@ struct NumberCase {
 
 TEST(QKNumbering, LettersAndRomanNumerals) {
   const NumberCase cases[] = {
-      {1, u"a", u"A", u"I"},          {4, u"d", u"D", u"IV"},       {26, u"z", u"Z", u"XXVI"},
-      {27, u"aa", u"AA", u"XXVII"},   {52, u"az", u"AZ", u"LII"},   {53, u"ba", u"BA", u"LIII"},
-      {702, u"zz", u"ZZ", u"DCCII"},  {703, u"aaa", u"AAA", u"DCCIII"}, {1994, u"bxr", u"BXR", u"MCMXCIV"},
-      {4000, u"ewv", u"EWV", u"MMMM"}, {0, u"?", u"?", u"?"},        {-1, u"?", u"?", u"?"},
+      {1, u"a", u"A", u"I"},
+      {4, u"d", u"D", u"IV"},
+      {26, u"z", u"Z", u"XXVI"},
+      {27, u"aa", u"AA", u"XXVII"},
+      {52, u"az", u"AZ", u"LII"},
+      {53, u"ba", u"BA", u"LIII"},
+      {702, u"zz", u"ZZ", u"DCCII"},
+      {703, u"aaa", u"AAA", u"DCCIII"},
+      {1994, u"bxr", u"BXR", u"MCMXCIV"},
+      {4000, u"ewv", u"EWV", u"MMMM"},
+      {0, u"?", u"?", u"?"},
+      {-1, u"?", u"?", u"?"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.n);
@@ -46,9 +54,14 @@ TEST(QKNumbering, SequenceAndPageNumberTypes) {
     const char16_t* page7;
     const char16_t* page14;
   } const cases[] = {
-      {qkpntDefault, u"7", u"14"},     {qkpntDecimal, u"7", u"14"},     {qkpntDecimalDash, u"- 7 -", u"- 14 -"},
-      {qkpntLowerAlpha, u"g", u"n"},   {qkpntUpperAlpha, u"G", u"N"},   {qkpntLowerRoman, u"vii", u"xiv"},
-      {qkpntUpperRoman, u"VII", u"XIV"}, {static_cast<TQKPageNumberType>(7), u"", u""},
+      {qkpntDefault, u"7", u"14"},
+      {qkpntDecimal, u"7", u"14"},
+      {qkpntDecimalDash, u"- 7 -", u"- 14 -"},
+      {qkpntLowerAlpha, u"g", u"n"},
+      {qkpntUpperAlpha, u"G", u"N"},
+      {qkpntLowerRoman, u"vii", u"xiv"},
+      {qkpntUpperRoman, u"VII", u"XIV"},
+      {static_cast<TQKPageNumberType>(7), u"", u""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);
@@ -62,9 +75,9 @@ TEST(QKNumbering, FormatStringsNeverFail) {
     const char16_t* format;
     const char16_t* shown;
   } cases[] = {
-      {u"", u"3"},        {u"(%s)", u"(3)"}, {u"*", u"*"},     {u"%%", u"%"},     {u"%", u"%"},
-      {u"%d", u"%d"},     {u"[%d]", u"[%d]"}, {u"%0:d", u"%0:d"}, {u"%s%s", u"3%s"}, {u"%0:s-%0:s", u"3-3"},
-      {u"%5:s", u"%5:s"}, {u"50%", u"50%"},
+      {u"", u"3"},       {u"(%s)", u"(3)"},      {u"*", u"*"},       {u"%%", u"%"},
+      {u"%", u"%"},      {u"%d", u"%d"},         {u"[%d]", u"[%d]"}, {u"%0:d", u"%0:d"},
+      {u"%s%s", u"3%s"}, {u"%0:s-%0:s", u"3-3"}, {u"%5:s", u"%5:s"}, {u"50%", u"50%"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.format, c.format + std::char_traits<char16_t>::length(c.format)));

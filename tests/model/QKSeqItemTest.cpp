@@ -230,10 +230,14 @@ TEST_F(SeqDoc, FootnoteMeasuredAsFourWithPageReset) {
 
 TEST_F(SeqDoc, RegisteredKindsAndDump) {
   const std::pair<int32_t, const char*> kinds[] = {
-      {qksLabel, "TQKLabelItemInfo"},           {qksSequence, "TQKSeqItemInfo"},
-      {qksFootnote, "TQKFootnoteItemInfo"},     {qksEndnote, "TQKEndnoteItemInfo"},
-      {qksNoteReference, "TQKNoteReferenceItemInfo"}, {qksSidenote, "TQKSidenoteItemInfo"},
-      {qksTextBox, "TQKTextBoxItemInfo"},       {qksPageNumber, "TQKPageNumberItemInfo"},
+      {qksLabel, "TQKLabelItemInfo"},
+      {qksSequence, "TQKSeqItemInfo"},
+      {qksFootnote, "TQKFootnoteItemInfo"},
+      {qksEndnote, "TQKEndnoteItemInfo"},
+      {qksNoteReference, "TQKNoteReferenceItemInfo"},
+      {qksSidenote, "TQKSidenoteItemInfo"},
+      {qksTextBox, "TQKTextBoxItemInfo"},
+      {qksPageNumber, "TQKPageNumberItemInfo"},
       {qksPageCount, "TQKPageCountItemInfo"},
   };
   for (const auto& [code, name] : kinds) {

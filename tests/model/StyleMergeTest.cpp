@@ -1,9 +1,8 @@
-#include "suite/model/QKStyleMerge.h"
-
 #include <gtest/gtest.h>
 
 #include "suite/model/CQKData.h"
 #include "suite/model/QKStyle.h"
+#include "suite/model/QKStyleMerge.h"
 
 namespace {
 
@@ -20,8 +19,8 @@ TEST(StyleMerge, SmartMergeReusesEqualStylesAndAppendsTheRest) {
   TFontInfo& a = source.TextStyles.AddFont(u"Courier New", 9);  // 6
   a.NextStyleNo = 7;
   TFontInfo& b = source.TextStyles.AddFont(u"Courier New", 11);  // 7
-  b.NextStyleNo = 42;  // out of range in the source
-  source.TextStyles[3].StyleName = u"renamed";  // names do not matter
+  b.NextStyleNo = 42;                                            // out of range in the source
+  source.TextStyles[3].StyleName = u"renamed";                   // names do not matter
   std::vector<int> mapping;
   MergeTextStyles(target.TextStyles, source.TextStyles, qks_merge_SmartMerge, &doc, mapping);
   EXPECT_EQ(mapping, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));

@@ -1,8 +1,8 @@
-#include "suite/model/QKStyleProps.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
+
+#include "suite/model/QKStyleProps.h"
 
 namespace {
 

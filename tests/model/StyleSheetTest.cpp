@@ -1,11 +1,10 @@
-#include "suite/model/QKStyle.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "platform/Errors.h"
 #include "platform/Numbers.h"
+#include "suite/model/QKStyle.h"
 #include "suite/model/QKStyleSimilarity.h"
 
 namespace {
@@ -28,7 +27,7 @@ TEST(StyleSheet, DefaultSheet) {
     bool jump;
   };
   const Row rows[] = {
-      {u"Normal text", {}, clWindowText, false}, {u"Heading", {fsBold}, 0xFF0000, false},
+      {u"Normal text", {}, clWindowText, false},  {u"Heading", {fsBold}, 0xFF0000, false},
       {u"Subheading", {fsBold}, 0x800000, false}, {u"Keywords", {fsItalic}, 0x000080, false},
       {u"Jump 1", {fsUnderline}, 0x008000, true}, {u"Jump 2", {fsUnderline}, 0x008000, true},
   };
@@ -270,7 +269,9 @@ TEST(Tabs, SortedAndFound) {
 
 }  // namespace
 
-void PrintTo(const TQKNextTab& t, std::ostream* os) { *os << "{" << t.Position << ", align " << t.Align << ", leader len " << t.Leader.size() << "}"; }
+void PrintTo(const TQKNextTab& t, std::ostream* os) {
+  *os << "{" << t.Position << ", align " << t.Align << ", leader len " << t.Leader.size() << "}";
+}
 
 namespace {
 

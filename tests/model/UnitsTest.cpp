@@ -1,8 +1,7 @@
-#include "suite/model/QKUnits.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/Numbers.h"
+#include "suite/model/QKUnits.h"
 
 namespace {
 
@@ -39,7 +38,10 @@ TEST(Units, WorkedValues) {
 TEST(Units, StyleConversionsKeepSign) {
   PpiGuard ppi(0);
   const TQKStyleLengths tw = Style(qkstuTwips), px = Style(qkstuPixels);
-  struct Case { const char* what; int32_t got, want; } cases[] = {
+  struct Case {
+    const char* what;
+    int32_t got, want;
+  } cases[] = {
       {"twips 7 -> 1 px", tw.GetAsPixels(7), 1},
       {"twips -7 -> -1 px", tw.GetAsPixels(-7), -1},
       {"twips 0 -> 0 px", tw.GetAsPixels(0), 0},
@@ -67,7 +69,9 @@ TEST(Units, StyleConversionsKeepSign) {
 TEST(Units, TiesAt120PpiGoToEven) {
   PpiGuard ppi(120);
   // twips * 120 / 1440 = twips / 12: 6 -> 0.5, 18 -> 1.5, 30 -> 2.5, 42 -> 3.5
-  struct Case { int32_t twips, pixels; } cases[] = {{6, 1 /* 0, sign kept */}, {18, 2}, {30, 2}, {42, 4}, {-30, -2}};
+  struct Case {
+    int32_t twips, pixels;
+  } cases[] = {{6, 1 /* 0, sign kept */}, {18, 2}, {30, 2}, {42, 4}, {-30, -2}};
   for (const auto& c : cases) EXPECT_EQ(TQKStyleLengths::TwipsToPixels(c.twips), c.pixels) << c.twips;
   // pixels * 1440 / 120 is exact; a pixel value is never a tie here.
   EXPECT_EQ(TQKStyleLengths::PixelsToTwips(1), 12);

@@ -1,10 +1,9 @@
-#include "suite/model/QKUnusedStyles.h"
-
 #include <gtest/gtest.h>
 
 #include "suite/model/CQKData.h"
 #include "suite/model/QKNonTextItems.h"
 #include "suite/model/QKStyle.h"
+#include "suite/model/QKUnusedStyles.h"
 
 namespace {
 
@@ -44,7 +43,7 @@ TEST(UnusedStyles, FollowsReferencesWithoutLoopingAndResetsBadOnes) {
   TParaInfo& p = s.ParaStyles.Add();   // 2: used, non-standard
   p.Standard = false;
   p.DefStyleNo = a;
-  p.NextParaNo = 2;  // itself
+  p.NextParaNo = 2;                   // itself
   TParaInfo& q = s.ParaStyles.Add();  // 3: unused
   q.Standard = false;
   TQKListInfo& l0 = s.ListStyles.Add();

@@ -109,8 +109,9 @@ TEST_F(PdfCanvasTest, FontSelectionAndTextPositioning) {
   C().ShowText("a\\b", true);
   C().MoveToNextLine();
   C().EndText();
-  EXPECT_EQ(Content(), "/F0 12 Tf\n/F1 10 Tf\nBT\n72 700.5 Td\n(Hi \\(there\\)) Tj\nET\n/F0 9 Tf\nBT\n10 20 Td\n"
-                       "1 0 0 1 50 60 Tm\n(a\\\\b) '\nT*\nET\n");
+  EXPECT_EQ(Content(),
+            "/F0 12 Tf\n/F1 10 Tf\nBT\n72 700.5 Td\n(Hi \\(there\\)) Tj\nET\n/F0 9 Tf\nBT\n10 20 Td\n"
+            "1 0 0 1 50 60 Tm\n(a\\\\b) '\nT*\nET\n");
   auto* fonts = doc.CurrentPage()->PdfDictionaryByName("Resources")->PdfDictionaryByName("Font");
   EXPECT_NE(fonts->ValueByName("F0"), nullptr);
   EXPECT_NE(fonts->ValueByName("F1"), nullptr);
@@ -234,9 +235,9 @@ TEST(PdfStandardFonts, FilesUseOnlyTheStandard14Names) {
   auto path = WriteTemp("std14.pdf", SaveBytes(doc));
   if (!HaveTool("pdffonts")) GTEST_SKIP();
   auto fonts = RunTool("pdffonts '" + path + "'").output;
-  for (const char* base : {"Helvetica ", "Helvetica-Bold ", "Helvetica-Oblique ", "Helvetica-BoldOblique ",
-                           "Courier ", "Courier-Bold ", "Courier-Oblique ", "Courier-BoldOblique ", "Times-Roman ",
-                           "Times-Bold ", "Times-Italic ", "Times-BoldItalic "})
+  for (const char* base : {"Helvetica ", "Helvetica-Bold ", "Helvetica-Oblique ", "Helvetica-BoldOblique ", "Courier ",
+                           "Courier-Bold ", "Courier-Oblique ", "Courier-BoldOblique ", "Times-Roman ", "Times-Bold ",
+                           "Times-Italic ", "Times-BoldItalic "})
     EXPECT_NE(fonts.find(base), std::string::npos) << base << "\n" << fonts;
   auto text = RunTool("pdftotext '" + path + "' -").output;
   EXPECT_NE(text.find("Times New Roman caf\xC3\xA9 \xE2\x82\xAC"), std::string::npos) << text;

@@ -106,7 +106,7 @@ TEST(PdfDocument, PaperSizesAndOrientation) {
     bool landscape;
     uint32_t w, h;
   };
-  const TCase cases[] = {{psA4, false, 595, 842},   {psA5, false, 419, 595},   {psA3, false, 842, 1190},
+  const TCase cases[] = {{psA4, false, 595, 842},    {psA5, false, 419, 595},     {psA3, false, 842, 1190},
                          {psLetter, true, 792, 612}, {psLegal, false, 612, 1008}, {psA4, true, 842, 595}};
   for (auto& c : cases) {
     auto doc = NewDoc();
@@ -142,9 +142,9 @@ TEST(PdfDocument, LinksReachTheirDestinationsMadeBeforeOrAfter) {
   auto doc = NewDoc();
   TPdfPage& p1 = doc->AddPage();
   doc->CreateBookMark(755.5, "first");
-  doc->CreateLink({10, 700, 100, 720}, "first");     // destination already there
-  doc->CreateLink({10, 600, 100, 620}, "second");    // destination comes later
-  doc->CreateLink({10, 500, 100, 520}, "nowhere");   // never made: stays without Dest
+  doc->CreateLink({10, 700, 100, 720}, "first");    // destination already there
+  doc->CreateLink({10, 600, 100, 620}, "second");   // destination comes later
+  doc->CreateLink({10, 500, 100, 520}, "nowhere");  // never made: stays without Dest
   TPdfPage& p2 = doc->AddPage();
   doc->CreateBookMark(100, "second");
   std::string bytes = SaveBytes(*doc);
@@ -159,8 +159,8 @@ TEST(PdfDocument, LinksReachTheirDestinationsMadeBeforeOrAfter) {
   auto path = WriteTemp("links.pdf", bytes);
   ExpectQpdfClean(path);
   if (HaveTool("qpdf") && HaveTool("python3")) {
-    EXPECT_EQ(LinkTargets(path), std::to_string(p1.ObjectNumber()) + " 0 R," + std::to_string(p2.ObjectNumber()) +
-                                     " 0 R,none\n");
+    EXPECT_EQ(LinkTargets(path),
+              std::to_string(p1.ObjectNumber()) + " 0 R," + std::to_string(p2.ObjectNumber()) + " 0 R,none\n");
   }
 }
 
@@ -218,8 +218,9 @@ TEST(PdfDocument, LinkBordersAndWebLinks) {
   auto& internal = doc->CreateLink({1, 2, 3, 4}, "here", abSolid, 0);
   EXPECT_EQ(Body(*internal.ValueByName("Border")), "[0 0 0]");
   auto& web = doc->CreateUriLink({10, 20, 30, 40}, "https://example.org/a b/\xc3\xa9?q=(1)");
-  EXPECT_EQ(Body(web), "<</Type/Annot/Subtype/Link/F 4/BS<</W 0>>/Border[0 0 0]/Rect[10 20 30 40]"
-                       "/A<</S/URI/URI(https://example.org/a%20b/%C3%A9?q=\\(1\\))>>>>");
+  EXPECT_EQ(Body(web),
+            "<</Type/Annot/Subtype/Link/F 4/BS<</W 0>>/Border[0 0 0]/Rect[10 20 30 40]"
+            "/A<</S/URI/URI(https://example.org/a%20b/%C3%A9?q=\\(1\\))>>>>");
   EXPECT_EQ(web.ValueByName("Dest"), nullptr);
   auto path = WriteTemp("links.pdf", SaveBytes(*doc));
   ExpectQpdfClean(path);

@@ -71,8 +71,8 @@ TEST(PdfEncryption, OwnerUserAndKeyForAFixedIdentifier) {
        "B5EEEE15D9561A1FAD6C9D5A195DDE33B5EEEE15D9561A1FAD6C9D5A195DDE33", "4C8652A72175CEF37E14C485B59602D2"},
   };
   for (const TCase& c : cases) {
-    TPdfEncryptionRC4MD5 enc(c.level, c.all ? TPdfEncryptionPermissions::All() : TPdfEncryptionPermissions{},
-                             u"user", u"owner");
+    TPdfEncryptionRC4MD5 enc(c.level, c.all ? TPdfEncryptionPermissions::All() : TPdfEncryptionPermissions{}, u"user",
+                             u"owner");
     EXPECT_EQ(enc.Flags(), c.p);
     enc.ComputeKeys(CountingId());
     EXPECT_EQ(Hex(enc.OwnerPass()), c.o);
@@ -171,8 +171,8 @@ std::string ObjectsJson(const std::string& path) {
       "d.pop('trailer',None)\n"
       "print(json.dumps(d,sort_keys=True))\n";
   auto py = WriteTemp("objects.py", script);
-  return RunTool("qpdf --json=2 --json-stream-data=inline --decode-level=generalized '" + path + "' | python3 '" +
-                 py + "'")
+  return RunTool("qpdf --json=2 --json-stream-data=inline --decode-level=generalized '" + path + "' | python3 '" + py +
+                 "'")
       .output;
 }
 
@@ -192,8 +192,8 @@ TEST(PdfEncryption, EncryptedFilesOpenWithEitherPasswordAndMatchThePlainFile) {
     std::u16string user;
     const char* userText;
   };
-  const TCase cases[] = {{elRC4_40, u"", ""}, {elRC4_40, u"user", "user"},
-                         {elRC4_128, u"", ""}, {elRC4_128, u"user", "user"}};
+  const TCase cases[] = {
+      {elRC4_40, u"", ""}, {elRC4_40, u"user", "user"}, {elRC4_128, u"", ""}, {elRC4_128, u"user", "user"}};
   int n = 0;
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::to_string(n));
@@ -214,7 +214,8 @@ TEST(PdfEncryption, EncryptedFilesOpenWithEitherPasswordAndMatchThePlainFile) {
       EXPECT_EQ(ObjectsJson(out), plainJson) << "password " << pw;
     }
     if (!c.user.empty()) {
-      auto wrong = RunTool("qpdf --decrypt --password=wrong '" + enc + "' '" + (TempDir() / "wrong.pdf").string() + "'");
+      auto wrong =
+          RunTool("qpdf --decrypt --password=wrong '" + enc + "' '" + (TempDir() / "wrong.pdf").string() + "'");
       EXPECT_NE(wrong.status, 0);
       EXPECT_NE(wrong.output.find("invalid password"), std::string::npos) << wrong.output;
     }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <regex>
 
+#include "PdfTestUtil.h"
 #include "pdf/PdfCanvas.h"
 #include "pdf/PdfDocumentGDI.h"
 #include "pdf/PdfEmfEnumerator.h"
@@ -14,11 +15,10 @@
 #include "pdf/PdfPageRecording.h"
 #include "pdf/PdfStream.h"
 #include "pdf/PdfTrueTypeFont.h"
-#include "PdfTestUtil.h"
 #include "platform/CodePages.h"
 #include "platform/EmfRecorder.h"
-#include "platform/JpegCodec.h"
 #include "platform/FontService.h"
+#include "platform/JpegCodec.h"
 
 using namespace pdftest;
 
@@ -89,7 +89,9 @@ TEST_F(PdfGdiTest, PathsAndFills) {
   };
   const std::vector<TCase> cases = {
       {"polyline: open, stroked",
-       [](auto& c) { c.Polyline({{10, 10}, {50, 10}, {50, 50}}); },
+       [](auto& c) {
+         c.Polyline({{10, 10}, {50, 10}, {50, 50}});
+       },
        {"7.5 834.5 m\n", "37.5 834.5 l\n", "37.5 804.5 l\n", "S\n"},
        {"h\n"}},
       {"polygon with brush and pen: closed, filled and stroked",
@@ -213,7 +215,7 @@ TEST_F(PdfGdiTest, IntersectClipWritesOnlyAfterARegion) {
 
 TEST_F(PdfGdiTest, TextFittedToItsAdvances) {
   struct TCase {
-    double widen;      // recorded width / natural width
+    double widen;  // recorded width / natural width
     const char* text;
     std::regex expected;
     std::regex absent;
@@ -541,7 +543,7 @@ TEST(PdfDocumentGDIComments, PicturesAndHeadings) {
   comment(PdfGdiCommentData(pgcAlphaBitmap, ""));
   c.StretchDraw(Bounds(10, 10, 80, 40), translucent);
   comment(PdfGdiCommentData(pgcAlphaBitmap, ""));
-  c.StretchDraw(Bounds(10, 60, 80, 40), translucent);  // the same picture again
+  c.StretchDraw(Bounds(10, 60, 80, 40), translucent);   // the same picture again
   c.StretchDraw(Bounds(10, 110, 80, 40), translucent);  // no comment: alpha ignored
   comment(PdfGdiCommentData(pgcJpegBitmap, std::string(jpeg.begin(), jpeg.end())));
   c.StretchDraw(Bounds(100, 10, 64, 64), decoded);

@@ -5,11 +5,11 @@
 #include <regex>
 #include <set>
 
+#include "PdfTestUtil.h"
 #include "pdf/PdfCanvas.h"
 #include "pdf/PdfErrors.h"
 #include "pdf/PdfImage.h"
 #include "pdf/PdfJpeg.h"
-#include "PdfTestUtil.h"
 #include "platform/JpegCodec.h"
 
 using namespace pdftest;
@@ -166,7 +166,7 @@ TEST(PdfJpegFrameTest, FrameScan) {
       {Jpeg(0xC2, 1, {0xFF, 0xFF}), true, 1, false},  // progressive after a fill byte
       {Jpeg(0xC0, 4, adobe), true, 4, true},          // Adobe CMYK is stored inverted
       {Jpeg(0xC1, 4), true, 4, false},
-      {Jpeg(0xC9, 3), false, 0, false},                          // arithmetic coding
+      {Jpeg(0xC9, 3), false, 0, false},                            // arithmetic coding
       {Jpeg(0xC0, 3, {0xFF, 0xE0, 0, 1, 0, 0}), false, 0, false},  // length below 2
       {Jpeg(0xC0, 3, {0xFF, 0xE0, 0xFF, 0xF0}), false, 0, false},  // segment past the end
       {{0xFF, 0xD8, 0xFF}, false, 0, false},

@@ -1,6 +1,5 @@
 // Serialised forms of the object tree, streams, the cross-reference table and trailer.
 #include <gtest/gtest.h>
-
 #include <zlib.h>
 
 #include "PdfTestUtil.h"

@@ -5,6 +5,7 @@
 
 #include <regex>
 
+#include "PdfTestUtil.h"
 #include "pdf/PdfCanvas.h"
 #include "pdf/PdfErrors.h"
 #include "pdf/PdfFontFallback.h"
@@ -12,7 +13,6 @@
 #include "pdf/PdfPage.h"
 #include "pdf/PdfToUnicode.h"
 #include "pdf/PdfTrueTypeFont.h"
-#include "PdfTestUtil.h"
 #include "platform/FontFace.h"
 #include "platform/FontService.h"
 
@@ -96,19 +96,23 @@ TEST_F(PdfTrueTypeFontTest, MixedScriptsExtractWithFallbackAndEmbeddedSubsets) {
   }
   if (HaveTool("pdffonts")) {
     auto out = RunTool("pdffonts '" + path + "'").output;
-    EXPECT_TRUE(std::regex_search(out, std::regex(R"([A-Z]{6}\+LiberationSans\s+TrueType\s+WinAnsi\s+yes\s+yes\s+yes)")))
+    EXPECT_TRUE(
+        std::regex_search(out, std::regex(R"([A-Z]{6}\+LiberationSans\s+TrueType\s+WinAnsi\s+yes\s+yes\s+yes)")))
         << out;
-    EXPECT_TRUE(std::regex_search(out, std::regex(R"([A-Z]{6}\+LiberationSans\s+CID TrueType\s+Identity-H\s+yes\s+yes\s+yes)")))
+    EXPECT_TRUE(
+        std::regex_search(out, std::regex(R"([A-Z]{6}\+LiberationSans\s+CID TrueType\s+Identity-H\s+yes\s+yes\s+yes)")))
         << out;
     EXPECT_TRUE(std::regex_search(out, std::regex(R"([A-Z]{6}\+LiberationSerif,Bold\s+TrueType)"))) << out;
     if (service.FallbackFace(U'\u4F60', false, false)) {
-      EXPECT_TRUE(std::regex_search(out, std::regex(R"(WenQuanYi|CID TrueType\s+Identity-H\s+yes\s+yes\s+yes)"))) << out;
+      EXPECT_TRUE(std::regex_search(out, std::regex(R"(WenQuanYi|CID TrueType\s+Identity-H\s+yes\s+yes\s+yes)")))
+          << out;
     }
   }
 }
 
 TEST_F(PdfTrueTypeFontTest, SubsetKeepsGlyphNumbers) {
-  if (!HaveTool("qpdf") || RunTool("/usr/bin/python3 -c 'import fontTools'").status != 0) GTEST_SKIP() << "qpdf/fontTools missing";
+  if (!HaveTool("qpdf") || RunTool("/usr/bin/python3 -c 'import fontTools'").status != 0)
+    GTEST_SKIP() << "qpdf/fontTools missing";
   doc.EmbeddedTTF = true;
   Show(u"\u0416\u0436");
   auto* font = static_cast<TPdfFontTrueType*>(doc.Fonts()[0].get());
@@ -119,17 +123,21 @@ TEST_F(PdfTrueTypeFontTest, SubsetKeepsGlyphNumbers) {
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   // Extract the font program (the stream with /Length1) and read the glyph back.
-  std::string script = "import re,subprocess,sys,io\n"
-                       "from fontTools.ttLib import TTFont\n"
-                       "j=subprocess.run(['qpdf','--json','--json-stream-data=inline','--decode-level=all','" + path +
-                       "'],capture_output=True,text=True).stdout\n"
-                       "import json,base64\nd=json.loads(j)\n"
-                       "for k,v in d['qpdf'][1].items():\n"
-                       "  s=v.get('stream')\n"
-                       "  if s and '/Length1' in s['dict']:\n"
-                       "    f=TTFont(io.BytesIO(base64.b64decode(s['data'])))\n"
-                       "    o=f.getGlyphOrder(); n=o[" + std::to_string(g) + "]\n"
-                       "    print(len(o), f['hmtx'][n][0], f.getBestCmap().get(0x416)==n)\n";
+  std::string script =
+      "import re,subprocess,sys,io\n"
+      "from fontTools.ttLib import TTFont\n"
+      "j=subprocess.run(['qpdf','--json','--json-stream-data=inline','--decode-level=all','" +
+      path +
+      "'],capture_output=True,text=True).stdout\n"
+      "import json,base64\nd=json.loads(j)\n"
+      "for k,v in d['qpdf'][1].items():\n"
+      "  s=v.get('stream')\n"
+      "  if s and '/Length1' in s['dict']:\n"
+      "    f=TTFont(io.BytesIO(base64.b64decode(s['data'])))\n"
+      "    o=f.getGlyphOrder(); n=o[" +
+      std::to_string(g) +
+      "]\n"
+      "    print(len(o), f['hmtx'][n][0], f.getBestCmap().get(0x416)==n)\n";
   auto out = RunTool("/usr/bin/python3 -c \"" + std::regex_replace(script, std::regex("\""), "\\\"") + "\"").output;
   EXPECT_NE(out.find(" " + std::to_string(advance) + " True"), std::string::npos) << out;
   EXPECT_GT(std::atoi(out.c_str()), static_cast<int>(g)) << out;
@@ -206,7 +214,9 @@ class RestrictedFaceTest : public PdfTrueTypeFontTest {
     const plat::TFontFace* original = service.FaceForFamily(family, 400, false);
     if (!original || original->IsCollection()) return nullptr;
     std::string bytes(original->FileData().begin(), original->FileData().end());
-    auto u16 = [&](size_t at) { return static_cast<size_t>(static_cast<uint8_t>(bytes[at]) << 8 | static_cast<uint8_t>(bytes[at + 1])); };
+    auto u16 = [&](size_t at) {
+      return static_cast<size_t>(static_cast<uint8_t>(bytes[at]) << 8 | static_cast<uint8_t>(bytes[at + 1]));
+    };
     auto u32 = [&](size_t at) { return u16(at) << 16 | u16(at + 2); };
     for (size_t i = 0, n = u16(4); i < n; ++i) {
       const size_t record = 12 + 16 * i;
@@ -255,8 +265,8 @@ TEST_F(RestrictedFaceTest, AFaceThatStaysOutIsNamedInAWarning) {
   EXPECT_EQ(pdf.find("/FontFile2"), std::string::npos);
   const std::vector<std::string> warnings = doc.Warnings();
   ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_EQ(warnings[0], "font \"DejaVu Sans\" (" + restricted->Path() +
-                             ") is not embedded: its licence does not allow embedding");
+  EXPECT_EQ(warnings[0],
+            "font \"DejaVu Sans\" (" + restricted->Path() + ") is not embedded: its licence does not allow embedding");
 }
 
 TEST(PdfToUnicodeTest, CodeSpaceAndBlocks) {
@@ -294,7 +304,7 @@ TEST(PdfFontSettingsTest, ParseAndApply) {
     const char* text;
     bool ok;
     TPdfFontEmbedding value;
-  } cases[] = {{"none", true, TPdfFontEmbedding::None},   {"OFF", true, TPdfFontEmbedding::None},
+  } cases[] = {{"none", true, TPdfFontEmbedding::None},     {"OFF", true, TPdfFontEmbedding::None},
                {"subset", true, TPdfFontEmbedding::Subset}, {"yes", true, TPdfFontEmbedding::Subset},
                {"Whole", true, TPdfFontEmbedding::Whole},   {"partly", false, TPdfFontEmbedding::None}};
   for (auto& c : cases) {

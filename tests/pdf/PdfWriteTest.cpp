@@ -27,9 +27,9 @@ TEST(PdfWrite, RealFormats) {
     const char* withSpace;
   };
   const TCase cases[] = {
-      {2.0, "2", "2 "},       {1.5, "1.5", "1.5 "},     {1.25, "1.25", "1.25 "},  {-1.5, "-1.5", "-1.5 "},
-      {0.004, "0", "0 "},     {-0.004, "-0", "0 "},     {0.005, "0.01", "0 "},    {0.01, "0.01", "0.01 "},
-      {595.0, "595", "595 "}, {0.333333, "0.33", "0.33 "}, {12.999, "13", "13 "}, {-0.75, "-0.75", "-0.75 "},
+      {2.0, "2", "2 "},       {1.5, "1.5", "1.5 "},        {1.25, "1.25", "1.25 "}, {-1.5, "-1.5", "-1.5 "},
+      {0.004, "0", "0 "},     {-0.004, "-0", "0 "},        {0.005, "0.01", "0 "},   {0.01, "0.01", "0.01 "},
+      {595.0, "595", "595 "}, {0.333333, "0.33", "0.33 "}, {12.999, "13", "13 "},   {-0.75, "-0.75", "-0.75 "},
   };
   for (const TCase& c : cases) {
     EXPECT_EQ(Out([&](TPdfWrite& w) { w.Add(c.v); }), c.add) << c.v;
@@ -63,15 +63,13 @@ TEST(PdfWrite, StringEscapes) {
   EXPECT_EQ(Out([](TPdfWrite& w) { w.AddEscape(std::string_view("\0\b\t\f\r\x01", 6)); }),
             std::string("\\000\\b\\t\\f\\r\x01"));
   // Content text: NUL ends it, no-break space becomes a space, controls stay raw.
-  EXPECT_EQ(Out([](TPdfWrite& w) { w.AddEscapeText(std::string_view("(x)\xA0\t\0zz", 8), nullptr); }),
-            "\\(x\\) \t");
+  EXPECT_EQ(Out([](TPdfWrite& w) { w.AddEscapeText(std::string_view("(x)\xA0\t\0zz", 8), nullptr); }), "\\(x\\) \t");
 }
 
 TEST(PdfWrite, NameEscapes) {
   EXPECT_EQ(Out([](TPdfWrite& w) { w.AddEscapeName("A/B"); }), "A#2FB");
   EXPECT_EQ(Out([](TPdfWrite& w) { w.AddEscapeName("My Font"); }), "My#20Font");
-  EXPECT_EQ(Out([](TPdfWrite& w) { w.AddEscapeName("a#%()<>[]{}\x7F\xE9"); }),
-            "a#23#25#28#29#3C#3E#5B#5D#7B#7D#7F#E9");
+  EXPECT_EQ(Out([](TPdfWrite& w) { w.AddEscapeName("a#%()<>[]{}\x7F\xE9"); }), "a#23#25#28#29#3C#3E#5B#5D#7B#7D#7F#E9");
   EXPECT_EQ(Out([](TPdfWrite& w) { w.AddEscapeName(std::string_view("ab\0cd", 5)); }), "ab");
   EXPECT_EQ(Out([](TPdfWrite& w) { TPdfName("Type 1").WriteTo(w); }), "/Type#201");
 }
@@ -108,7 +106,9 @@ TEST(PdfWrite, Utf8TextStrings) {
   EXPECT_EQ(text("\xE2\x82\xAC"), "<FEFF20AC>");
   EXPECT_EQ(text("A\xE4\xB8\xAD"), "<FEFF00414E2D>");
   // Characters PDFDocEncoding reads differently from code page 1252 take the Unicode form.
-  EXPECT_EQ(text("a\xC2\xA0" "b"), "<FEFF006100A00062>");
+  EXPECT_EQ(text("a\xC2\xA0"
+                 "b"),
+            "<FEFF006100A00062>");
   EXPECT_EQ(text("a\xC2\xAD"), "<FEFF006100AD>");
   EXPECT_EQ(text("\x1F"), "<FEFF001F>");
   EXPECT_EQ(text("\xC2\x81"), "<FEFF0081>");

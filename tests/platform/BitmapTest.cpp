@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include "platform/Bitmap.h"
 #include "platform/RasterBitmap.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -12,8 +12,11 @@ TEST(Bitmap, RowsArePaddedToFourBytesAndIndexedPixelsPack) {
     TPixelFormat f;
     int32_t w;
     int32_t stride;
-  } cases[] = {{TPixelFormat::pf1bit, 9, 4}, {TPixelFormat::pf4bit, 9, 8}, {TPixelFormat::pf8bit, 5, 8},
-               {TPixelFormat::pf24bit, 3, 12}, {TPixelFormat::pf32bit, 3, 12}};
+  } cases[] = {{TPixelFormat::pf1bit, 9, 4},
+               {TPixelFormat::pf4bit, 9, 8},
+               {TPixelFormat::pf8bit, 5, 8},
+               {TPixelFormat::pf24bit, 3, 12},
+               {TPixelFormat::pf32bit, 3, 12}};
   for (const auto& c : cases) {
     TBitmap b;
     ASSERT_TRUE(b.SetSize(c.w, 2, c.f));

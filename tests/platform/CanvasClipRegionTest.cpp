@@ -121,8 +121,9 @@ TEST(RecordingCanvasObjects, HatchedBrushGeometricPenAndAlphaFill) {
     if (r.Type == plat::EMR_ALPHABLEND) {
       ++alpha;
       ASSERT_EQ(r.Data.size(), 152u);
-      EXPECT_EQ(r.Data[42], 128);                                // constant alpha
-      EXPECT_EQ(r.Data[148] | r.Data[149] << 8 | r.Data[150] << 16, 0x563412);  // the blue, green, red bytes of 0x00BBGGRR 0x123456
+      EXPECT_EQ(r.Data[42], 128);  // constant alpha
+      EXPECT_EQ(r.Data[148] | r.Data[149] << 8 | r.Data[150] << 16,
+                0x563412);  // the blue, green, red bytes of 0x00BBGGRR 0x123456
     }
   }
   EXPECT_EQ(brushOrgs, 1);

@@ -1,6 +1,6 @@
-#include "platform/Canvas.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/Canvas.h"
 
 namespace {
 
@@ -62,11 +62,8 @@ TEST(DeviceContext, MappingModesAndWorldTransform) {
     int mode;
     TPoint in, out;
   } cases[] = {
-      {MM_TEXT, {10, 20}, {10, 20}},
-      {MM_TWIPS, {1440, 1440}, {96, -96}},
-      {MM_LOMETRIC, {254, 0}, {96, 0}},
-      {MM_HIMETRIC, {2540, -2540}, {96, 96}},
-      {MM_LOENGLISH, {100, 0}, {96, 0}},
+      {MM_TEXT, {10, 20}, {10, 20}},          {MM_TWIPS, {1440, 1440}, {96, -96}}, {MM_LOMETRIC, {254, 0}, {96, 0}},
+      {MM_HIMETRIC, {2540, -2540}, {96, 96}}, {MM_LOENGLISH, {100, 0}, {96, 0}},
   };
   for (const Case& k : cases) {
     c.SetMapMode(k.mode);

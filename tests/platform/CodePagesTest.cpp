@@ -1,6 +1,6 @@
-#include "platform/CodePages.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/CodePages.h"
 
 namespace {
 
@@ -39,7 +39,13 @@ TEST(CodePages, DecodeTable) {
 }
 
 TEST(CodePages, EncodeTableWithQuestionMarkForEachUnmappable) {
-  struct Case { const char* name; int codePage; std::u16string text; std::string bytes; bool usedDefault; } cases[] = {
+  struct Case {
+    const char* name;
+    int codePage;
+    std::u16string text;
+    std::string bytes;
+    bool usedDefault;
+  } cases[] = {
       {"1252", 1252, u"A\u00E9\u20AC", "A\xE9\x80", false},
       {"1252 unassigned round trip", 1252, u"\u0081", "\x81", false},
       {"1252 cyrillic unmappable", 1252, u"A\u0416B", "A?B", true},
@@ -67,10 +73,12 @@ TEST(CodePages, EverySingleBytePageRoundTrips) {
 }
 
 TEST(CodePages, CharsetTable) {
-  struct Case { int charset, codePage; } cases[] = {
-      {0, 1252}, {254, 1252}, {2, 0}, {77, 2}, {128, 932}, {129, 949}, {130, 1361}, {134, 936}, {136, 950},
-      {161, 1253}, {162, 1254}, {163, 1258}, {177, 1255}, {178, 1256}, {186, 1257}, {204, 1251}, {222, 874},
-      {238, 1250}, {255, 1}, {1, 0}, {99, 0},
+  struct Case {
+    int charset, codePage;
+  } cases[] = {
+      {0, 1252},   {254, 1252}, {2, 0},      {77, 2},     {128, 932},  {129, 949},  {130, 1361},
+      {134, 936},  {136, 950},  {161, 1253}, {162, 1254}, {163, 1258}, {177, 1255}, {178, 1256},
+      {186, 1257}, {204, 1251}, {222, 874},  {238, 1250}, {255, 1},    {1, 0},      {99, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(plat::CharsetToCodePage(c.charset), c.codePage) << c.charset;
   EXPECT_EQ(plat::CharsetToCodePage(1, 1251), 1251);  // DEFAULT_CHARSET takes the caller's default
@@ -79,7 +87,9 @@ TEST(CodePages, CharsetTable) {
 TEST(CodePages, Utf8) {
   EXPECT_EQ(plat::Utf8ToUtf16("A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"), u"A\u00E9\u20AC\U0001F600");
   EXPECT_EQ(plat::Utf16ToUtf8(u"A\u00E9\u20AC\U0001F600"), "A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
-  EXPECT_EQ(plat::Utf8ToUtf16("a\xFF" "b\xE2\x82"), u"a\uFFFDb\uFFFD");
+  EXPECT_EQ(plat::Utf8ToUtf16("a\xFF"
+                              "b\xE2\x82"),
+            u"a\uFFFDb\uFFFD");
   EXPECT_EQ(plat::Utf8ToUtf16("\xC0\xAF"), u"\uFFFD\uFFFD");  // overlong form
   EXPECT_EQ(plat::Utf16ToUtf8(std::u16string(1, u'\xD800')), "\xEF\xBF\xBD");
 }

@@ -78,27 +78,33 @@ TEST(DibCodec, ReadsEveryHeaderVersionDepthAndCompression) {
   } cases[] = {
       {"core header, 1 bit", MakeDib(12, 2, 2, 1, 0, {}, {0x000000, 0xFFFFFF}, {0x40, 0, 0, 0, 0x80, 0, 0, 0}),
        0xFFFFFF, 0xFFFFFF, 1},
-      {"OS/2 16-byte header, 24 bit", MakeDib(16, 2, 2, 24, 0, {}, {}, {1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0}),
-       RGB(9, 8, 7), RGB(6, 5, 4), 24},
+      {"OS/2 16-byte header, 24 bit",
+       MakeDib(16, 2, 2, 24, 0, {}, {}, {1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0}), RGB(9, 8, 7),
+       RGB(6, 5, 4), 24},
       {"info header, 4 bit", MakeDib(40, 2, 2, 4, 0, {}, {0x0000FF, 0x00FF00}, {0x01, 0, 0, 0, 0x10, 0, 0, 0}),
        RGB(0, 0xFF, 0), RGB(0, 0xFF, 0), 4},
       {"info header, 8 bit top-down", MakeDib(40, 2, -2, 8, 0, {}, {0x112233, 0x445566}, {1, 0, 0, 0, 0, 1, 0, 0}),
        0x445566, 0x445566, 8},
-      {"RLE8 with delta and end of line", MakeDib(40, 2, 2, 8, 1, {}, {0, 0xABCDEF}, {2, 1, 0, 0, 1, 0, 0, 2, 1, 0, 1, 1, 0, 1}),
-       0x000000, 0xABCDEF, 8},
-      {"RLE4 absolute run", MakeDib(40, 2, 2, 4, 2, {}, {0, 0x00FF00, 0x0000FF}, {0, 3, 0x12, 0x00, 0, 0, 2, 0x21, 0, 1}),
-       RGB(0xFF, 0, 0), RGB(0xFF, 0, 0), 4},
-      {"16 bit default 5-5-5", MakeDib(40, 2, 2, 16, 0, {}, {}, {0x00, 0x7C, 0, 0, 0x1F, 0, 0, 0}),
-       RGB(0, 0, 255), RGB(0, 0, 0), 24},
+      {"RLE8 with delta and end of line",
+       MakeDib(40, 2, 2, 8, 1, {}, {0, 0xABCDEF}, {2, 1, 0, 0, 1, 0, 0, 2, 1, 0, 1, 1, 0, 1}), 0x000000, 0xABCDEF, 8},
+      {"RLE4 absolute run",
+       MakeDib(40, 2, 2, 4, 2, {}, {0, 0x00FF00, 0x0000FF}, {0, 3, 0x12, 0x00, 0, 0, 2, 0x21, 0, 1}), RGB(0xFF, 0, 0),
+       RGB(0xFF, 0, 0), 4},
+      {"16 bit default 5-5-5", MakeDib(40, 2, 2, 16, 0, {}, {}, {0x00, 0x7C, 0, 0, 0x1F, 0, 0, 0}), RGB(0, 0, 255),
+       RGB(0, 0, 0), 24},
       {"16 bit fields 5-6-5", MakeDib(40, 2, 2, 16, 3, {0xF800, 0x07E0, 0x001F}, {}, {0, 0, 0, 0, 0xE0, 0x07, 0, 0}),
        RGB(0, 255, 0), RGB(0, 0, 0), 24},
-      {"32 bit reserved bytes zero", MakeDib(40, 2, 2, 32, 0, {}, {}, {0x80, 0x80, 0x80, 0, 0x80, 0x80, 0x80, 0, 0x80, 0x80, 0x80, 0, 0x80, 0x80, 0x80, 0}),
+      {"32 bit reserved bytes zero",
+       MakeDib(40, 2, 2, 32, 0, {}, {},
+               {0x80, 0x80, 0x80, 0, 0x80, 0x80, 0x80, 0, 0x80, 0x80, 0x80, 0, 0x80, 0x80, 0x80, 0}),
        RGB(0x80, 0x80, 0x80), RGB(0x80, 0x80, 0x80), 32},
-      {"V5 header with alpha mask", MakeDib(124, 2, -2, 32, 3, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}, {},
-                                            {1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0, 9, 9, 9, 9}),
+      {"V5 header with alpha mask",
+       MakeDib(124, 2, -2, 32, 3, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}, {},
+               {1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0, 9, 9, 9, 9}),
        RGB(3, 2, 1), RGB(9, 9, 9), 32},
-      {"V3 header, 32 bit alpha bit fields", MakeDib(40, 2, 2, 32, 6, {0xFF, 0xFF00, 0xFF0000, 0xFF000000}, {},
-                                                     {0, 0, 0, 0, 0, 0, 0, 0, 10, 20, 30, 40, 0, 0, 0, 0}),
+      {"V3 header, 32 bit alpha bit fields",
+       MakeDib(40, 2, 2, 32, 6, {0xFF, 0xFF00, 0xFF0000, 0xFF000000}, {},
+               {0, 0, 0, 0, 0, 0, 0, 0, 10, 20, 30, 40, 0, 0, 0, 0}),
        RGB(10, 20, 30), RGB(0, 0, 0), 32},
   };
   for (const Case& c : cases) {
@@ -133,8 +139,16 @@ TEST(DibCodec, RefusesDamagedHeadersAndShortBits) {
       {"RLE8 with 24 bits", [](auto& b) { b[16] = 1; }},
       {"JPEG inside a DIB", [](auto& b) { b[16] = 4; }},
       {"bits one byte short", [](auto& b) { b.pop_back(); }},
-      {"huge picture", [](auto& b) { b[6] = 0x7F; b[10] = 0x7F; }},
-      {"colour table of a million entries", [](auto& b) { b[14] = 8; b[34] = 0x10; }},
+      {"huge picture",
+       [](auto& b) {
+         b[6] = 0x7F;
+         b[10] = 0x7F;
+       }},
+      {"colour table of a million entries",
+       [](auto& b) {
+         b[14] = 8;
+         b[34] = 0x10;
+       }},
   };
   TBitmap b;
   ASSERT_TRUE(ReadPackedDib(good, b));
@@ -236,8 +250,15 @@ TEST(IcoCodec, TakesAlphaFromTheImageOrTheMaskAndReadsPngIcons) {
   std::vector<uint8_t> mask(32, 0);
   mask[28] = 0x80;  // bottom-up: the last mask row is the top row; pixel (0, 0) transparent
   TByteWriter f;
-  f.U16(0); f.U16(1); f.U16(1);
-  f.U8(8); f.U8(8); f.U8(0); f.U8(0); f.U16(1); f.U16(8);
+  f.U16(0);
+  f.U16(1);
+  f.U16(1);
+  f.U8(8);
+  f.U8(8);
+  f.U8(0);
+  f.U8(0);
+  f.U16(1);
+  f.U16(8);
   f.U32(static_cast<uint32_t>(info.Size() + bits.Size() + mask.size()));
   f.U32(22);
   f.Bytes(info.Data());
@@ -251,8 +272,15 @@ TEST(IcoCodec, TakesAlphaFromTheImageOrTheMaskAndReadsPngIcons) {
   // A PNG stored as the icon image.
   std::vector<uint8_t> png = EncodePng(src);
   TByteWriter p;
-  p.U16(0); p.U16(1); p.U16(1);
-  p.U8(16); p.U8(16); p.U8(0); p.U8(0); p.U16(1); p.U16(32);
+  p.U16(0);
+  p.U16(1);
+  p.U16(1);
+  p.U8(16);
+  p.U8(16);
+  p.U8(0);
+  p.U8(0);
+  p.U16(1);
+  p.U16(32);
   p.U32(static_cast<uint32_t>(png.size()));
   p.U32(22);
   p.Bytes(png);
@@ -268,8 +296,9 @@ TEST(IcoCodec, TakesAlphaFromTheImageOrTheMaskAndReadsPngIcons) {
 
 TEST(GifCodec, ReadsTheFirstImageWithTransparency) {
   // 1 x 1 pixel, colour 0 white, colour 1 black, graphic control extension.
-  std::vector<uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0,
-                              0x21, 0xF9, 4, 1, 0, 0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 1, 0, 0x3B};
+  std::vector<uint8_t> gif = {'G',  'I', 'F', '8', '9',  'a',  1, 0, 1, 0,    0x80, 0, 0,    0xFF, 0xFF,
+                              0xFF, 0,   0,   0,   0x21, 0xF9, 4, 1, 0, 0,    0,    0, 0x2C, 0,    0,
+                              0,    0,   1,   0,   1,    0,    0, 2, 2, 0x44, 1,    0, 0x3B};
   TBitmap b;
   std::string error;
   ASSERT_TRUE(DecodeGif(gif, b, &error)) << error;

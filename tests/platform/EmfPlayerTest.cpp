@@ -1,9 +1,9 @@
-#include "platform/EmfPlayer.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <set>
+
+#include "platform/EmfPlayer.h"
 
 namespace {
 
@@ -75,7 +75,8 @@ TEST(EmfPlayer, PlaysAPictureIntoAPageBalancedClippedAndRemapped) {
       TEmfRegion rgn;
       ASSERT_TRUE(ParseRegion(rec.Data, rgn));
       ASSERT_EQ(rgn.Rects.size(), 1u);
-      EXPECT_EQ(rgn.Rects[0], (TRect{250, 150, 450, 250})) << "removing the picture's clip keeps the box (device units)";
+      EXPECT_EQ(rgn.Rects[0], (TRect{250, 150, 450, 250}))
+          << "removing the picture's clip keeps the box (device units)";
     }
     if (rec.Type == EMR_EXTTEXTOUTW) {
       ASSERT_TRUE(ParseText(rec.Data, text));
@@ -101,8 +102,8 @@ TEST(EmfPlayer, FoldsThePicturesMappingIntoTheWorldTransform) {
   w.Point(EMR_SETWINDOWEXTEX, TPoint{1000, 500});
   w.Point(EMR_SETVIEWPORTEXTEX, TPoint{100, 50});
   w.Rect(EMR_RECTANGLE, TRect{0, 0, 1000, 500});
-  std::vector<uint8_t> pic = w.Finish(TRect{0, 0, 99, 49}, TRect{0, 0, 2645, 1322}, 1, TSize{100, 50}, TSize{26, 13},
-                                     TSize{26458, 13229});
+  std::vector<uint8_t> pic =
+      w.Finish(TRect{0, 0, 99, 49}, TRect{0, 0, 2645, 1322}, 1, TSize{100, 50}, TSize{26, 13}, TSize{26458, 13229});
   TEmfReader picture;
   ASSERT_TRUE(picture.Open(pic));
   TEmfRecordingCanvas page(TSize{800, 600});

@@ -1,10 +1,9 @@
-#include "platform/EmfReader.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "platform/DibCodec.h"
+#include "platform/EmfReader.h"
 #include "platform/EmfWriter.h"
 
 namespace {
@@ -82,7 +81,12 @@ TEST(EmfReader, RefusesDamageWithAMessageNamingTheRecord) {
       {"region size beyond record", [&](auto& b) { Put32(b, s.Region + 8, 4096); }, "EXTSELECTCLIPRGN"},
       {"comment longer than record", [&](auto& b) { Put32(b, s.Comment + 8, 64); }, "GDICOMMENT"},
       {"second header", [&](auto& b) { Put32(b, s.Comment, EMR_HEADER); }, "second header"},
-      {"missing EOF", [&](auto& b) { Put32(b, b.size() - 20, EMR_SAVEDC); Put32(b, 48, b.size()); }, "missing EOF"},
+      {"missing EOF",
+       [&](auto& b) {
+         Put32(b, b.size() - 20, EMR_SAVEDC);
+         Put32(b, 48, b.size());
+       },
+       "missing EOF"},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> b = s.Bytes;

@@ -1,5 +1,3 @@
-#include "platform/EmfRecorder.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
@@ -7,6 +5,7 @@
 
 #include "platform/DibCodec.h"
 #include "platform/EmfReader.h"
+#include "platform/EmfRecorder.h"
 
 namespace {
 
@@ -32,7 +31,9 @@ void CheckObjectLifetimes(const TEmfReader& r) {
     const auto& rec = r.Records()[i];
     uint32_t h = ReadU32(rec.Data, 8);
     switch (rec.Type) {
-      case EMR_CREATEPEN: case EMR_CREATEBRUSHINDIRECT: case EMR_EXTCREATEFONTINDIRECTW:
+      case EMR_CREATEPEN:
+      case EMR_CREATEBRUSHINDIRECT:
+      case EMR_EXTCREATEFONTINDIRECTW:
         ASSERT_FALSE(live.count(h)) << "record " << i << " reuses live handle " << h;
         ASSERT_GT(h, 0u);
         ASSERT_LT(h, r.Header().Handles);
@@ -57,7 +58,9 @@ void CheckObjectLifetimes(const TEmfReader& r) {
         for (const Sel& s : saved) ASSERT_TRUE(s.pen != h && s.brush != h && s.font != h) << "record " << i;
         live.erase(h);
         break;
-      case EMR_SAVEDC: saved.push_back(cur); break;
+      case EMR_SAVEDC:
+        saved.push_back(cur);
+        break;
       case EMR_RESTOREDC: {
         int levels = -static_cast<int32_t>(h);
         ASSERT_GE(levels, 1);
@@ -68,7 +71,8 @@ void CheckObjectLifetimes(const TEmfReader& r) {
         }
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
   EXPECT_TRUE(live.empty()) << live.size() << " objects never deleted";
@@ -110,11 +114,11 @@ TEST(EmfRecorder, SmallPageReadsBackRecordByRecord) {
   TEmfReader r;
   std::string error;
   ASSERT_TRUE(r.Open(emf, &error)) << error;
-  EXPECT_EQ(Types(r), (std::vector<uint32_t>{
-                          EMR_HEADER, EMR_SETTEXTCOLOR, EMR_SETBKMODE, EMR_EXTCREATEFONTINDIRECTW, EMR_SELECTOBJECT,
-                          EMR_EXTTEXTOUTW, EMR_CREATEBRUSHINDIRECT, EMR_SELECTOBJECT, EMR_BITBLT, EMR_SAVEDC,
-                          EMR_INTERSECTCLIPRECT, EMR_STRETCHDIBITS, EMR_RESTOREDC, EMR_SELECTOBJECT, EMR_DELETEOBJECT,
-                          EMR_SELECTOBJECT, EMR_DELETEOBJECT, EMR_EOF}))
+  EXPECT_EQ(Types(r),
+            (std::vector<uint32_t>{EMR_HEADER, EMR_SETTEXTCOLOR, EMR_SETBKMODE, EMR_EXTCREATEFONTINDIRECTW,
+                                   EMR_SELECTOBJECT, EMR_EXTTEXTOUTW, EMR_CREATEBRUSHINDIRECT, EMR_SELECTOBJECT,
+                                   EMR_BITBLT, EMR_SAVEDC, EMR_INTERSECTCLIPRECT, EMR_STRETCHDIBITS, EMR_RESTOREDC,
+                                   EMR_SELECTOBJECT, EMR_DELETEOBJECT, EMR_SELECTOBJECT, EMR_DELETEOBJECT, EMR_EOF}))
       << DumpEmf(r);
   const TEmfHeader& h = r.Header();
   EXPECT_EQ(h.Bytes, emf.size());
@@ -141,7 +145,8 @@ TEST(EmfRecorder, SmallPageReadsBackRecordByRecord) {
   ASSERT_TRUE(ParseBitmap(r.Records()[8].Data, fill));
   EXPECT_FALSE(fill.HasBitmap());
   EXPECT_EQ(fill.Rop, PATCOPY);
-  EXPECT_EQ((TRect{fill.XDest, fill.YDest, fill.XDest + fill.CxDest, fill.YDest + fill.CyDest}), (TRect{20, 60, 220, 100}));
+  EXPECT_EQ((TRect{fill.XDest, fill.YDest, fill.XDest + fill.CxDest, fill.YDest + fill.CyDest}),
+            (TRect{20, 60, 220, 100}));
   TEmfBrush brush;
   ASSERT_TRUE(ParseBrush(r.Records()[6].Data, brush));
   EXPECT_EQ(brush.Color, static_cast<uint32_t>(clYellow));
@@ -185,7 +190,8 @@ TEST(EmfRecorder, ObjectsAreCreatedOnlyWhenTheStateChanges) {
     brushes += rec.Type == EMR_CREATEBRUSHINDIRECT;
     rects += rec.Type == EMR_RECTANGLE;
     blits += rec.Type == EMR_BITBLT;
-    if (rec.Type == EMR_SELECTOBJECT && (ReadU32(rec.Data, 8) & ENHMETA_STOCK_OBJECT)) stock.push_back(ReadU32(rec.Data, 8) & 0xFF);
+    if (rec.Type == EMR_SELECTOBJECT && (ReadU32(rec.Data, 8) & ENHMETA_STOCK_OBJECT))
+      stock.push_back(ReadU32(rec.Data, 8) & 0xFF);
     EXPECT_NE(rec.Type, EMR_SETTEXTCOLOR);
   }
   EXPECT_EQ(pens, 1);
@@ -206,9 +212,9 @@ TEST(EmfRecorder, ObjectsOfSavedStatesLiveUntilTheirRestore) {
   c.FillRect(TRect{0, 0, 10, 10});
   c.Brush().Color = clGreen;
   c.FillRect(TRect{0, 0, 10, 10});
-  c.RestoreDC(1);  // both levels at once
+  c.RestoreDC(1);                   // both levels at once
   c.FillRect(TRect{0, 0, 10, 10});  // the green brush must be selected again
-  c.SaveDC();      // left open: Finish balances it
+  c.SaveDC();                       // left open: Finish balances it
   auto emf = c.Finish();
   TEmfReader r;
   ASSERT_TRUE(r.Open(emf));
@@ -264,9 +270,9 @@ TEST(EmfRecorder, StateRecordsMappingClipAndComments) {
   ASSERT_TRUE(r.Open(emf));
   std::vector<uint32_t> t = Types(r);
   std::vector<uint32_t> head(t.begin() + 1, t.begin() + 9);
-  EXPECT_EQ(head, (std::vector<uint32_t>{EMR_SETWINDOWORGEX, EMR_SETMAPMODE, EMR_SETWINDOWEXTEX, EMR_SETVIEWPORTEXTEX,
-                                         EMR_SETWORLDTRANSFORM, EMR_EXTSELECTCLIPRGN, EMR_EXTSELECTCLIPRGN,
-                                         EMR_GDICOMMENT}));
+  EXPECT_EQ(head,
+            (std::vector<uint32_t>{EMR_SETWINDOWORGEX, EMR_SETMAPMODE, EMR_SETWINDOWEXTEX, EMR_SETVIEWPORTEXTEX,
+                                   EMR_SETWORLDTRANSFORM, EMR_EXTSELECTCLIPRGN, EMR_EXTSELECTCLIPRGN, EMR_GDICOMMENT}));
   TEmfRegion rgn;
   ASSERT_TRUE(ParseRegion(r.Records()[6].Data, rgn));
   ASSERT_EQ(rgn.Rects.size(), 1u);

@@ -74,15 +74,31 @@ TEST(FontFace, DamagedFilesAreRefused) {
       {"no tables", [](std::vector<uint8_t>& d) { Put16(d, 4, 0); }},
       {"too many tables", [](std::vector<uint8_t>& d) { Put16(d, 4, 0xFFFF); }},
       {"bad version", [](std::vector<uint8_t>& d) { Put32(d, 0, 0x12345678); }},
-      {"table past end", [](std::vector<uint8_t>& d) { Put32(d, EntryOf(d, FontTag('h', 'm', 't', 'x')) + 8, 0xFFFFFFF0u); }},
-      {"length past end", [](std::vector<uint8_t>& d) { Put32(d, EntryOf(d, FontTag('c', 'm', 'a', 'p')) + 12, 0x7FFFFFFFu); }},
-      {"em zero", [](std::vector<uint8_t>& d) { Put16(d, Get32(d, EntryOf(d, FontTag('h', 'e', 'a', 'd')) + 8) + 18, 0); }},
-      {"em too large", [](std::vector<uint8_t>& d) { Put16(d, Get32(d, EntryOf(d, FontTag('h', 'e', 'a', 'd')) + 8) + 18, 20000); }},
-      {"no hmetrics", [](std::vector<uint8_t>& d) { Put16(d, Get32(d, EntryOf(d, FontTag('h', 'h', 'e', 'a')) + 8) + 34, 0); }},
-      {"hmetrics past glyphs", [](std::vector<uint8_t>& d) { Put16(d, Get32(d, EntryOf(d, FontTag('h', 'h', 'e', 'a')) + 8) + 34, 0xFFFF); }},
-      {"head missing", [](std::vector<uint8_t>& d) { Put32(d, EntryOf(d, FontTag('h', 'e', 'a', 'd')), FontTag('z', 'z', 'z', 'z')); }},
-      {"collection of too many", [](std::vector<uint8_t>& d) { Put32(d, 0, FontTag('t', 't', 'c', 'f')); Put32(d, 8, 100000); }},
-      {"collection face outside", [](std::vector<uint8_t>& d) { Put32(d, 0, FontTag('t', 't', 'c', 'f')); Put32(d, 8, 1); Put32(d, 12, 0xFFFFFF00u); }},
+      {"table past end",
+       [](std::vector<uint8_t>& d) { Put32(d, EntryOf(d, FontTag('h', 'm', 't', 'x')) + 8, 0xFFFFFFF0u); }},
+      {"length past end",
+       [](std::vector<uint8_t>& d) { Put32(d, EntryOf(d, FontTag('c', 'm', 'a', 'p')) + 12, 0x7FFFFFFFu); }},
+      {"em zero",
+       [](std::vector<uint8_t>& d) { Put16(d, Get32(d, EntryOf(d, FontTag('h', 'e', 'a', 'd')) + 8) + 18, 0); }},
+      {"em too large",
+       [](std::vector<uint8_t>& d) { Put16(d, Get32(d, EntryOf(d, FontTag('h', 'e', 'a', 'd')) + 8) + 18, 20000); }},
+      {"no hmetrics",
+       [](std::vector<uint8_t>& d) { Put16(d, Get32(d, EntryOf(d, FontTag('h', 'h', 'e', 'a')) + 8) + 34, 0); }},
+      {"hmetrics past glyphs",
+       [](std::vector<uint8_t>& d) { Put16(d, Get32(d, EntryOf(d, FontTag('h', 'h', 'e', 'a')) + 8) + 34, 0xFFFF); }},
+      {"head missing",
+       [](std::vector<uint8_t>& d) { Put32(d, EntryOf(d, FontTag('h', 'e', 'a', 'd')), FontTag('z', 'z', 'z', 'z')); }},
+      {"collection of too many",
+       [](std::vector<uint8_t>& d) {
+         Put32(d, 0, FontTag('t', 't', 'c', 'f'));
+         Put32(d, 8, 100000);
+       }},
+      {"collection face outside",
+       [](std::vector<uint8_t>& d) {
+         Put32(d, 0, FontTag('t', 't', 'c', 'f'));
+         Put32(d, 8, 1);
+         Put32(d, 12, 0xFFFFFF00u);
+       }},
   };
   for (const Case& c : cases) {
     auto bytes = std::make_shared<std::vector<uint8_t>>(good);

@@ -2,7 +2,6 @@
 // metrics were computed from the font tables with fontTools (MulDiv rounding of the
 // Windows ascent and descent, hhea line gap, OS/2 and post values).
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <climits>
@@ -51,7 +50,8 @@ TEST(FontService, MetricCompatibleAliasesResolve) {
   for (const Case& c : cases) {
     const TFontFace* face = fs.FaceFor(Font(c.asked, -16, c.weight, c.italic));
     ASSERT_NE(face, nullptr);
-    EXPECT_EQ(face->FamilyName(), c.family) << std::string(c.asked, c.asked + std::char_traits<char16_t>::length(c.asked));
+    EXPECT_EQ(face->FamilyName(), c.family)
+        << std::string(c.asked, c.asked + std::char_traits<char16_t>::length(c.asked));
     EXPECT_EQ(face->StyleName(), c.style) << c.family;
     EXPECT_TRUE(face->HasTrueTypeOutlines());
   }
@@ -94,7 +94,8 @@ TEST(FontService, MetricsAtEm13And16MatchTheTables) {
       {u"Calibri", FW_NORMAL, 16, 15, 4, 19, 3, 0, 8, 21, 400, 2, -1, 1, 4, 10, 2, 10, 8, 12, -4, 82},
   };
   for (const MetricsCase& c : cases) {
-    SCOPED_TRACE(std::string(c.face, c.face + std::char_traits<char16_t>::length(c.face)) + " em " + std::to_string(c.em));
+    SCOPED_TRACE(std::string(c.face, c.face + std::char_traits<char16_t>::length(c.face)) + " em " +
+                 std::to_string(c.em));
     auto font = TFontService::Default().Realize(Font(c.face, -c.em, c.weight));
     ASSERT_NE(font, nullptr);
     const TTextMetric& tm = font->TextMetrics();

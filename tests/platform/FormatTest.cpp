@@ -1,12 +1,16 @@
-#include "platform/Format.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/Format.h"
 
 namespace {
 
 TEST(FormatTemplate, Cases) {
   using plat::FormatArg;
-  struct Case { std::u16string templ; std::vector<FormatArg> args; std::u16string out; } cases[] = {
+  struct Case {
+    std::u16string templ;
+    std::vector<FormatArg> args;
+    std::u16string out;
+  } cases[] = {
       {u"(%s)", {u"a"}, u"(a)"},
       {u"*", {u"1"}, u"*"},
       {u"%%", {u"1"}, u"%"},

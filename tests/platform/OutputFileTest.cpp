@@ -1,7 +1,5 @@
 // Files that appear whole or not at all: the unnamed and the named temporary file, a
 // failed write, and an interrupted process that leaves nothing behind.
-#include "platform/OutputFile.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -13,6 +11,8 @@
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "platform/OutputFile.h"
 
 using namespace plat;
 namespace fs = std::filesystem;

@@ -45,7 +45,7 @@ TEST(Bidi, LevelsAndVisualOrderOfMixedText) {
   struct Case {
     std::u16string text;
     bool rtl;
-  } cases[] = {{u"x\u05D0", true}, {u"\u0645\u0631", true}, {u"\U00010900", true},
+  } cases[] = {{u"x\u05D0", true},           {u"\u0645\u0631", true},    {u"\U00010900", true},
                {u"\uE000\U0001F600", false}, {u"abc \u00E9 123", false}, {u"\u202Babc", false}};
   for (const Case& c : cases) EXPECT_EQ(HasRightToLeftCharacter(c.text), c.rtl) << plat::Utf16ToUtf8(c.text);
 }

@@ -1,6 +1,6 @@
-#include "platform/SystemColors.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/SystemColors.h"
 
 namespace {
 
@@ -9,10 +9,10 @@ TEST(SystemColors, ResolveThroughTheTable) {
     TColor in;
     uint32_t out;
   } cases[] = {
-      {static_cast<TColor>(0xFF000005), 0xFFFFFF},  // window
-      {static_cast<TColor>(0xFF000008), 0x000000},  // window text
+      {static_cast<TColor>(0xFF000005), 0xFFFFFF},               // window
+      {static_cast<TColor>(0xFF000008), 0x000000},               // window text
       {static_cast<TColor>(0xFF00000F), RGB(0xF0, 0xF0, 0xF0)},  // button face
-      {static_cast<TColor>(0xFF0000FE), 0x000000},  // unknown index
+      {static_cast<TColor>(0xFF0000FE), 0x000000},               // unknown index
       {clRed, 0x0000FF},
       {0x01123456, 0x123456},  // palette-relative bits are dropped
   };

@@ -58,8 +58,7 @@ TEST(DrawCorpus, EveryPageOfEveryDocumentDraws) {
       std::string why;
       ASSERT_TRUE(reader.Open(emf, &why)) << file << " page " << p << ": " << why;
       EXPECT_LE(MaxSaveDepth(reader), 16) << file << " page " << p;
-      for (const auto& t : drawtest::Texts(emf))
-        EXPECT_EQ(t.Dx.size(), t.Text.size()) << file << " page " << p;
+      for (const auto& t : drawtest::Texts(emf)) EXPECT_EQ(t.Dx.size(), t.Text.size()) << file << " page " << p;
       ++pages;
     }
     ++documents;

@@ -54,7 +54,8 @@ inline std::string DumpRecords(const std::vector<uint8_t>& emf) {
       case EMR_HEADER:
       case EMR_EOF:
       case EMR_SELECTOBJECT:
-      case EMR_DELETEOBJECT: continue;
+      case EMR_DELETEOBJECT:
+        continue;
       case EMR_EXTTEXTOUTW: {
         TEmfText t;
         ParseText(r.Data, t);
@@ -104,10 +105,19 @@ inline std::string DumpRecords(const std::vector<uint8_t>& emf) {
       case EMR_ELLIPSE:
         out << (r.Type == EMR_RECTANGLE ? "rectangle " : "ellipse ") << RectText(ReadRectL(r.Data, 8)) << '\n';
         continue;
-      case EMR_SETTEXTCOLOR: out << "textcolour " << Hex(ReadU32(r.Data, 8)) << '\n'; continue;
-      case EMR_SETTEXTALIGN: out << "textalign " << ReadU32(r.Data, 8) << '\n'; continue;
-      case EMR_ALPHABLEND: out << "alphablend " << RectText(Bounds(ReadI32(r.Data, 24), ReadI32(r.Data, 28), ReadI32(r.Data, 32), ReadI32(r.Data, 36))) << '\n'; continue;
-      default: out << RecordName(r.Type) << '\n';
+      case EMR_SETTEXTCOLOR:
+        out << "textcolour " << Hex(ReadU32(r.Data, 8)) << '\n';
+        continue;
+      case EMR_SETTEXTALIGN:
+        out << "textalign " << ReadU32(r.Data, 8) << '\n';
+        continue;
+      case EMR_ALPHABLEND:
+        out << "alphablend "
+            << RectText(Bounds(ReadI32(r.Data, 24), ReadI32(r.Data, 28), ReadI32(r.Data, 32), ReadI32(r.Data, 36)))
+            << '\n';
+        continue;
+      default:
+        out << RecordName(r.Type) << '\n';
     }
   }
   return out.str();

@@ -18,20 +18,28 @@ enum class Keep { None, LinesTogether, WidowOrphan, WithNext };
 
 TQKParaOptions OptionsOf(Keep k) {
   switch (k) {
-    case Keep::LinesTogether: return {qkpaoKeepLinesTogether};
-    case Keep::WidowOrphan: return {qkpaoWidowOrphanControl};
-    case Keep::WithNext: return {qkpaoKeepWithNext};
-    case Keep::None: break;
+    case Keep::LinesTogether:
+      return {qkpaoKeepLinesTogether};
+    case Keep::WidowOrphan:
+      return {qkpaoWidowOrphanControl};
+    case Keep::WithNext:
+      return {qkpaoKeepWithNext};
+    case Keep::None:
+      break;
   }
   return {};
 }
 
 const char* NameOf(Keep k) {
   switch (k) {
-    case Keep::LinesTogether: return "keep-lines-together";
-    case Keep::WidowOrphan: return "widow/orphan";
-    case Keep::WithNext: return "keep-with-next";
-    case Keep::None: break;
+    case Keep::LinesTogether:
+      return "keep-lines-together";
+    case Keep::WidowOrphan:
+      return "widow/orphan";
+    case Keep::WithNext:
+      return "keep-with-next";
+    case Keep::None:
+      break;
   }
   return "none";
 }
@@ -40,9 +48,11 @@ const char* NameOf(Keep k) {
 // of them (k < L).
 int ExpectedKept(Keep keep, int lines, int room) {
   switch (keep) {
-    case Keep::None: return room;
+    case Keep::None:
+      return room;
     case Keep::LinesTogether:
-    case Keep::WithNext: return 0;
+    case Keep::WithNext:
+      return 0;
     case Keep::WidowOrphan: {
       // Not before the second line nor before the last one.
       for (int j = room; j >= 1; --j)

@@ -99,9 +99,9 @@ void ExpectNotePlacedWhole(NotesReport& r, const TQKPlacedPtblQKData& note, int 
 TEST(PageNotes, FootnotesOnThePageOfTheirReference) {
   struct Case {
     const char* name;
-    int before;       // one-line paragraphs before the reference's
+    int before;  // one-line paragraphs before the reference's
     int noteLines;
-    int after;        // one-line paragraphs after it
+    int after;  // one-line paragraphs after it
     int32_t height;
     int referencePage;
     int pages;
@@ -306,7 +306,7 @@ TEST(PageHeaders, PageFieldsTitlePageAndFacingPages) {
 TEST(PageHeaders, TallHeadersPushTheTextAway) {
   struct Case {
     int headerLines, footerLines;
-    int32_t top;       // where the text begins
+    int32_t top;  // where the text begins
     int linesPerPage;
   } cases[] = {{1, 0, 0, 5}, {3, 0, 20, 4}, {3, 3, 20, 3}, {40, 0, 50, 2}};
   for (const Case& c : cases) {

@@ -79,8 +79,8 @@ inline void ExpectCutsAdvance(const TReportQKData& doc, const std::string& what 
     const TQKPageInfo& b = pages.Items(p);
     bool advances = b.StartDrawItemNo > a.StartDrawItemNo ||
                     (b.StartDrawItemNo == a.StartDrawItemNo && b.StartPart >= 2 && b.StartPart > a.StartPart);
-    EXPECT_TRUE(advances) << what << ": page " << p + 1 << " starts at draw item " << b.StartDrawItemNo
-                          << " part " << b.StartPart << " after " << a.StartDrawItemNo << " part " << a.StartPart;
+    EXPECT_TRUE(advances) << what << ": page " << p + 1 << " starts at draw item " << b.StartDrawItemNo << " part "
+                          << b.StartPart << " after " << a.StartDrawItemNo << " part " << a.StartPart;
     if (!advances) return;
   }
   int start = 0, part = 0, end = 0;

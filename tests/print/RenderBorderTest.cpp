@@ -60,8 +60,7 @@ TEST_F(BorderRender, ParagraphBackgrounds) {
   QKDrawParaBack(gi, canvas, back, TRect{80, 0, 89, 9}, qkcmColor, true);
   EXPECT_EQ(canvas.Brush().Style, plat::TBrushStyle::bsClear);
   auto dump = drawtest::DumpRecords(canvas.Finish());
-  EXPECT_EQ(dump,
-            "brush style 0 colour 00FF00\nfill (0,0,10,10)\nalphablend (20,0,30,10)\nfill (40,0,50,10)\n");
+  EXPECT_EQ(dump, "brush style 0 colour 00FF00\nfill (0,0,10,10)\nalphablend (20,0,30,10)\nfill (40,0,50,10)\n");
 }
 
 }  // namespace

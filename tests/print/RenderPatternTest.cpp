@@ -28,15 +28,34 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PatternLine,
     ::testing::Values(
         // A dashed line of thickness 2: dashes 4 pixels long every 6 pixels, the last cut.
-        PatternCase{"Dashes", qklpDashes, 0, 0, 20, 2, {{0, 9, 4, 11}, {6, 9, 10, 11}, {12, 9, 16, 11}, {18, 9, 20, 11}}},
+        PatternCase{
+            "Dashes", qklpDashes, 0, 0, 20, 2, {{0, 9, 4, 11}, {6, 9, 10, 11}, {12, 9, 16, 11}, {18, 9, 20, 11}}},
         PatternCase{"ThickSolid", qklpSolid, 0, 5, 25, 3, {{5, 9, 25, 12}}},
         // Dotted underline: unit 4 at 96 ppi, a dash of 2 every 4.
         PatternCase{"ShortDashes", qklpShortDashes, 4, 0, 10, 1, {{0, 10, 2, 11}, {4, 10, 6, 11}, {8, 10, 10, 11}}},
-        PatternCase{"SparseDots", qklpSparseDots, 0, 0, 10, 1, {{0, 10, 1, 11}, {3, 10, 4, 11}, {6, 10, 7, 11}, {9, 10, 10, 11}}},
+        PatternCase{"SparseDots",
+                    qklpSparseDots,
+                    0,
+                    0,
+                    10,
+                    1,
+                    {{0, 10, 1, 11}, {3, 10, 4, 11}, {6, 10, 7, 11}, {9, 10, 10, 11}}},
         // Small dots are squares while they fit before the right end.
         PatternCase{"Squares", qklpDots, 0, 0, 9, 2, {{0, 9, 2, 11}, {4, 9, 6, 11}}},
-        PatternCase{"DashDot", qklpDashDot, 14, 0, 30, 1, {{0, 10, 8, 11}, {10, 10, 12, 11}, {14, 10, 22, 11}, {24, 10, 26, 11}, {28, 10, 30, 11}}},
-        PatternCase{"DashDotDot", qklpDashDotDot, 16, 0, 20, 1, {{0, 10, 6, 11}, {8, 10, 10, 11}, {12, 10, 14, 11}, {16, 10, 20, 11}}},
+        PatternCase{"DashDot",
+                    qklpDashDot,
+                    14,
+                    0,
+                    30,
+                    1,
+                    {{0, 10, 8, 11}, {10, 10, 12, 11}, {14, 10, 22, 11}, {24, 10, 26, 11}, {28, 10, 30, 11}}},
+        PatternCase{"DashDotDot",
+                    qklpDashDotDot,
+                    16,
+                    0,
+                    20,
+                    1,
+                    {{0, 10, 6, 11}, {8, 10, 10, 11}, {12, 10, 14, 11}, {16, 10, 20, 11}}},
         PatternCase{"Empty", qklpDashes, 0, 10, 10, 1, {}}),
     [](const auto& info) { return std::string(info.param.Name); });
 

@@ -178,19 +178,17 @@ TEST_P(BuilderGolden, MatchesDump) {
   EXPECT_EQ(ReadAll(golden), r.Text) << "dump of " << GetParam() << " differs; actual:\n" << r.Text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, BuilderGolden,
-                         ::testing::Values("tika/testRTFWindowsCodepage1250.rtf", "rtfparserkit/testKoreanEncoding.rtf",
-                                           "libreoffice-rtfimport/fdo85889-mac.rtf", "rtfde/surrogate_pairs.rtf",
-                                           "pandoc/footnote.rtf", "rtfpipe/phprtflite/footnotes.rtf",
-                                           "pandoc/bookmark.rtf", "libreoffice-rtfexport/hyperlink.rtf",
-                                           "striprtf-py/mac_textedit_hyperlink.rtf", "rtfjs/simplepng/source.rtf",
-                                           "tika/testRTFListLibreOffice.rtf", "rtfpipe/ListGoogle.rtf",
-                                           "rtfpipe/page_ref.rtf",
-                                           // tables: grids, merges, nesting, borders
-                                           "osxcart/p086b_table_all_alignments_with_borders.rtf",
-                                           "pandoc/table_nested.rtf", "pandoc/table_nested_malformed_itap.rtf",
-                                           "rtfpipe/phprtflite/merged_cells.rtf",
-                                           "rtfdomparser/Three layer nested table.rtf", "striprtf-r/table-gdoc.rtf",
-                                           "tika/testRTFVarious.rtf"));
+INSTANTIATE_TEST_SUITE_P(
+    Corpus, BuilderGolden,
+    ::testing::Values("tika/testRTFWindowsCodepage1250.rtf", "rtfparserkit/testKoreanEncoding.rtf",
+                      "libreoffice-rtfimport/fdo85889-mac.rtf", "rtfde/surrogate_pairs.rtf", "pandoc/footnote.rtf",
+                      "rtfpipe/phprtflite/footnotes.rtf", "pandoc/bookmark.rtf", "libreoffice-rtfexport/hyperlink.rtf",
+                      "striprtf-py/mac_textedit_hyperlink.rtf", "rtfjs/simplepng/source.rtf",
+                      "tika/testRTFListLibreOffice.rtf", "rtfpipe/ListGoogle.rtf", "rtfpipe/page_ref.rtf",
+                      // tables: grids, merges, nesting, borders
+                      "osxcart/p086b_table_all_alignments_with_borders.rtf", "pandoc/table_nested.rtf",
+                      "pandoc/table_nested_malformed_itap.rtf", "rtfpipe/phprtflite/merged_cells.rtf",
+                      "rtfdomparser/Three layer nested table.rtf", "striprtf-r/table-gdoc.rtf",
+                      "tika/testRTFVarious.rtf"));
 
 }  // namespace

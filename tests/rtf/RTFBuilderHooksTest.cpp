@@ -108,8 +108,10 @@ TEST(BuilderHeaders, OwnStyleSheetAndListsOfTheHeader) {
   EXPECT_EQ(mainStyle.ListStyles.Count(), 1);
   // The bold run's style was added to the header's sheet only.
   bool boldInHeader = false, boldInMain = false;
-  for (int i = 0; i < headStyle.TextStyles.Count(); ++i) boldInHeader |= headStyle.TextStyles[i].Style.Has(fsBold) && !headStyle.TextStyles[i].Standard;
-  for (int i = 0; i < mainStyle.TextStyles.Count(); ++i) boldInMain |= mainStyle.TextStyles[i].Style.Has(fsBold) && !mainStyle.TextStyles[i].Standard;
+  for (int i = 0; i < headStyle.TextStyles.Count(); ++i)
+    boldInHeader |= headStyle.TextStyles[i].Style.Has(fsBold) && !headStyle.TextStyles[i].Standard;
+  for (int i = 0; i < mainStyle.TextStyles.Count(); ++i)
+    boldInMain |= mainStyle.TextStyles[i].Style.Has(fsBold) && !mainStyle.TextStyles[i].Standard;
   EXPECT_TRUE(boldInHeader);
   EXPECT_FALSE(boldInMain);
   for (int i = 0; i < header.GetItemCount(); ++i)
@@ -241,7 +243,8 @@ std::unique_ptr<TQKGraphic> Bitmap(int side) {
 std::vector<int32_t> PictureWidths(const TCustomQKData& d) {
   std::vector<int32_t> w;
   for (int i = 0; i < d.GetItemCount(); ++i)
-    if (auto* g = dynamic_cast<const TQKGraphicItemInfo*>(&d.GetItem(i))) w.push_back(g->Image ? g->Image->Width() : -1);
+    if (auto* g = dynamic_cast<const TQKGraphicItemInfo*>(&d.GetItem(i)))
+      w.push_back(g->Image ? g->Image->Width() : -1);
   return w;
 }
 
@@ -284,11 +287,12 @@ TEST(BuilderFieldPicture, StandInHeldAcrossTheResult) {
 }
 
 TEST(BuilderFieldPicture, ValidHostPictureReplacesTheResult) {
-  Loaded l = Load(std::string(R"({\rtf1 {\field{\*\fldinst INCLUDEPICTURE v.png}{\fldrslt )") +
-                      R"({\pict\dibitmap0 )" + TinyDib() + "}}}\\par}",
-                  [](TQKRTFReaderProperties& p) {
-                    p.OnImportPicture = [](const std::u16string&, std::unique_ptr<TQKGraphic>& g, bool&) { g = Bitmap(5); };
-                  });
+  Loaded l =
+      Load(std::string(R"({\rtf1 {\field{\*\fldinst INCLUDEPICTURE v.png}{\fldrslt )") + R"({\pict\dibitmap0 )" +
+               TinyDib() + "}}}\\par}",
+           [](TQKRTFReaderProperties& p) {
+             p.OnImportPicture = [](const std::u16string&, std::unique_ptr<TQKGraphic>& g, bool&) { g = Bitmap(5); };
+           });
   ASSERT_EQ(l.Code, rtf_ec_OK);
   EXPECT_EQ(PictureWidths(*l.Data), std::vector<int32_t>{5}) << l.Dump();
 }
@@ -298,7 +302,8 @@ TEST(BuilderFieldPicture, PictureLengthsFollowATwipsSheet) {
   style.ConvertToTwips();
   TCustomQKData doc(style);
   TQKRTFReaderProperties p;
-  ASSERT_EQ(p.ReadFromBuffer(std::string(R"({\rtf1 {\pict\dibitmap0\picwgoal1440\pichgoal720 )") + TinyDib() + "}}", doc, false),
+  ASSERT_EQ(p.ReadFromBuffer(std::string(R"({\rtf1 {\pict\dibitmap0\picwgoal1440\pichgoal720 )") + TinyDib() + "}}",
+                             doc, false),
             rtf_ec_OK);
   auto* pic = dynamic_cast<TQKGraphicItemInfo*>(&doc.GetItem(0));
   ASSERT_NE(pic, nullptr);
@@ -354,7 +359,9 @@ TEST(BuilderHooks, AllowUseStyleFiltersTheClosestStyle) {
 // Keeps the run's language in the style name: runs in other languages need other styles.
 class LanguageComparer : public TQKRTFStyleComparer {
  public:
-  static std::u16string Name(const TQKRTFCharProperties& cp) { return u"lang" + plat::Utf8ToUtf16(std::to_string(cp.FLanguage)); }
+  static std::u16string Name(const TQKRTFCharProperties& cp) {
+    return u"lang" + plat::Utf8ToUtf16(std::to_string(cp.FLanguage));
+  }
   bool AreMatched(const TFontInfo& s, const TQKRTFCharProperties& cp) override { return s.StyleName == Name(cp); }
   int32_t SimilarityValue(const TFontInfo& s, const TQKRTFCharProperties& cp) override {
     return s.StyleName == Name(cp) ? 10000000 : 0;
@@ -412,7 +419,8 @@ TEST(BuilderDocumentHooks, ReadHyperlinkAndAfterReadNote) {
   TQKRTFReaderProperties p;
   p.TextStyleMode = p.ParaStyleMode = qkrsAddIfNeeded;
   const std::string rtf = std::string(R"({\rtf1 {\field{\*\fldinst HYPERLINK "http://a.b/" \\o "tip"}{\fldrslt go)") +
-                          R"({\pict\dibitmap0 )" + TinyDib() + R"(}}} x{\chftn}{\footnote{\chftn} n} y{\chftn}{\footnote{\chftn} m}\par})";
+                          R"({\pict\dibitmap0 )" + TinyDib() +
+                          R"(}}} x{\chftn}{\footnote{\chftn} n} y{\chftn}{\footnote{\chftn} m}\par})";
   ASSERT_EQ(p.ReadFromBuffer(rtf, doc, false), rtf_ec_OK);
   std::string d = DumpQKData(doc);
   ASSERT_GE(doc.GetItemCount(), 2) << d;

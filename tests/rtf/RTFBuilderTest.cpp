@@ -63,10 +63,12 @@ TEST(BuilderText, SameFormattingSharesOneStyle) {
 }
 
 TEST(BuilderText, CodePagesAndUnicode) {
-  EXPECT_EQ(DumpOf(R"({\rtf1\ansi{\fonttbl{\f0\fcharset204 Arial Cyr;}{\f1\fcharset77 Mac;}}\f0 \'c0\'c1 {\f1 \'87}\u8364?\par})"),
-            "0 text style=6 para=0 Unicode \"\xD0\x90\xD0\x91 \"\n"
-            "1 text style=7 para=0 SameAsPrev,Unicode \"\xC3\xA1\"\n"
-            "2 text style=6 para=0 SameAsPrev,Unicode \"\xE2\x82\xAC\"\n");
+  EXPECT_EQ(
+      DumpOf(
+          R"({\rtf1\ansi{\fonttbl{\f0\fcharset204 Arial Cyr;}{\f1\fcharset77 Mac;}}\f0 \'c0\'c1 {\f1 \'87}\u8364?\par})"),
+      "0 text style=6 para=0 Unicode \"\xD0\x90\xD0\x91 \"\n"
+      "1 text style=7 para=0 SameAsPrev,Unicode \"\xC3\xA1\"\n"
+      "2 text style=6 para=0 SameAsPrev,Unicode \"\xE2\x82\xAC\"\n");
 }
 
 TEST(BuilderText, HiddenTextIsSkippedAndTabsBecomeTabItems) {
@@ -229,7 +231,8 @@ TEST(BuilderNotes, NumberingFormats) {
     EXPECT_NE(d.find(c.endnote, d.find("@endnote@")), std::string::npos) << c.words << "\n" << d;
     // The reference inside the second footnote repeats its mark.
     EXPECT_NE(d.find(std::string("notereference style=-205 para=0 - ") + c.footnote, two), std::string::npos)
-        << c.words << "\n" << d;
+        << c.words << "\n"
+        << d;
   }
 }
 
@@ -240,15 +243,20 @@ constexpr const char* kListTable =
 {\*\listoverridetable{\listoverride\listid7\listoverridecount1{\lfolevel\listoverridestartat\levelstartat5}\ls1}{\listoverride\listid7\listoverridecount0\ls2}{\listoverride\listid99\ls3}})";
 
 TEST(BuilderLists, SharedOverrideRestartsOnce) {
-  std::string rtf = std::string(R"({\rtf1)") + kListTable +
-                    R"(\pard\ls1\ilvl0\fi-360\li720 a\par\pard\ls1\ilvl0\fi-360\li720 b\par\pard\ls1\ilvl1 c\par\pard\ls2\ilvl0 d\par})";
+  std::string rtf =
+      std::string(R"({\rtf1)") + kListTable +
+      R"(\pard\ls1\ilvl0\fi-360\li720 a\par\pard\ls1\ilvl0\fi-360\li720 b\par\pard\ls1\ilvl1 c\par\pard\ls2\ilvl0 d\par})";
   Loaded l = Load(rtf);
   ASSERT_EQ(l.Code, rtf_ec_OK);
   std::string d = l.Dump();
   // The first marker of override 1 restarts at 5; the next ones (also of override 2,
   // which shares the list) go on counting.
-  EXPECT_NE(d.find("0 marker style=-11 para=2 - list=0 level=0 start=5 reset=1 counter=5 display=\"5.\""), std::string::npos) << d;
-  EXPECT_NE(d.find("2 marker style=-11 para=2 - list=0 level=0 start=1 reset=0 counter=6 display=\"6.\""), std::string::npos) << d;
+  EXPECT_NE(d.find("0 marker style=-11 para=2 - list=0 level=0 start=5 reset=1 counter=5 display=\"5.\""),
+            std::string::npos)
+      << d;
+  EXPECT_NE(d.find("2 marker style=-11 para=2 - list=0 level=0 start=1 reset=0 counter=6 display=\"6.\""),
+            std::string::npos)
+      << d;
   EXPECT_NE(d.find("list=0 level=0 start=1 reset=0 counter=7"), std::string::npos) << d;
   EXPECT_NE(d.find("level=1"), std::string::npos) << d;
   ASSERT_EQ(l.Style->ListStyles.Count(), 1);
@@ -278,8 +286,8 @@ TEST(BuilderLists, OldStyleNumbering) {
 // ---- pictures ----
 
 TEST(BuilderPictures, BitmapScaledAndPlaceholder) {
-  Loaded l = Load(std::string(R"({\rtf1 {\pict\dibitmap0\picw2\pich2\picwgoal1440\pichgoal720\picscalex50 )") + TinyDib() +
-                  R"(}{\pict\pngblip 0102}\par})");
+  Loaded l = Load(std::string(R"({\rtf1 {\pict\dibitmap0\picw2\pich2\picwgoal1440\pichgoal720\picscalex50 )") +
+                  TinyDib() + R"(}{\pict\pngblip 0102}\par})");
   ASSERT_EQ(l.Code, rtf_ec_OK);
   ASSERT_EQ(l.Data->GetItemCount(), 2);
   auto* pic = dynamic_cast<TQKGraphicItemInfo*>(&l.Data->GetItem(0));
@@ -361,14 +369,15 @@ TEST(BuilderFields, IncludePictureStaysInTheDocumentFolder) {
   fs::create_directories(dir / "sub");
   {
     std::ofstream bmp(dir / "sub" / "p.bmp", std::ios::binary);
-    const uint8_t file[] = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0,
-                            24, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 0, 0};
+    const uint8_t file[] = {'B', 'M', 58, 0, 0, 0, 0, 0, 0,  0, 54, 0, 0, 0, 40, 0,   0, 0, 1, 0,
+                            0,   0,   1,  0, 0, 0, 1, 0, 24, 0, 0,  0, 0, 0, 4,  0,   0, 0, 0, 0,
+                            0,   0,   0,  0, 0, 0, 0, 0, 0,  0, 0,  0, 0, 0, 0,  255, 0, 0};
     bmp.write(reinterpret_cast<const char*>(file), sizeof file);
   }
   std::u16string base = plat::Utf8ToUtf16(dir.string() + "/");
   auto load = [&](const char* name) {
-    std::string rtf = std::string(R"({\rtf1 {\field{\*\fldinst INCLUDEPICTURE ")") + name +
-                      R"(" \\* MERGEFORMAT}{\fldrslt R}}\par})";
+    std::string rtf =
+        std::string(R"({\rtf1 {\field{\*\fldinst INCLUDEPICTURE ")") + name + R"(" \\* MERGEFORMAT}{\fldrslt R}}\par})";
     return Load(rtf, [&](TQKRTFReaderProperties& p) { p.BasePath = base; });
   };
   Loaded ok = load(R"(sub\\\\p.bmp)");

@@ -48,8 +48,8 @@ inline std::string Hex(const std::vector<uint8_t>& b) {
 
 // A 2 x 2 24-bit DIB (BITMAPINFOHEADER and pixel rows) as \dibitmap carries it.
 inline std::string TinyDib() {
-  std::vector<uint8_t> d = {40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 16, 0, 0, 0,
-                            0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  0};
+  std::vector<uint8_t> d = {40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0,
+                            16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  0, 0, 0, 0, 0};
   for (int i = 0; i < 16; ++i) d.push_back(static_cast<uint8_t>(i * 16));
   return Hex(d);
 }

@@ -78,7 +78,8 @@ TEST(CharProps, EffectsAndSpacing) {
 }
 
 TEST(CharProps, BasicWordsAndPlain) {
-  auto a = StateAtX(R"({\colortbl;\red255\green0\blue0;}\b\i\strike\caps\fs30\cf1\super\dn4\expndtw20\charscalex90\lang1049 X)");
+  auto a = StateAtX(
+      R"({\colortbl;\red255\green0\blue0;}\b\i\strike\caps\fs30\cf1\super\dn4\expndtw20\charscalex90\lang1049 X)");
   const auto& cp = a.state.FCharProps;
   EXPECT_TRUE(cp.HasStyle(fsBold) && cp.HasStyle(fsItalic) && cp.HasStyle(fsStrikeOut));
   EXPECT_TRUE(cp.FAllCaps);
@@ -151,16 +152,15 @@ TEST(ParaProps, HeadingStylesGiveTheirOutlineLevel) {
   const struct {
     const char* para;
     int32_t level;
-  } cases[] = {{R"(\pard\s1 X)", 2},   {R"(\pard\s3 X)", 9},  {R"(\pard\s4 X)", 0},
-               {R"(\pard\s5 X)", 0},   {R"(\pard\s0 X)", 0},  {R"(\pard\outlinelevel0\s1 X)", 1},
+  } cases[] = {{R"(\pard\s1 X)", 2}, {R"(\pard\s3 X)", 9}, {R"(\pard\s4 X)", 0},
+               {R"(\pard\s5 X)", 0}, {R"(\pard\s0 X)", 0}, {R"(\pard\outlinelevel0\s1 X)", 1},
                {R"(\pard\s7 X)", 0}};
-  for (const auto& c : cases)
-    EXPECT_EQ(StateAtX(sheet + c.para).state.FParaProps.FOutlineLevel, c.level) << c.para;
+  for (const auto& c : cases) EXPECT_EQ(StateAtX(sheet + c.para).state.FParaProps.FOutlineLevel, c.level) << c.para;
 
   const struct {
     std::u16string_view name;
     int32_t level;
-  } names[] = {{u"heading 1", 1}, {u"Heading 5", 5}, {u"heading  3", 3}, {u"heading1", 0},
+  } names[] = {{u"heading 1", 1}, {u"Heading 5", 5},   {u"heading  3", 3},    {u"heading1", 0},
                {u"heading 0", 0}, {u"heading 1 x", 0}, {u"Überschrift 1", 0}, {u"", 0}};
   for (const auto& n : names) EXPECT_EQ(HeadingLevelOfStyleName(n.name), n.level);
 }
@@ -256,9 +256,9 @@ TEST(TableProps, RowWidths) {
 }
 
 TEST(TableProps, CellDefinitions) {
-  auto a = StateAtX(
-      R"({\colortbl;\red255\green0\blue0;}\trowd\trgaph108\trleft-108\trrh-400\trhdr\trqc\trpaddl50\trpaddfl3)"
-      R"(\clvmgf\clvmrg\clcbpat1\clbrdrt\brdrs\brdrw20\cellx1000\clmrg\clvertalc\cellx2000 X)");
+  auto a =
+      StateAtX(R"({\colortbl;\red255\green0\blue0;}\trowd\trgaph108\trleft-108\trrh-400\trhdr\trqc\trpaddl50\trpaddfl3)"
+               R"(\clvmgf\clvmrg\clcbpat1\clbrdrt\brdrs\brdrw20\cellx1000\clmrg\clvertalc\cellx2000 X)");
   const TQKRTFRowProperties* row = a.state.GetRowProps();
   ASSERT_NE(row, nullptr);
   EXPECT_EQ(row->FGapHTw, 108);
@@ -388,8 +388,8 @@ TEST(Tables, DocumentCodePageStandsForTheSystemPage) {
       {R"({\rtf1\pc{\fonttbl{\f0 Courier;}}\f0 x})", 437},
       {R"({\rtf1\pca{\fonttbl{\f0 Courier;}}\f0 x})", 850},
       {R"({\rtf1\ansi{\fonttbl{\f0 Times;}}\f0 x})", 1252},
-      {R"({\rtf1\ansi\ansicpg1251 x})", 1251},                                   // no font table
-      {R"({\rtf1\ansi\ansicpg99999{\fonttbl{\f0 Times;}}\f0 x})", 1252},           // a page we cannot convert
+      {R"({\rtf1\ansi\ansicpg1251 x})", 1251},                                       // no font table
+      {R"({\rtf1\ansi\ansicpg99999{\fonttbl{\f0 Times;}}\f0 x})", 1252},             // a page we cannot convert
       {R"({\rtf1\ansi\ansicpg1251{\fonttbl{\f0\fcharset238 Times;}}\f0 x})", 1250},  // the font's own
       {R"({\rtf1\ansi\ansicpg1251{\fonttbl{\f0\fcharset0 Times;}}\f0 x})", 1252},
       {R"({\rtf1\ansi\ansicpg932{\fonttbl{\f0\fcharset2 Symbol;}}\f0 x})", 1252},  // symbol stays 8-bit
@@ -422,13 +422,14 @@ TEST(Tables, FieldInstructionKeepsDoubleByteCharacters) {
 
 TEST(Tables, ListTableAndOverrides) {
   TQKRTFReader reader;
-  auto s = StateAtX(R"({\fonttbl{\f0\fcharset128 Mincho;}}\f0)"
-                    R"({\*\listtable{\list\listid7\listsimple{\listlevel\levelnfc23\leveljc2\levelstartat3\fi-360\li720)"
-                    R"({\leveltext\'01\'82\'a0;}{\levelnumbers;}\fs20\b}{\listname Bullets;}}})"
-                    R"({\*\listoverridetable{\listoverride\listid7\listoverridecount1{\lfolevel\listoverridestartat)"
-                    R"(\levelstartat5}\ls2}})"
-                    R"(\ls2\ilvl0 X)",
-                    reader);
+  auto s =
+      StateAtX(R"({\fonttbl{\f0\fcharset128 Mincho;}}\f0)"
+               R"({\*\listtable{\list\listid7\listsimple{\listlevel\levelnfc23\leveljc2\levelstartat3\fi-360\li720)"
+               R"({\leveltext\'01\'82\'a0;}{\levelnumbers;}\fs20\b}{\listname Bullets;}}})"
+               R"({\*\listoverridetable{\listoverride\listid7\listoverridecount1{\lfolevel\listoverridestartat)"
+               R"(\levelstartat5}\ls2}})"
+               R"(\ls2\ilvl0 X)",
+               reader);
   ASSERT_EQ(reader.ListTable().Count(), 1);
   TQKRTFList97& list = const_cast<TQKRTFListTable97&>(reader.ListTable())[0];
   EXPECT_EQ(list.FId, 7);
@@ -522,9 +523,12 @@ TEST(Tables, StyleSheet) {
 TEST(Tables, PictureProperties) {
   TQKRTFReader reader;
   TQKRTFPicture got;
-  reader.OnNewPicture = [&](TQKRTFReader&, TQKRTFPicture* p, TQKRTFPosition, const std::u16string&, bool&) { got = *p; };
-  ASSERT_EQ(reader.ReadFromBuffer(R"({\rtf1{\pict\wmetafile9\picw100\pich50\picwgoal1500\pichgoal750\picscalex80 00}})"),
-            rtf_ec_OK);
+  reader.OnNewPicture = [&](TQKRTFReader&, TQKRTFPicture* p, TQKRTFPosition, const std::u16string&, bool&) {
+    got = *p;
+  };
+  ASSERT_EQ(
+      reader.ReadFromBuffer(R"({\rtf1{\pict\wmetafile9\picw100\pich50\picwgoal1500\pichgoal750\picscalex80 00}})"),
+      rtf_ec_OK);
   EXPECT_EQ(got.FType, rtf_pict_WMF);
   EXPECT_EQ(got.FMetafileMapMode, 1);
   EXPECT_EQ(got.FPicW, 100);

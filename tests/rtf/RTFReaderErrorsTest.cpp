@@ -108,7 +108,8 @@ TEST(ReaderErrorsMore, ErrorTextsGiveTheByteOffset) {
       {R"({\rtf1{\pict\bin2147483647 ab}})", 30, "picture data truncated at byte 30"},
       {R"({\rtf1{\pict 0102)", 16, "picture data truncated at byte 16"},
       {R"({\rtf1 a\)", 8, "the file ends inside a control word at byte 8"},
-      {std::string(kQKRTFMaxGroupDepth + 1, '{'), kQKRTFMaxGroupDepth, "groups nested too deeply at byte " + std::to_string(kQKRTFMaxGroupDepth)},
+      {std::string(kQKRTFMaxGroupDepth + 1, '{'), kQKRTFMaxGroupDepth,
+       "groups nested too deeply at byte " + std::to_string(kQKRTFMaxGroupDepth)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rtf.substr(0, 40));
@@ -154,17 +155,29 @@ struct DamageCase {
 };
 
 const DamageCase kDamage[] = {
-    {"InvalidHexKeepsTheText", R"({\rtf1 a\'4gb\'zzc})", "End T(P,agbzzc) => rtf_ec_OK",
+    {"InvalidHexKeepsTheText",
+     R"({\rtf1 a\'4gb\'zzc})",
+     "End T(P,agbzzc) => rtf_ec_OK",
      {"invalid hexadecimal escape skipped at byte 11 (2 times)"}},
-    {"StrayCharacterInPicture", R"({\rtf1{\pict 01zz02}x})", "Pict(P,0,\\x01\\x02) End T(C,x) => rtf_ec_OK",
-     {"invalid character in picture data skipped at byte 15 (2 times)"}, true},
+    {"StrayCharacterInPicture",
+     R"({\rtf1{\pict 01zz02}x})",
+     "Pict(P,0,\\x01\\x02) End T(C,x) => rtf_ec_OK",
+     {"invalid character in picture data skipped at byte 15 (2 times)"},
+     true},
     {"TooDeepGroupsAreSkippedWhole",
-     std::string(R"({\rtf1 a)") + std::string(kQKRTFMaxGroupDepth, '{') + "lost\\}{x}" + std::string(kQKRTFMaxGroupDepth, '}') + "b}",
-     "T(P,a) End T(C,b) => rtf_ec_OK", {"groups nested too deeply skipped at byte " + std::to_string(8 + kQKRTFMaxGroupDepth - 1)}},
-    {"TruncatedFileKeepsItsText", R"({\rtf1 a\par b{\i c)", "T(P,a) T(P,b) T(C,c) End => rtf_ec_OK",
+     std::string(R"({\rtf1 a)") + std::string(kQKRTFMaxGroupDepth, '{') + "lost\\}{x}" +
+         std::string(kQKRTFMaxGroupDepth, '}') + "b}",
+     "T(P,a) End T(C,b) => rtf_ec_OK",
+     {"groups nested too deeply skipped at byte " + std::to_string(8 + kQKRTFMaxGroupDepth - 1)}},
+    {"TruncatedFileKeepsItsText",
+     R"({\rtf1 a\par b{\i c)",
+     "T(P,a) T(P,b) T(C,c) End => rtf_ec_OK",
      {"missing closing brace supplied at the end of the file at byte 18 (2 times)"}},
-    {"TruncatedPictureIsCompleted", R"({\rtf1 x{\pict 0102)", "T(P,x) Pict(C,0,\\x01\\x02) End => rtf_ec_OK",
-     {"missing closing brace supplied at the end of the file at byte 18 (2 times)"}, true},
+    {"TruncatedPictureIsCompleted",
+     R"({\rtf1 x{\pict 0102)",
+     "T(P,x) Pict(C,0,\\x01\\x02) End => rtf_ec_OK",
+     {"missing closing brace supplied at the end of the file at byte 18 (2 times)"},
+     true},
 };
 
 class ReaderDamage : public ::testing::TestWithParam<DamageCase> {};

@@ -39,8 +39,7 @@ const EventCase kCases[] = {
      With([](Options& o) { o.unicode = false; })},
     // \uc: fallback bytes after \u are dropped; braces reset the count.
     {"UnicodeDropsOneFallback", R"({\rtf1\uc1\u8364?})", "End U(P,\\xe2\\x82\\xac) => rtf_ec_OK"},
-    {"UnicodeDropsTwoHexFallbacks", R"({\rtf1\uc2\u8364\'80\'81 x})",
-     "U(P,\\xe2\\x82\\xac) End T(C, x) => rtf_ec_OK"},
+    {"UnicodeDropsTwoHexFallbacks", R"({\rtf1\uc2\u8364\'80\'81 x})", "U(P,\\xe2\\x82\\xac) End T(C, x) => rtf_ec_OK"},
     {"UnicodeBraceResetsSkip", R"({\rtf1\uc1\u8364{?}})", "U(P,\\xe2\\x82\\xac) T(C,?) End => rtf_ec_OK"},
     {"UnicodeZeroSkip", R"({\rtf1\uc0\u8364?})", "U(P,\\xe2\\x82\\xac) End T(C,?) => rtf_ec_OK"},
     {"NegativeUnicodeIsLow16Bits", R"({\rtf1\u-3913?})", "End U(P,\\xef\\x82\\xb7) => rtf_ec_OK"},
@@ -51,8 +50,7 @@ const EventCase kCases[] = {
     // destinations skipped and kept
     {"StarredUnknownGroupSkipped", R"({\rtf1{\*\unknownword x}y})", "End T(P,y) => rtf_ec_OK"},
     {"UnknownGroupKept", R"({\rtf1{\unknownword x}})", "T(P,x) End => rtf_ec_OK"},
-    {"SkippedDestinations", R"({\rtf1{\info{\comment c}}{\*\pntext 1.}{\listtext 2.}x})",
-     "End T(P,x) => rtf_ec_OK"},
+    {"SkippedDestinations", R"({\rtf1{\info{\comment c}}{\*\pntext 1.}{\listtext 2.}x})", "End T(P,x) => rtf_ec_OK"},
     {"UprReadsOnlyUd", R"({\rtf1{\upr{abc}{\*\ud{def}}}})", "T(P,def) End => rtf_ec_OK"},
     {"BinDataInBody", R"({\rtf1 a\bin4 {}\xb})", "End T(P,a{}\\x5cxb) => rtf_ec_OK"},
     {"BinDataInPicture", R"({\rtf1{\pict\bin4 {}\x}})", "Pict(P,0,{}\\x5cx) End => rtf_ec_OK",
@@ -67,10 +65,9 @@ const EventCase kCases[] = {
      With([](Options& o) { o.pictures = true; })},
     {"ShapePictureTakenSkipsAlternative", R"({\rtf1{\*\shppict{\pict 01}}{\nonshppict{\pict 02}}})",
      "Pict(P,0,\\x01) End => rtf_ec_OK", With([](Options& o) { o.pictures = true; })},
-    {"ObjectDelivered", R"({\rtf1{\object\objemb{\*\objdata 0102}{\result r}}})",
-     "Obj(P,\\x01\\x02) End => rtf_ec_OK", With([](Options& o) { o.objects = true; })},
-    {"ObjectWithoutHandlerReadsResult", R"({\rtf1{\object{\*\objdata 0102}{\result r}}})",
-     "T(P,r) End => rtf_ec_OK"},
+    {"ObjectDelivered", R"({\rtf1{\object\objemb{\*\objdata 0102}{\result r}}})", "Obj(P,\\x01\\x02) End => rtf_ec_OK",
+     With([](Options& o) { o.objects = true; })},
+    {"ObjectWithoutHandlerReadsResult", R"({\rtf1{\object{\*\objdata 0102}{\result r}}})", "T(P,r) End => rtf_ec_OK"},
     {"BookmarkFlushesBefore", R"({\rtf1 a{\*\bkmkstart m\'e91}b})",
      "T(P,a) Bmk(m\xc3\xa9"
      "1) End T(C,b) => rtf_ec_OK"},
@@ -112,8 +109,7 @@ const EventCase kCases[] = {
     // charsets 254 and 77 are translated to Windows-1252 once, by the reader
     {"Charset77Translated", R"({\rtf1{\fonttbl{\f0\fcharset77 Mac;}}\f0 \'8e\'d5})",
      "End T(P,\\xe9\\x92) => rtf_ec_OK"},
-    {"Charset254Translated", R"({\rtf1{\fonttbl{\f0\fcharset254 PC;}}\f0 \'82\'c4})",
-     "End T(P,\\xe9-) => rtf_ec_OK"},
+    {"Charset254Translated", R"({\rtf1{\fonttbl{\f0\fcharset254 PC;}}\f0 \'82\'c4})", "End T(P,\\xe9-) => rtf_ec_OK"},
 };
 
 class ReaderEvents : public ::testing::TestWithParam<EventCase> {};

@@ -10,9 +10,7 @@
 
 namespace rtftest {
 
-inline const char* PosName(TQKRTFPosition p) {
-  return p == rtf_ts_NewPara ? "P" : p == rtf_ts_NewLine ? "L" : "C";
-}
+inline const char* PosName(TQKRTFPosition p) { return p == rtf_ts_NewPara ? "P" : p == rtf_ts_NewLine ? "L" : "C"; }
 
 inline std::string Escape(std::string_view s) {
   std::string out;
@@ -39,7 +37,7 @@ struct Options {
   bool objects = false;   // assign OnNewObject
   bool markers = false;   // record OnUpdateMarker
   bool skipHidden = false;
-  bool strict = false;     // fail on small damage instead of skipping it
+  bool strict = false;  // fail on small damage instead of skipping it
 };
 
 // Events as "T(P,abc)" for 8-bit runs, "U(C,...)" for UTF-16 runs (as UTF-8), and short
@@ -59,7 +57,8 @@ class Recorder {
       };
     if (o.tables)
       Reader.OnTable = [this](TQKRTFReader&, TQKRTFTableEventKind k, bool&) {
-        static const char* names[] = {"TableStart", "TableEnd", "TableForcedEnd", "TableLastRowEnd", "RowEnd", "CellEnd"};
+        static const char* names[] = {"TableStart",      "TableEnd", "TableForcedEnd",
+                                      "TableLastRowEnd", "RowEnd",   "CellEnd"};
         Events.push_back(names[k]);
       };
     if (o.notes)
@@ -73,7 +72,8 @@ class Recorder {
         Events.push_back((starting ? "HF+" : "HF-") + std::to_string(t));
       };
     if (o.pictures)
-      Reader.OnNewPicture = [this](TQKRTFReader&, TQKRTFPicture* pic, TQKRTFPosition p, const std::u16string&, bool& ins) {
+      Reader.OnNewPicture = [this](TQKRTFReader&, TQKRTFPicture* pic, TQKRTFPosition p, const std::u16string&,
+                                   bool& ins) {
         ins = true;
         Events.push_back(std::string("Pict(") + PosName(p) + "," + std::to_string(pic ? pic->FType : -1) + "," +
                          Escape(pic ? pic->FData : std::string()) + ")");

@@ -93,11 +93,11 @@ TEST(RTFTables, GridsOfRowsAndMerges) {
 }
 
 TEST(RTFTables, NestedTables) {
-  Loaded l = Load(Doc(
-      "\\pard\\intbl Outer A\\cell "
-      "\\pard\\intbl\\itap2 In1\\nestcell In2\\nestcell{\\*\\nesttableprops\\trowd\\cellx500\\cellx1000\\nestrow}"
-      "\\pard\\intbl After\\cell"
-      "\\trowd\\cellx3000\\cellx6000\\row\\pard Tail\\par"));
+  Loaded l = Load(
+      Doc("\\pard\\intbl Outer A\\cell "
+          "\\pard\\intbl\\itap2 In1\\nestcell In2\\nestcell{\\*\\nesttableprops\\trowd\\cellx500\\cellx1000\\nestrow}"
+          "\\pard\\intbl After\\cell"
+          "\\trowd\\cellx3000\\cellx6000\\row\\pard Tail\\par"));
   ASSERT_EQ(l.Code, rtf_ec_OK);
   std::vector<TQKTableItemInfo*> t = Tables(*l.Data);
   ASSERT_EQ(t.size(), 1u) << l.Dump();
@@ -111,8 +111,9 @@ TEST(RTFTables, NestedTables) {
   EXPECT_EQ(&inner[0]->Cells(0, 0)->GetRootData(), l.Data.get());
 
   // A cell that ends right after its nested table gets no empty paragraph after it.
-  Loaded m = Load(Doc("\\pard\\intbl\\itap2 In\\nestcell{\\*\\nesttableprops\\trowd\\cellx500\\nestrow}"
-                      "\\pard\\intbl\\itap1\\cell\\trowd\\cellx1000\\row\\pard"));
+  Loaded m =
+      Load(Doc("\\pard\\intbl\\itap2 In\\nestcell{\\*\\nesttableprops\\trowd\\cellx500\\nestrow}"
+               "\\pard\\intbl\\itap1\\cell\\trowd\\cellx1000\\row\\pard"));
   ASSERT_EQ(Tables(*m.Data).size(), 1u) << m.Dump();
   const TQKTableCellData& holder = *Tables(*m.Data)[0]->Cells(0, 0);
   ASSERT_EQ(holder.GetItemCount(), 1) << m.Dump();
@@ -147,8 +148,9 @@ TEST(RTFTables, WidthsBordersAndRowFlags) {
 }
 
 TEST(RTFTables, PageBreakAndBookmarkBeforeATableBelongToIt) {
-  Loaded l = Load(Doc("\\pard First\\page{\\*\\bkmkstart here}{\\*\\bkmkend here}"
-                      "\\trowd\\cellx1000\\pard\\intbl A\\cell\\row\\pard After\\par"));
+  Loaded l =
+      Load(Doc("\\pard First\\page{\\*\\bkmkstart here}{\\*\\bkmkend here}"
+               "\\trowd\\cellx1000\\pard\\intbl A\\cell\\row\\pard After\\par"));
   ASSERT_EQ(l.Code, rtf_ec_OK);
   std::vector<TQKTableItemInfo*> t = Tables(*l.Data);
   ASSERT_EQ(t.size(), 1u) << l.Dump();
@@ -164,8 +166,9 @@ TEST(RTFTables, PageBreakAndBookmarkBeforeATableBelongToIt) {
 }
 
 TEST(RTFTables, LastRowStartsANewTable) {
-  Loaded l = Load(Doc("\\trowd\\lastrow\\cellx1000\\pard\\intbl A\\cell\\row"
-                      "\\trowd\\cellx2000\\pard\\intbl B\\cell\\row\\pard"));
+  Loaded l =
+      Load(Doc("\\trowd\\lastrow\\cellx1000\\pard\\intbl A\\cell\\row"
+               "\\trowd\\cellx2000\\pard\\intbl B\\cell\\row\\pard"));
   ASSERT_EQ(l.Code, rtf_ec_OK);
   std::vector<TQKTableItemInfo*> t = Tables(*l.Data);
   ASSERT_EQ(t.size(), 2u) << l.Dump();
@@ -210,7 +213,8 @@ TEST(RTFTables, DamagedTablesKeepEveryParagraph) {
   } cases[] = {
       {"cell outside any row", "\\pard Loose\\cell Next\\par\\row\\pard End", {"Loose", "Next", "End"}},
       {"row without cells", "\\trowd\\cellx1000\\pard\\intbl\\row\\pard After", {"After"}},
-      {"row with a paragraph but no cell end", "\\trowd\\cellx1000\\pard\\intbl Only\\par\\row\\pard After",
+      {"row with a paragraph but no cell end",
+       "\\trowd\\cellx1000\\pard\\intbl Only\\par\\row\\pard After",
        {"Only", "After"}},
       {"boundaries out of order",
        "\\trowd\\cellx3000\\cellx1000\\cellx2000\\pard\\intbl X1\\cell X2\\cell X3\\cell\\row\\pard",
@@ -223,7 +227,8 @@ TEST(RTFTables, DamagedTablesKeepEveryParagraph) {
        "\\trowd\\clvmrg\\clmrg\\cellx1000\\clvmrg\\cellx2000\\pard\\intbl M1\\cell M2\\cell\\row"
        "\\trowd\\clmrg\\cellx500\\clvmrg\\clmrg\\cellx9000\\pard\\intbl M3\\cell M4\\cell\\row\\pard",
        {"M1", "M2", "M3", "M4"}},
-      {"more cells than boundaries", "\\trowd\\cellx1000\\pard\\intbl Z1\\cell Z2\\cell Z3\\cell\\row\\pard",
+      {"more cells than boundaries",
+       "\\trowd\\cellx1000\\pard\\intbl Z1\\cell Z2\\cell Z3\\cell\\row\\pard",
        {"Z1", "Z2", "Z3"}},
       {"more cells than a row may hold", manyCells, {"c0", "c998", "c999", "c1199"}},
       {"nesting deeper than allowed",
@@ -235,7 +240,8 @@ TEST(RTFTables, DamagedTablesKeepEveryParagraph) {
        {"N1", "N2", "N3", "End"}},
       {"unfinished row at the end", "\\trowd\\cellx1000\\pard\\intbl U1\\cell U2", {"U1", "U2"}},
       {"endnote mark after a table opened in a footnote (it stays a footnote)",
-       "\\pard Body{\\footnote\\itap2 E1\\ftnalt E2}\\pard Rest", {"Bod", "E1", "E2", "Rest"}},
+       "\\pard Body{\\footnote\\itap2 E1\\ftnalt E2}\\pard Rest",
+       {"Bod", "E1", "E2", "Rest"}},
       {"table in a footnote left open",
        "\\pard Body{\\footnote\\pard\\intbl F1\\cell F2}\\pard Rest",
        {"Bod", "F1", "F2", "Rest"}},
@@ -299,8 +305,9 @@ namespace {
 
 // Flattening reaches the tables inside notes' documents too.
 TEST(RTFTables, FlatteningReachesNotes) {
-  Loaded l = Load(Doc("\\pard Body{\\footnote\\pard\\intbl N1\\cell N2\\cell\\trowd\\cellx500\\cellx900\\row\\pard"
-                      " after}\\par"));
+  Loaded l =
+      Load(Doc("\\pard Body{\\footnote\\pard\\intbl N1\\cell N2\\cell\\trowd\\cellx500\\cellx900\\row\\pard"
+               " after}\\par"));
   ASSERT_EQ(l.Code, rtf_ec_OK);
   const TCustomQKData* note = nullptr;
   for (int i = 0; i < l.Data->GetItemCount() && !note; ++i)

@@ -1,17 +1,15 @@
 // The converter dialog on Qt's offscreen platform: its controls, and the workflow
 // driven through them with the keyboard and the mouse.
-#include "app/gui/Form1Window.h"
-
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -22,6 +20,7 @@
 #include <cstdio>
 
 #include "FakeConverter.h"
+#include "app/gui/Form1Window.h"
 
 namespace qkapp {
 namespace {
@@ -107,9 +106,12 @@ TEST(Form1Window, HasTheConvertersControlsAtTheirPlaces) {
     QWidget* focus;
   };
   const Label labels[] = {
-      {w.Label1, QPoint(13, 22), "Page &size:", w.cmbPageSize}, {w.Label8, QPoint(13, 75), "&Width:", w.txtWidth},
-      {w.Label9, QPoint(13, 98), "&Height:", w.txtHeight},      {w.Label2, QPoint(23, 24), "&Left:", w.txtLeft},
-      {w.Label3, QPoint(23, 47), "&Top:", w.txtTop},            {w.Label4, QPoint(23, 71), "&Right:", w.txtRight},
+      {w.Label1, QPoint(13, 22), "Page &size:", w.cmbPageSize},
+      {w.Label8, QPoint(13, 75), "&Width:", w.txtWidth},
+      {w.Label9, QPoint(13, 98), "&Height:", w.txtHeight},
+      {w.Label2, QPoint(23, 24), "&Left:", w.txtLeft},
+      {w.Label3, QPoint(23, 47), "&Top:", w.txtTop},
+      {w.Label4, QPoint(23, 71), "&Right:", w.txtRight},
       {w.Label5, QPoint(23, 95), "&Bottom:", w.txtBottom},
   };
   for (const Label& l : labels) {
@@ -141,10 +143,9 @@ TEST(Form1Window, AcceleratorsReachTheirControls) {
   w.show();
   w.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-  const std::pair<Qt::Key, QWidget*> keys[] = {{Qt::Key_S, w.cmbPageSize}, {Qt::Key_W, w.txtWidth},
-                                               {Qt::Key_H, w.txtHeight},   {Qt::Key_L, w.txtLeft},
-                                               {Qt::Key_T, w.txtTop},      {Qt::Key_R, w.txtRight},
-                                               {Qt::Key_B, w.txtBottom}};
+  const std::pair<Qt::Key, QWidget*> keys[] = {
+      {Qt::Key_S, w.cmbPageSize}, {Qt::Key_W, w.txtWidth}, {Qt::Key_H, w.txtHeight}, {Qt::Key_L, w.txtLeft},
+      {Qt::Key_T, w.txtTop},      {Qt::Key_R, w.txtRight}, {Qt::Key_B, w.txtBottom}};
   for (const auto& [key, target] : keys) {
     QTest::keyClick(&w, key, Qt::AltModifier);
     EXPECT_EQ(QApplication::focusWidget(), target) << QKeySequence(key).toString().toStdString();
@@ -337,8 +338,7 @@ TEST(Form1Window, TheErrorBoxShowsTheReasonUnderTheMessage) {
   });
   w.OpenDocument(QString::fromStdString(broken));
   EXPECT_EQ(text, "Error while loading file");
-  EXPECT_EQ(reason.toStdString(),
-            broken + ": cannot read the RTF: the file ends inside a control word at byte 21");
+  EXPECT_EQ(reason.toStdString(), broken + ": cannot read the RTF: the file ends inside a control word at byte 21");
 }
 
 TEST(Form1Window, WithoutTheSuiteOpeningSaysConversionIsNotAvailable) {
