@@ -1,9 +1,8 @@
-#include "suite/model/CQKData.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 
+#include "suite/model/CQKData.h"
 #include "suite/model/QKDocDump.h"
 #include "suite/model/QKErrors.h"
 #include "suite/model/QKItemRegistry.h"
@@ -181,8 +180,7 @@ TEST(Document, AddTextNLWSplitting) {
     const char* dump;
   };
   const Case cases[] = {
-      {"CR LF", u"a\r\nb", 0, 1, false,
-       "0 text style=0 para=0 Unicode \"a\"\n1 text style=0 para=1 Unicode \"b\"\n"},
+      {"CR LF", u"a\r\nb", 0, 1, false, "0 text style=0 para=0 Unicode \"a\"\n1 text style=0 para=1 Unicode \"b\"\n"},
       {"LF CR counts once", u"a\n\rb", 0, 1, false,
        "0 text style=0 para=0 Unicode \"a\"\n1 text style=0 para=1 Unicode \"b\"\n"},
       {"empty paragraph kept", u"a\r\n\r\nb", 0, 1, false,
@@ -244,18 +242,18 @@ TEST(Document, TextStorage) {
   cyr.Unicode = false;
   TFontInfo& sym = s.TextStyles.AddFont(u"Symbol", 10);  // 7
   sym.Unicode = false;
-  s.TextStyles.AddFont(u"WINGDINGS", 10);                     // 8, Unicode
-  TFontInfo& deflt = s.TextStyles.AddFont(u"Arial", 10);     // 9, DEFAULT_CHARSET
+  s.TextStyles.AddFont(u"WINGDINGS", 10);                 // 8, Unicode
+  TFontInfo& deflt = s.TextStyles.AddFont(u"Arial", 10);  // 9, DEFAULT_CHARSET
   deflt.Unicode = false;
   s.DefCodePage = 1253;
 
-  f.doc.AddNL(u"\u041F\u0440\u0438", 6, 0);   // Cyrillic in a 1251 style
-  f.doc.AddNL(u"\u041F\u0440\u0438", 0, 0);   // the same in a Unicode style
-  f.doc.AddNLATag("a\xB7", 7, 0, {});          // symbol bytes kept as bytes
-  f.doc.AddNLATag("a", 8, 0, {});              // symbol bytes into a Unicode style
-  f.doc.AddNL(u"\u65E5x", 6, 0);               // not in code page 1251
-  f.doc.AddNL(u"\u03B1", 9, 0);                // DEFAULT_CHARSET uses DefCodePage 1253
-  f.doc.AddNLATag("\xCF", 0, 0, {});            // 8-bit text into a Unicode style
+  f.doc.AddNL(u"\u041F\u0440\u0438", 6, 0);  // Cyrillic in a 1251 style
+  f.doc.AddNL(u"\u041F\u0440\u0438", 0, 0);  // the same in a Unicode style
+  f.doc.AddNLATag("a\xB7", 7, 0, {});        // symbol bytes kept as bytes
+  f.doc.AddNLATag("a", 8, 0, {});            // symbol bytes into a Unicode style
+  f.doc.AddNL(u"\u65E5x", 6, 0);             // not in code page 1251
+  f.doc.AddNL(u"\u03B1", 9, 0);              // DEFAULT_CHARSET uses DefCodePage 1253
+  f.doc.AddNLATag("\xCF", 0, 0, {});         // 8-bit text into a Unicode style
 
   EXPECT_EQ(f.doc.GetItemTextR(0), "\xCF\xF0\xE8");
   EXPECT_FALSE(f.doc.GetItemOptions(0).Has(qkioUnicode));
@@ -290,7 +288,10 @@ TEST(Document, TextRangeMatchesTheWholeText) {
   jis.Unicode = false;
   f.doc.AddNL(u"\u041F\u0440\u0438 abc", 6, 0);
   f.doc.AddNL(u"x\U0001F600yz", 0, 0);  // a surrogate pair in a Unicode style
-  f.doc.AddNLATag("a\xB7b", 7, 0, {});
+  f.doc.AddNLATag(
+      "a\xB7"
+      "b",
+      7, 0, {});
   f.doc.AddNL(u"\u65E5a\u672Cb", 8, 0);
   for (int item = 0; item < f.doc.GetItemCount(); ++item) {
     const std::u16string whole = f.doc.GetItemTextW(item);
@@ -419,25 +420,29 @@ TEST(Document, MergingAdjacentTextItems) {
   auto nl = [](std::u16string t, int32_t style, int32_t para) {
     return [=](TCustomQKData& d) { d.AddNL(t, style, para); };
   };
-  auto cp = [](std::u16string name) {
-    return [=](TCustomQKData& d) { d.AddNamedCheckpointExTag(name, false, {}); };
-  };
+  auto cp = [](std::u16string name) { return [=](TCustomQKData& d) { d.AddNamedCheckpointExTag(name, false, {}); }; };
   const Case cases[] = {
-      {"same style joined", {nl(u"a", 0, 0), nl(u"b", 0, -1), nl(u"c", 0, -1)},
+      {"same style joined",
+       {nl(u"a", 0, 0), nl(u"b", 0, -1), nl(u"c", 0, -1)},
        "0 text style=0 para=0 Unicode \"abc\"\n"},
-      {"other style kept", {nl(u"a", 0, 0), nl(u"b", 1, -1)},
+      {"other style kept",
+       {nl(u"a", 0, 0), nl(u"b", 1, -1)},
        "0 text style=0 para=0 Unicode \"a\"\n1 text style=1 para=0 SameAsPrev,Unicode \"b\"\n"},
-      {"new line kept", {nl(u"a", 0, 0), nl(u"b", 0, 1)},
+      {"new line kept",
+       {nl(u"a", 0, 0), nl(u"b", 0, 1)},
        "0 text style=0 para=0 Unicode \"a\"\n1 text style=0 para=1 Unicode \"b\"\n"},
-      {"a checkpoint on the second keeps them apart", {nl(u"a", 0, 0), cp(u"k"), nl(u"b", 0, -1)},
+      {"a checkpoint on the second keeps them apart",
+       {nl(u"a", 0, 0), cp(u"k"), nl(u"b", 0, -1)},
        "0 text style=0 para=0 Unicode \"a\"\n1 text style=0 para=0 SameAsPrev,Unicode \"b\" cp=\"k\"\n"},
       {"an empty first item gives its paragraph start, page break and checkpoint",
-       {nl(u"x", 0, 0), cp(u"k"), nl(u"", 0, 2),
-        [](TCustomQKData& d) { d.SetPageBreaksBeforeItems(1, true); }, nl(u"y", 1, -1)},
+       {nl(u"x", 0, 0), cp(u"k"), nl(u"", 0, 2), [](TCustomQKData& d) { d.SetPageBreaksBeforeItems(1, true); },
+        nl(u"y", 1, -1)},
        "0 text style=0 para=0 Unicode \"x\"\n1 text style=1 para=2 PageBreakBefore,Unicode \"y\" cp=\"k\"\n"},
-      {"an empty second item gives its checkpoint", {nl(u"x", 1, 0), cp(u"k"), nl(u"", 0, -1)},
+      {"an empty second item gives its checkpoint",
+       {nl(u"x", 1, 0), cp(u"k"), nl(u"", 0, -1)},
        "0 text style=1 para=0 Unicode \"x\" cp=\"k\"\n"},
-      {"two checkpoints stay apart", {cp(u"j"), nl(u"", 0, 0), cp(u"k"), nl(u"y", 1, -1)},
+      {"two checkpoints stay apart",
+       {cp(u"j"), nl(u"", 0, 0), cp(u"k"), nl(u"y", 1, -1)},
        "0 text style=0 para=0 Unicode \"\" cp=\"j\"\n1 text style=1 para=0 SameAsPrev,Unicode \"y\" cp=\"k\"\n"},
       {"an empty item after a marker stays",
        {[](TCustomQKData& d) { d.AddItemR({}, Marker(0)); }, nl(u"", 0, -1)},
@@ -533,11 +538,11 @@ TEST(Document, Registry) {
     int32_t code;
     const char* cls;
   };
-  const Kind kinds[] = {{0, "TQKTextItemInfo"},        {kQKDefaultTextStyleNo, "TQKTextItemInfo"},
-                        {-1, "TQKBreakItemInfo"},       {-3, "TQKGraphicItemInfo"},
-                        {-4, "TQKHotspotItemInfo"},     {-5, "TQKControlItemInfo"},
-                        {-6, "TQKBulletItemInfo"},      {-10, "TQKHotGraphicItemInfo"},
-                        {-11, "TQKMarkerItemInfo"},     {-12, "TQKTabItemInfo"},
+  const Kind kinds[] = {{0, "TQKTextItemInfo"},     {kQKDefaultTextStyleNo, "TQKTextItemInfo"},
+                        {-1, "TQKBreakItemInfo"},   {-3, "TQKGraphicItemInfo"},
+                        {-4, "TQKHotspotItemInfo"}, {-5, "TQKControlItemInfo"},
+                        {-6, "TQKBulletItemInfo"},  {-10, "TQKHotGraphicItemInfo"},
+                        {-11, "TQKMarkerItemInfo"}, {-12, "TQKTabItemInfo"},
                         {-70, "TWideItem"}};
   for (const Kind& k : kinds) {
     SCOPED_TRACE(k.code);
@@ -555,7 +560,7 @@ TEST(Document, ObjectItemsAndProperties) {
   f.doc.AddPictureEx("pic", nullptr, -1, qkvaLeft);
   f.doc.AddHotspotExTag("hs", 1, 2, 7, 0, u"#top");
   f.doc.AddTab(2, -1);
-  EXPECT_TRUE(f.doc.IsParaStart(1));  // after a full-width line
+  EXPECT_TRUE(f.doc.IsParaStart(1));                       // after a full-width line
   EXPECT_FALSE(f.doc.GetItem(1).GetBoolValue(qkbpValid));  // no picture
   EXPECT_TRUE(f.doc.GetItem(1).GetBoolValue(qkbpFloating));
   EXPECT_TRUE(f.doc.GetItem(0).GetBoolValue(qkbpFullWidth));
