@@ -360,16 +360,31 @@ void TBatchConverter::RunInProcesses(std::vector<TResult>& results, const std::v
 }
 
 std::string TBatchConverter::Convert(const std::string& input, const std::string& output, std::string& lines) {
+  std::string bytes, error;
+  if (input == kStandardStreamName && !ReadStandardInput(bytes, error)) return error;
+  TDocumentOutcome outcome = ConvertDocument(input, input == kStandardStreamName ? &bytes : nullptr, output);
+  for (const std::string& warning : outcome.Warnings) Report(lines, input, "warning: " + warning);
+  return outcome.Error;
+}
+
+TBatchConverter::TDocumentOutcome TBatchConverter::ConvertDocument(const std::string& input, std::string* bytes,
+                                                                   const std::string& output) {
+  TDocumentOutcome outcome;
+  outcome.Error = ConvertDocument(input, bytes, output, outcome);
+  return outcome;
+}
+
+std::string TBatchConverter::ConvertDocument(const std::string& input, std::string* bytes, const std::string& output,
+                                             TDocumentOutcome& outcome) {
   // The document is recognised by its content, not its name.
-  std::string head, error, bytes;
-  const bool standardInput = input == kStandardStreamName;
-  if (standardInput) {
-    if (!ReadStandardInput(bytes, error)) return error;
-    head = bytes.substr(0, kRtfSignatureBytes);
+  std::string head, error;
+  const bool inMemory = bytes != nullptr;
+  if (inMemory) {
+    head = bytes->substr(0, kRtfSignatureBytes);
   } else if (!ReadFileHead(input, head, error)) {
     return error;
   }
-  const int32_t filterIndex = FilterIndexFor(standardInput ? std::string() : input, head);
+  const int32_t filterIndex = FilterIndexFor(inMemory ? std::string() : input, head);
   if (filterIndex == 0) return kNotRtfMessage;
   if (!FServices.CanConvert()) return kConversionNotAvailable;
 
@@ -380,8 +395,7 @@ std::string TBatchConverter::Convert(const std::string& input, const std::string
     form.FormCreate();
     form.SetStrictLoading(FOptions.Strict);
 
-    if (standardInput && form.ReportHelper())
-      SuiteSetInputBytes(form.ReportHelper()->Quillet(), input, std::move(bytes));
+    if (inMemory && form.ReportHelper()) SuiteSetInputBytes(form.ReportHelper()->Quillet(), input, std::move(*bytes));
     view.SetOpenAnswer(input, filterIndex);
     form.btnOpenFileClick();
     if (view.HasError()) {
@@ -421,7 +435,7 @@ std::string TBatchConverter::Convert(const std::string& input, const std::string
     for (const TRecordedMessage& m : view.Messages()) {
       if (m.Kind != TMessageKind::Warning) continue;
       std::istringstream text(m.Text);
-      for (std::string line; std::getline(text, line);) Report(lines, input, "warning: " + line);
+      for (std::string line; std::getline(text, line);) outcome.Warnings.push_back(line);
     }
     view.ClearMessages();
     view.SetSaveAnswer(output);
@@ -434,7 +448,7 @@ std::string TBatchConverter::Convert(const std::string& input, const std::string
   for (const TRecordedMessage& m : view.Messages()) {
     if (m.Kind == TMessageKind::Warning) {
       std::istringstream text(m.Text);
-      for (std::string line; std::getline(text, line);) Report(lines, input, "warning: " + line);
+      for (std::string line; std::getline(text, line);) outcome.Warnings.push_back(line);
     } else if (m.Text.starts_with(kSaveErrorMessage)) {
       // "Cannot save PDF" with the reason under it.
       std::string text = m.Text;
@@ -447,6 +461,7 @@ std::string TBatchConverter::Convert(const std::string& input, const std::string
       errors.push_back(m.Text);
     }
   }
+  if (errors.empty() && form.ReportHelper()) outcome.Pages = form.ReportHelper()->GetPagesCount();
   return Join(errors, "; ");
 }
 

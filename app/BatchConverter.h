@@ -32,6 +32,19 @@ class TBatchConverter {
   // 0 when every input was converted, 1 when some failed.
   int Run();
 
+  // What converting one document gave: the reason it failed (empty on success), the
+  // warnings of the load and the save in that order, and the number of pages written.
+  struct TDocumentOutcome {
+    std::string Error;
+    std::vector<std::string> Warnings;
+    int32_t Pages = 0;
+  };
+  // Converts one document with this converter's options: read from `bytes` when given
+  // (then `input` only names it in messages and nothing is included from beside it),
+  // else from the file `input`; the PDF is saved as `output` by the services' PDF
+  // document.
+  TDocumentOutcome ConvertDocument(const std::string& input, std::string* bytes, const std::string& output);
+
  private:
   // The outcome of one input: its message lines and whether it was converted.
   struct TResult {
@@ -46,6 +59,9 @@ class TBatchConverter {
   // Converts one input; gives the reason when it failed, empty on success. Warnings
   // go to `lines`.
   std::string Convert(const std::string& input, const std::string& output, std::string& lines);
+  // ConvertDocument's work: the reason it failed, or empty.
+  std::string ConvertDocument(const std::string& input, std::string* bytes, const std::string& output,
+                              TDocumentOutcome& outcome);
   void Report(std::string& lines, const std::string& input, const std::string& text) const;
   // Prints an input's result (after its progress line).
   void Print(size_t index, const TResult& result);

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <exception>
+#include <sstream>
 
 #include "app/ConverterServices.h"
 #include "pdf/PdfDocumentGDI.h"
@@ -93,6 +94,12 @@ bool TPdfDocumentAdapter::SaveToFile(const std::string& fileName) {
     }
   }
   try {
+    if (FMemory) {
+      std::ostringstream out;
+      FDoc->SaveToStream(out);
+      *FMemory = std::move(out).str();
+      return true;
+    }
     if (fileName == kStandardStreamName) {
       plat::TOutputFile out;
       out.OpenDescriptor(STDOUT_FILENO, "standard output");

@@ -57,11 +57,15 @@ class TPdfDocumentAdapter : public IPdfDocumentGDI {
 
   std::string LastError() const override;
   TPdfDocumentGDI& Document() { return *FDoc; }
+  // Saves put the PDF into `*target` instead of a file, whatever name they are given
+  // (null: into files again). The string must outlive the saves.
+  void SetMemoryTarget(std::string* target) { FMemory = target; }
 
  private:
   std::unique_ptr<TPdfDocumentGDI> FDoc;
   std::unique_ptr<TPdfPageCanvas> FCanvas;
   plat::TFontService* FFonts = nullptr;
+  std::string* FMemory = nullptr;
   std::string FError;
 };
 

@@ -18,6 +18,24 @@ endif()
 install(FILES ${CMAKE_BINARY_DIR}/qkpdf.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES data/qkpdf.bash-completion DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
         RENAME qkpdf)
+# The library: libqkpdf.so with its SONAME, the header, a CMake package
+# (find_package(qkpdf) gives qkpdf::qkpdf) and a pkg-config file.
+if(TARGET qkpdf_api)
+  include(CMakePackageConfigHelpers)
+  install(TARGETS qkpdf_api EXPORT qkpdfTargets
+          LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+          INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  install(FILES include/qkpdf/qkpdf.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/qkpdf)
+  install(EXPORT qkpdfTargets NAMESPACE qkpdf:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/qkpdf)
+  configure_package_config_file(cmake/qkpdfConfig.cmake.in ${CMAKE_BINARY_DIR}/qkpdfConfig.cmake
+                                INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/qkpdf)
+  write_basic_package_version_file(${CMAKE_BINARY_DIR}/qkpdfConfigVersion.cmake
+                                   COMPATIBILITY SameMinorVersion)
+  install(FILES ${CMAKE_BINARY_DIR}/qkpdfConfig.cmake ${CMAKE_BINARY_DIR}/qkpdfConfigVersion.cmake
+          DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/qkpdf)
+  configure_file(cmake/qkpdf.pc.in ${CMAKE_BINARY_DIR}/qkpdf.pc @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/qkpdf.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+endif()
 install(FILES README.md CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
 
@@ -36,6 +54,12 @@ set(CPACK_DEBIAN_PACKAGE_SECTION text)
 # Library dependencies come from dpkg-shlibdeps; the fonts the layout measures with are named.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-dejavu-core, fontconfig")
+if(TARGET qkpdf_python)
+  # The module is built for one Python version; qkpdf-dask runs on Dask distributed.
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${QK_PYTHON_DEPENDS}")
+endif()
+# libqkpdf is in the package itself: a shlibs file for it, and ldconfig triggers.
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 if(TARGET qkpdf-gui)
   # The dialog needs Qt's platform plugins (xcb, wayland) to open a window.
   string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", qt6-qpa-plugins")

@@ -17,6 +17,8 @@ function(qk_library name)
   cmake_parse_arguments(QL "" "" "DEPS" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_library(${name} STATIC ${_srcs})
+  # Position-independent, so the libraries can also go into libqkpdf.so and the Python module.
+  set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
   target_link_libraries(${name} PUBLIC qk_options ${QL_DEPS})
 endfunction()
 

@@ -21,6 +21,8 @@ PACKAGES=(
   man-db dpkg-dev
   # bench/bench_jobs.sh does its arithmetic with bc
   bc
+  # the Python module (Debian's python3) and qkpdf-dask on Dask distributed, with their tests
+  pybind11-dev python3-dev python3-distributed python3-pytest
   # a comma-decimal locale for the locale tests
   locales
 )

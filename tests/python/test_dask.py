@@ -1,0 +1,125 @@
+"""qkpdf-dask: a local cluster of two workers converts the corpus as the command line
+does, survives a worker killed mid-batch, and reports every document."""
+
+import json
+import os
+import pathlib
+import re
+import signal
+import subprocess
+import sys
+
+import pytest
+
+os.environ["SOURCE_DATE_EPOCH"] = "1700000000"  # before the workers start: same bytes as qkpdf
+
+from distributed import Client, LocalCluster  # noqa: E402
+
+import qkpdf_dask  # noqa: E402
+
+CORPUS = pathlib.Path(os.environ.get("QK_CORPUS_DIR", "tests/corpus")) / "rtf"
+QKPDF = os.environ.get("QKPDF_EXE", "qkpdf")
+QKPDF_DASK = os.environ.get("QKPDF_DASK", "qkpdf-dask")
+
+
+@pytest.fixture(scope="module")
+def client():
+    with LocalCluster(n_workers=2, threads_per_worker=1, processes=True, dashboard_address=None) as cluster, \
+            Client(cluster) as c:
+        yield c
+
+
+@pytest.fixture(scope="module")
+def corpus_files():
+    return qkpdf_dask.expand_inputs([str(CORPUS)])
+
+
+@pytest.fixture(scope="module")
+def command_line(corpus_files, tmp_path_factory):
+    """What qkpdf itself makes of the corpus: the failed inputs and the PDFs' bytes."""
+    out = tmp_path_factory.mktemp("cli")
+    run = subprocess.run([QKPDF, "-j", "2", "--out-dir", str(out)] + corpus_files,
+                         capture_output=True, text=True)
+    failed = set()
+    for line in run.stderr.splitlines():
+        match = re.match(r"qkpdf: (.*?): (.*)$", line)
+        if match and not match.group(2).startswith("warning:"):
+            failed.add(match.group(1))
+    return out, failed
+
+
+def pages_of(path):
+    info = subprocess.run(["pdfinfo", str(path)], capture_output=True, text=True, check=True).stdout
+    return int(re.search(r"^Pages:\s+(\d+)", info, re.M).group(1))
+
+
+def check_against_command_line(records, out, corpus_files, command_line):
+    cli_out, cli_failed = command_line
+    assert [r["file"] for r in records] == corpus_files
+    assert {r["file"] for r in records if r["status"] == "failed"} == cli_failed
+    for record in records:
+        if record["status"] != "converted":
+            assert record["message"] and record["pages"] == 0
+            continue
+        name = pathlib.Path(record["file"]).stem + ".pdf"
+        ours, theirs = out / name, cli_out / name
+        assert ours.read_bytes() == theirs.read_bytes(), record["file"]
+        assert record["pages"] == pages_of(theirs) > 0, record["file"]
+    assert not [p for p in out.iterdir() if p.name.startswith(".")], "no temporary file is left"
+
+
+def test_corpus_agrees_with_command_line(client, corpus_files, command_line, tmp_path):
+    reported = []
+    records = qkpdf_dask.run_batch(client, corpus_files, str(tmp_path), {}, reported.append)
+    assert sorted(map(json.dumps, reported)) == sorted(map(json.dumps, records))
+    check_against_command_line(records, tmp_path, corpus_files, command_line)
+
+
+def test_worker_killed_mid_batch(client, corpus_files, command_line, tmp_path):
+    killed = []
+
+    def kill_a_busy_worker(record):
+        if killed:
+            return
+        processing = client.processing()
+        pids = client.run(os.getpid)
+        busy = [address for address, tasks in processing.items() if tasks]
+        if busy:
+            os.kill(pids[busy[0]], signal.SIGKILL)
+            killed.append(busy[0])
+
+    records = qkpdf_dask.run_batch(client, corpus_files, str(tmp_path), {}, lambda r: None,
+                                   on_result=kill_a_busy_worker)
+    assert killed, "a worker was killed while it converted"
+    check_against_command_line(records, tmp_path, corpus_files, command_line)
+    client.wait_for_workers(2, timeout=60)  # the nanny starts another
+
+
+def test_program_reports_every_document(tmp_path):
+    inputs = tmp_path / "in"
+    inputs.mkdir()
+    (inputs / "good.rtf").write_bytes(b"{\\rtf1\\ansi Good.\\par}")
+    (inputs / "bad.rtf").write_bytes(b"plain text")
+    (inputs / "notes.txt").write_bytes(b"not an input: a folder gives its .rtf files")
+    missing = str(tmp_path / "missing.rtf")
+    out = tmp_path / "out"
+    run = subprocess.run([sys.executable, QKPDF_DASK, "--local", "1", "--paper", "A5", str(inputs), missing,
+                          "--out-dir", str(out)], capture_output=True, text=True, timeout=300)
+    assert run.returncode == 1, run.stderr
+    lines = (out / "qkpdf-report.jsonl").read_text().splitlines()
+    records = {pathlib.Path(r["file"]).name: r for r in map(json.loads, lines)}
+    assert set(records) == {"good.rtf", "bad.rtf", "missing.rtf"}
+    for record in records.values():
+        assert set(record) == {"file", "status", "pages", "seconds", "message"}
+    assert records["good.rtf"]["status"] == "converted" and records["good.rtf"]["pages"] == 1
+    info = subprocess.run(["pdfinfo", str(out / "good.pdf")], capture_output=True, text=True).stdout
+    assert "420 x 595 pts (A5)" in info
+    assert records["bad.rtf"]["status"] == "failed"
+    assert "not an RTF document" in records["bad.rtf"]["message"]
+    assert "cannot open the file" in records["missing.rtf"]["message"]
+    assert sorted(p.name for p in out.iterdir()) == ["good.pdf", "qkpdf-report.jsonl"]
+    assert "[3/3]" in run.stderr and "1 converted, 2 failed" in run.stderr
+
+    usage = subprocess.run([sys.executable, QKPDF_DASK, "--local", "1", str(inputs), "--out-dir", str(out),
+                            "--paper", "B5"], capture_output=True, text=True, timeout=300)
+    assert usage.returncode == 2 and 'unknown paper "B5"' in usage.stderr
