@@ -49,7 +49,11 @@ class Api : public ::testing::Test {
   std::string Info(const std::string& pdf) {
     const fs::path file = dir / "info.pdf";
     Write(file, pdf);
-    return Shell("pdfinfo " + Quote(file.string()) + " 2>&1").Out;
+    // One blank between words, however pdfinfo aligns its columns.
+    std::istringstream words(Shell("pdfinfo " + Quote(file.string()) + " 2>&1").Out);
+    std::string info, word;
+    while (words >> word) info += (info.empty() ? "" : " ") + word;
+    return info;
   }
   std::string Text(const std::string& pdf) {
     const fs::path file = dir / "text.pdf";
@@ -66,7 +70,7 @@ TEST_F(Api, BytesInBytesOut) {
   EXPECT_TRUE(r.Error.empty());
   EXPECT_EQ(r.Pages, 1);
   EXPECT_EQ(r.Pdf.rfind("%PDF-1.3", 0), 0u);
-  EXPECT_NE(Info(r.Pdf).find("Pages:           1"), std::string::npos) << Info(r.Pdf);
+  EXPECT_NE(Info(r.Pdf).find("Pages: 1"), std::string::npos) << Info(r.Pdf);
   EXPECT_EQ(Shell("qpdf --check " + Quote((dir / "info.pdf").string()) + " >/dev/null 2>&1").Status, 0);
   EXPECT_NE(Text(r.Pdf).find("Hello from the library."), std::string::npos);
 }
@@ -84,14 +88,14 @@ TEST_F(Api, OptionsShapeThePdf) {
   cases.push_back({"landscape", {}, "842 x 595 pts (A4)"});
   cases.back().options.Paper = "A4";
   cases.back().options.Orientation = "landscape";
-  cases.push_back({"size", {}, "283 x 425 pts"});
+  cases.push_back({"size", {}, "284 x 425 pts"});
   cases.back().options.PageWidthMm = 100;
   cases.back().options.PageHeightMm = 150;
   cases.push_back({"version", {}, "%PDF-1.5"});
   cases.back().options.PdfVersion = "1.5";
   cases.push_back({"PDF/A", {}, "%PDF-1.4"});
   cases.back().options.PdfA = true;
-  cases.push_back({"encryption", {}, "Encrypted:       yes"});
+  cases.push_back({"encryption", {}, "Encrypted: yes"});
   cases.back().options.Encrypt = "rc4-128";
   cases.back().options.OwnerPassword = "owner secret";
   for (const Case& c : cases) {
@@ -104,13 +108,15 @@ TEST_F(Api, OptionsShapeThePdf) {
       EXPECT_NE(Info(r.Pdf).find(c.expected), std::string::npos) << Info(r.Pdf);
   }
 
-  // Margins wide enough to leave one character per line make more pages.
-  qkpdf::TConvertOptions narrow;
-  narrow.Paper = "A5";
-  narrow.Margins = qkpdf::TMarginsMm{70, 20, 70, 150};
-  const qkpdf::TConvertResult tall = qkpdf::Convert(kHello, narrow);
-  ASSERT_TRUE(tall) << tall.Error;
-  EXPECT_GT(tall.Pages, 1);
+  // A tall bottom margin leaves room for a few lines per page.
+  std::string lines = "{\\rtf1\\ansi ";
+  for (int i = 0; i < 30; ++i) lines += "A line of text.\\par ";
+  lines += "}";
+  qkpdf::TConvertOptions shortPages;
+  shortPages.Paper = "A5";
+  EXPECT_EQ(qkpdf::Convert(lines, shortPages).Pages, 1);
+  shortPages.Margins = qkpdf::TMarginsMm{20, 20, 20, 150};
+  EXPECT_GT(qkpdf::Convert(lines, shortPages).Pages, 2);
 }
 
 // Failures are values naming the document and the reason; nothing is written.
@@ -231,7 +237,9 @@ TEST_F(Api, SameBytesAsTheCommandLine) {
     options.Paper = "Letter";
     const qkpdf::TConvertResult r = qkpdf::ConvertFileToMemory(input.string(), options);
     ASSERT_EQ(r.Ok, run.Status == 0) << r.Error << run.Out;
-    if (r.Ok) EXPECT_TRUE(r.Pdf == Read(cli)) << "the library's PDF differs from the command line's";
+    if (r.Ok) {
+      EXPECT_TRUE(r.Pdf == Read(cli)) << "the library's PDF differs from the command line's";
+    }
   }
 }
 

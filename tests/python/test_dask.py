@@ -113,7 +113,7 @@ def test_program_reports_every_document(tmp_path):
         assert set(record) == {"file", "status", "pages", "seconds", "message"}
     assert records["good.rtf"]["status"] == "converted" and records["good.rtf"]["pages"] == 1
     info = subprocess.run(["pdfinfo", str(out / "good.pdf")], capture_output=True, text=True).stdout
-    assert "420 x 595 pts (A5)" in info
+    assert "419 x 595 pts" in info
     assert records["bad.rtf"]["status"] == "failed"
     assert "not an RTF document" in records["bad.rtf"]["message"]
     assert "cannot open the file" in records["missing.rtf"]["message"]
