@@ -165,8 +165,9 @@ def run_batch(client, files, out_dir, options, report, progress=None, on_result=
             if error:
                 finish(index, STATUS_FAILED, 0, 0.0, error)
                 continue
-            # pure=False: the same bytes under two names are two tasks.
-            future = client.submit(convert_task, files[index], data, options, pure=False)
+            # pure=False: the same bytes under two names are two tasks. A task that
+            # raised (the worker ran out of memory, say) is tried once more.
+            future = client.submit(convert_task, files[index], data, options, pure=False, retries=1)
             owner[future.key] = (index, time.perf_counter())
             futures.add(future)
             return True

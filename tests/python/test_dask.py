@@ -8,6 +8,7 @@ import re
 import signal
 import subprocess
 import sys
+import time
 
 import pytest
 
@@ -123,3 +124,37 @@ def test_program_reports_every_document(tmp_path):
     usage = subprocess.run([sys.executable, QKPDF_DASK, "--local", "1", str(inputs), "--out-dir", str(out),
                             "--paper", "B5"], capture_output=True, text=True, timeout=300)
     assert usage.returncode == 2 and 'unknown paper "B5"' in usage.stderr
+
+
+def test_separate_scheduler_and_workers(tmp_path):
+    """The several-machine set-up on one machine: `dask scheduler`, `dask worker` and
+    qkpdf-dask --scheduler in processes of their own."""
+    address_file = tmp_path / "scheduler.json"
+    scheduler = subprocess.Popen(["dask", "scheduler", "--port", "0", "--no-dashboard",
+                                  "--scheduler-file", str(address_file)],
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    worker = None
+    try:
+        deadline = time.monotonic() + 60
+        while not address_file.exists() and time.monotonic() < deadline:
+            time.sleep(0.2)
+        address = json.loads(address_file.read_text())["address"]
+        worker = subprocess.Popen(["dask", "worker", address, "--nworkers", "2", "--nthreads", "1",
+                                   "--no-dashboard"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with Client(address) as c:
+            c.wait_for_workers(2, timeout=60)
+        files = qkpdf_dask.expand_inputs([str(CORPUS / "pandoc")])
+        out = tmp_path / "out"
+        run = subprocess.run([sys.executable, QKPDF_DASK, "--scheduler", address, "--quiet", "--report", "-",
+                              "--out-dir", str(out)] + files, capture_output=True, text=True, timeout=300)
+        records = [json.loads(line) for line in run.stdout.splitlines()]
+        assert sorted(r["file"] for r in records) == sorted(files)
+        converted = [r for r in records if r["status"] == "converted"]
+        assert run.returncode == (0 if len(converted) == len(files) else 1), run.stderr
+        for record in converted:
+            assert pages_of(out / (pathlib.Path(record["file"]).stem + ".pdf")) == record["pages"]
+    finally:
+        for process in (worker, scheduler):
+            if process:
+                process.terminate()
+                process.wait(timeout=60)
