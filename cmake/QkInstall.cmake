@@ -33,6 +33,8 @@ if(TARGET qkpdf_api)
                                    COMPATIBILITY SameMinorVersion)
   install(FILES ${CMAKE_BINARY_DIR}/qkpdfConfig.cmake ${CMAKE_BINARY_DIR}/qkpdfConfigVersion.cmake
           DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/qkpdf)
+  file(RELATIVE_PATH QK_PC_PREFIX_FROM_PCDIR ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
+  string(REGEX REPLACE "/$" "" QK_PC_PREFIX_FROM_PCDIR "${QK_PC_PREFIX_FROM_PCDIR}")
   configure_file(cmake/qkpdf.pc.in ${CMAKE_BINARY_DIR}/qkpdf.pc @ONLY)
   install(FILES ${CMAKE_BINARY_DIR}/qkpdf.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 endif()
@@ -45,7 +47,9 @@ set(CPACK_PACKAGE_CONTACT "The qkpdf developers <qkpdf-devel@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "convert RTF and QKF documents to PDF")
 set(CPACK_PACKAGE_DESCRIPTION
     "qkpdf lays out rich text documents (RTF, and the document suite's own QKF format) and\n\
-writes them as PDF files: a command line that converts files in batches and a desktop dialog.")
+writes them as PDF files: a command line that converts files in batches and a desktop dialog,\n\
+a C++ library (libqkpdf) and a Python module (qkpdf), and qkpdf-dask, which converts a batch\n\
+on the workers of a Dask cluster.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
