@@ -51,25 +51,31 @@ def best(run):
     return min(times)
 
 
-with tempfile.TemporaryDirectory() as tmp:
-    tmp = pathlib.Path(tmp)
-    (tmp / "in").mkdir()
-    files = batch_files(tmp / "in")
-    out = tmp / "out"
+def main():
+    with tempfile.TemporaryDirectory() as tmp:
+        tmp = pathlib.Path(tmp)
+        (tmp / "in").mkdir()
+        files = batch_files(tmp / "in")
+        out = tmp / "out"
 
-    cli = best(lambda: subprocess.run([str(build / "app/qkpdf"), "-j", "1", "--out-dir", str(out)] + files,
-                                      capture_output=True))
-    dask = {}
-    for workers in (1, 2):
-        with LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
-                          dashboard_address=None) as cluster, Client(cluster) as client:
-            qkpdf_dask.run_batch(client, files[:8], str(out), {}, lambda r: None)  # warm the workers
-            dask[workers] = best(lambda: qkpdf_dask.run_batch(client, files, str(out), {}, lambda r: None))
+        cli = best(lambda: subprocess.run([str(build / "app/qkpdf"), "-j", "1", "--out-dir", str(out)] + files,
+                                          capture_output=True))
+        dask = {}
+        for workers in (1, 2):
+            with LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
+                              dashboard_address=":0") as cluster, Client(cluster) as client:
+                qkpdf_dask.run_batch(client, files[:8], str(out), {}, lambda r: None)  # warm the workers
+                dask[workers] = best(lambda: qkpdf_dask.run_batch(client, files, str(out), {}, lambda r: None))
 
-    n = len(files)
-    print("%d files (%d rounds of the corpus), best of %d" % (n, rounds, repeats))
-    print("qkpdf -j 1:          %.2f s (%.1f ms per file)" % (cli, 1000 * cli / n))
-    print("qkpdf-dask, 1 worker: %.2f s (%.1f ms per file)" % (dask[1], 1000 * dask[1] / n))
-    print("qkpdf-dask, 2 workers: %.2f s" % dask[2])
-    print("speed-up with 2 workers: %.2fx" % (dask[1] / dask[2]))
-    print("dask overhead per file against qkpdf -j 1: %.1f ms" % (1000 * (dask[1] - cli) / n))
+        n = len(files)
+        print("%d files (%d rounds of the corpus), best of %d" % (n, rounds, repeats))
+        print("qkpdf -j 1:          %.2f s (%.1f ms per file)" % (cli, 1000 * cli / n))
+        print("qkpdf-dask, 1 worker: %.2f s (%.1f ms per file)" % (dask[1], 1000 * dask[1] / n))
+        print("qkpdf-dask, 2 workers: %.2f s" % dask[2])
+        print("speed-up with 2 workers: %.2fx" % (dask[1] / dask[2]))
+        print("dask overhead per file against qkpdf -j 1: %.1f ms" % (1000 * (dask[1] - cli) / n))
+
+
+# Worker processes import this file again: only the parent runs the batches.
+if __name__ == "__main__":
+    main()

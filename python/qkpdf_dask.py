@@ -20,7 +20,6 @@ import os
 import sys
 import tempfile
 import time
-import warnings
 
 # Tasks in flight per worker: enough to keep a worker busy while results travel back,
 # few enough that a large batch never holds more than a handful of documents in memory.
@@ -297,7 +296,6 @@ def main(argv=None):
         print("qkpdf-dask: no RTF documents in the inputs", file=sys.stderr)
         return 2
 
-    warnings.filterwarnings("ignore", message=".*Port 8787 is already in use.*")
     from distributed import Client, LocalCluster
 
     cluster = None
@@ -306,7 +304,7 @@ def main(argv=None):
     else:
         workers = args.local or os.cpu_count() or 1
         cluster = LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
-                               dashboard_address=None)
+                               dashboard_address=":0")
         client = Client(cluster)
 
     report_path = args.report or os.path.join(args.out_dir, "qkpdf-report.jsonl")
