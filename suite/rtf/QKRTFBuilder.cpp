@@ -268,7 +268,9 @@ class TQKRTFReaderProperties::TLoad {
 
   // Tag and hint of an item inside `link`; returns the style ReadHyperlink chose.
   int32_t ApplyLink(TCustomQKItemInfo& item, const TQKRTFHyperlink& link, int32_t styleNo) {
-    styleNo = ReadLink(link, styleNo, item.Tag);
+    std::u16string tag = item.Tag;
+    styleNo = ReadLink(link, styleNo, tag);
+    item.Tag = std::move(tag);
     item.Hint = link.Tooltip;
     return styleNo;
   }
