@@ -49,6 +49,9 @@ bool TCustomMultiPagePtblQKData::FormatNextPage(TQKPageCutState& state, int32_t&
   if (PagesFinished(state)) return false;
   if (Pages.Empty() || FIndex.Count() != DrawItems.Count()) RebuildIndex();
   TQKPageCutter(*this, state, maxHeight, footnotesChangeHeight).Run();
+  // The index serves page cutting only: once the last page is cut its memory (one entry
+  // per draw item) goes back before the pages are drawn.
+  if (PagesFinished(state)) FIndex.Clear();
   return true;
 }
 
