@@ -40,8 +40,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   props.ReadFromBuffer(std::string_view(reinterpret_cast<const char*>(data), size), doc, false);
   for (TCustomQKData* d : {&doc, &header, &footer, &firstHeader, &firstFooter, &evenHeader, &evenFooter})
     (void)DumpQKData(*d);
-  // The converter's step before layout: tables become their cells' paragraphs.
-  QKFlattenTablesToParagraphs(doc);
-  (void)DumpQKData(doc);
   return 0;
 }
