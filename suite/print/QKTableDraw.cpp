@@ -214,5 +214,8 @@ void QKDrawTable(TQKTablePrintInfo& info, plat::TCanvas& canvas, const TQKPageDr
                  const TQKStyle& style, int32_t x, int32_t y, int part, int globalPageNo) {
   const TQKTablePrintPart* p = nullptr;
   if (info.PartCount() > 0) p = info.Part(part < 0 ? 0 : part);
-  TTableDrawer(info, canvas, ctx, gi, style, x, y, globalPageNo).Run(p);
+  // What the holder paints after its text (its footnotes) is not the cells' to paint.
+  TQKPageDrawContext cellCtx = ctx;
+  cellCtx.OnAfterText = nullptr;
+  TTableDrawer(info, canvas, cellCtx, gi, style, x, y, globalPageNo).Run(p);
 }

@@ -100,7 +100,7 @@ TQKItemSize TQKTablePrintInfo::Format(const TQKFormatParams& params, const TQKSt
   FPartsList.clear();
   FCutCells.clear();
   FContinuing.clear();
-  FNextRow = 0;
+  FNextRow = FHeadingRowCount;
   TCellFormatter formatter(*this, params);
   FMetrics = QKGetTableMetrics(FTable, style, params.Sad);
   QKLayoutTable(FTable, style, params.Sad, availableWidth, formatter, FFmt);
@@ -331,7 +331,7 @@ void TQKTablePrintInfo::ResetPages(TQKFootnoteRefList* footnotes, int32_t& relea
   (void)releasedHeight, (void)footnotesChangeHeight;
   if (footnotes) RemoveAllFootnotes(*footnotes, releasedHeight, footnotesChangeHeight);
   FPartsList.clear();
-  FNextRow = 0;
+  FNextRow = FHeadingRowCount;
   FContinuing.clear();
   WholeCells();
 }
