@@ -255,7 +255,11 @@ bool TQKTablePrintInfo::SplitAt(int32_t y, const TQKScreenAndDevice& sad, bool f
     }
     const int last = GroupEnd(first);
     const int64_t height = GroupHeight(first, last);
-    if (top + height <= bottom || (partEmpty && !RowCanSplit(first))) {
+    // A row kept together that does not fit on a page of its own cannot be kept: it is
+    // cut like any other.
+    const bool cuttable = RowCanSplit(first) || (partEmpty && firstOnPage && last == first && !FNested &&
+                                                 FTable.PrintOptions.Has(qktoRowsSplit));
+    if (top + height <= bottom || (partEmpty && !cuttable)) {
       // The group fits, or it is first on its part and cannot be cut: it goes whole.
       const int64_t groupTop = top;
       for (int r = first; r <= last; ++r) {
@@ -272,7 +276,7 @@ bool TQKTablePrintInfo::SplitAt(int32_t y, const TQKScreenAndDevice& sad, bool f
     // The group does not fit: a single row is cut inside its cells when its first lines
     // fit in what is left (always on an empty part); otherwise the part ends here.
     const int64_t room = bottom - top;
-    if (!RowCanSplit(first) || (!partEmpty && FirstLinesHeight(first) > room)) {
+    if (!cuttable || (!partEmpty && FirstLinesHeight(first) > room)) {
       more = true;
       break;
     }
@@ -291,7 +295,6 @@ bool TQKTablePrintInfo::SplitAt(int32_t y, const TQKScreenAndDevice& sad, bool f
     part->FRowFinished = false;
     more = true;
   }
-  (void)firstOnPage;
   if (FNextRow >= rows && FContinuing.empty()) more = false;
   const int64_t end = part->Rows.empty() ? top : top - gap;
   part->Height = Clamp(end + BottomOverhead());

@@ -179,6 +179,29 @@ TEST_F(TablePrint, PageBreakRowsAndUnsplittableTables) {
   EXPECT_EQ(page2[0].Text, u"w0");
 }
 
+TEST_F(TablePrint, KeptRowsMoveWholeUnlessTallerThanAPage) {
+  // Row 1 (five lines) does not fit below row 0 on a page of six lines: kept together, it
+  // moves to the next page whole instead of being cut.
+  TQKTableItemInfo& t = AddTable(2, 1, [](int r, int) { return r == 0 ? U("a\vb") : U("c\vd\ve\vf\vg"); });
+  t.Rows()[1].KeepTogether = true;
+  report.Paginate(120, 200);
+  ASSERT_EQ(report.helper.GetPagesCount(), 2);
+  auto second = drawtest::Texts(Record(2, 120));
+  ASSERT_EQ(second.size(), 5u);
+  EXPECT_EQ(second[0].Text, u"c");
+  // Taller than a page of its own, it is cut all the same: every part fits its page.
+  std::u16string tall = u"0";
+  for (int k = 1; k < 20; ++k) tall += u"\v" + U(std::to_string(k));
+  report.doc.Clear();
+  TQKTableItemInfo& kept = AddTable(1, 1, [&](int, int) { return tall; });
+  kept.Rows()[0].KeepTogether = true;
+  report.Paginate(120, 200);
+  ASSERT_GE(report.helper.GetPagesCount(), 4);
+  TQKTablePrintInfo* info = PrintInfo();
+  ASSERT_NE(info, nullptr);
+  for (int p = 0; p < info->PartCount(); ++p) EXPECT_LE(info->PartHeight(p), 120) << p;
+}
+
 TEST_F(TablePrint, CutsStayLinearInRows) {
   // Two thousand rows: every part is cut from where the last one ended.
   AddTable(2000, 3, [](int r, int c) { return U(std::to_string(r * 3 + c)); });
