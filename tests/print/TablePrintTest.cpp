@@ -239,6 +239,26 @@ TEST_F(TablePrint, CellContentIsClippedToItsBoxAndStaysInsideIt) {
   EXPECT_EQ(aaa, 20);
 }
 
+TEST_F(TablePrint, BlackAndWhiteModePrintsBordersBlackAndBackgroundsWhite) {
+  TQKTableItemInfo& t = AddTable(1, 2, [](int, int c) { return U(c ? "b" : "a"); });
+  t.CellBorderWidth = 1;
+  t.CellBorderStyle = qktbColor;
+  t.SetColor(qktcCellBorderColor, clRed);
+  t.Cells(0, 0)->Color = clYellow;
+  t.VRuleWidth = 1;
+  t.SetColor(qktcVRuleColor, clRed);
+  report.helper.ColorMode = qkcmBlackAndWhite;
+  report.Paginate(400, 200);
+  const std::string dump = drawtest::DumpRecords(Record(1, 400));
+  // The yellow cell fills white, the red border draws black; the rule keeps its colour.
+  EXPECT_EQ(dump.find("brush style 0 colour 00FFFF"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("pen style 0 width 1 colour 000000"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("pen style 0 width 1 colour 0000FF"), std::string::npos) << dump;
+  report.helper.ColorMode = qkcmColor;
+  const std::string colour = drawtest::DumpRecords(Record(1, 400));
+  EXPECT_NE(colour.find("brush style 0 colour 00FFFF"), std::string::npos) << colour;
+}
+
 TEST_F(TablePrint, GoldenBordersOfEachKind) {
   const TQKTableBorderStyle styles[] = {qktbColor, qktbRaised, qktbLowered, qktbRaisedColor, qktbLoweredColor};
   for (TQKTableBorderStyle s : styles) {
