@@ -72,6 +72,7 @@ class TTableDrawer {
   const TQKStyle& FStyle;
   int32_t FX, FY;
   int FPageNo;
+  int32_t FBodyBottom = 0;  // the bottom of the last row's boxes in the part
 };
 
 void TTableDrawer::Run(const TQKTablePrintPart* part) {
@@ -90,11 +91,12 @@ void TTableDrawer::Run(const TQKTablePrintPart* part) {
       for (int r = 0; r < rows; ++r) wholeRow(r, FFmt.RowStarts[static_cast<size_t>(r)]);
     } else {
       const int first = part->Rows.empty() ? rows : part->Rows.front().Row;
-      const int heading = std::min(FInfo.HeadingRowCount(), first);
+      const int heading = part->FHeadingRepeated ? std::min(FInfo.HeadingRowCount(), first) : 0;
       for (int r = 0; r < heading; ++r) wholeRow(r, FFmt.RowStarts[static_cast<size_t>(r)]);
       list.insert(list.end(), part->Rows.begin(), part->Rows.end());
     }
   }
+  FBodyBottom = part ? Sat(int64_t{height} - FInfo.BottomOverhead()) : FFmt.FHeight;
   const TRect box = Bounds(FX, FY, FFmt.FWidth, height);
   Fill(box, BackColor(FTable.GetColor(qktcColor)));
   DrawRules(height, list);
@@ -179,7 +181,9 @@ void TTableDrawer::DrawCell(const TQKTablePartRow& row, int col, int32_t rowBoxH
   TCellPtblQKData* doc = FInfo.CellDoc(row.Row, col);
   if (!cell || !doc) return;
   const bool cut = !row.Pieces.empty();
-  const int32_t boxHeight = cut ? rowBoxHeight : cell->Height;
+  // A cell spanning rows that continue on the next part ends with this one.
+  const int32_t boxHeight =
+      cut ? rowBoxHeight : std::min(cell->Height, std::max(Sat(int64_t{FBodyBottom} - row.Top), rowBoxHeight));
   const TRect box = Bounds(Sat(int64_t{FX} + FFmt.ColStarts[static_cast<size_t>(col)]), Sat(int64_t{FY} + row.Top),
                            cell->Width, boxHeight);
   // Background.

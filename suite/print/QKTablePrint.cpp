@@ -222,7 +222,14 @@ bool TQKTablePrintInfo::SplitAt(int32_t y, const TQKScreenAndDevice& sad, bool f
   const int32_t gap = Clamp(int64_t{FMetrics.T} + 2 * int64_t{FMetrics.CY});
   const int64_t bottom = int64_t{y} - BottomOverhead();
   int64_t top = BodyTop();
-  part->FHeadingHeight = Clamp(top - (rows > 0 ? FFmt.RowStarts[0] : 0));
+  // Heading rows that would take more than half of a page are not repeated: each page
+  // would hold little else.
+  const int64_t tableTop = rows > 0 ? FFmt.RowStarts[0] : 0;
+  if (!FPartsList.empty() && top - tableTop > int64_t{y} / 2) {
+    top = tableTop;
+    part->FHeadingRepeated = false;
+  }
+  part->FHeadingHeight = Clamp(top - tableTop);
   bool more = false;
   auto placeRow = [&](TQKTablePartRow&& r) {
     top = int64_t{r.Top} + r.Height + gap;
@@ -260,17 +267,24 @@ bool TQKTablePrintInfo::SplitAt(int32_t y, const TQKScreenAndDevice& sad, bool f
     const bool cuttable = RowCanSplit(first) || (partEmpty && firstOnPage && last == first && !FNested &&
                                                  FTable.PrintOptions.Has(qktoRowsSplit));
     if (top + height <= bottom || (partEmpty && !cuttable)) {
-      // The group fits, or it is first on its part and cannot be cut: it goes whole.
+      // The group fits, or it is first on its part and cannot be cut: it goes whole. A
+      // group of rows taller than a page of its own is cut between its rows instead (the
+      // cells spanning them are drawn on the first part only, clipped to it).
+      int end = last;
+      if (top + height > bottom && last > first && firstOnPage && !FNested) {
+        end = first;
+        while (end < last && int64_t{GroupHeight(first, end + 1)} + top <= bottom) ++end;
+      }
       const int64_t groupTop = top;
-      for (int r = first; r <= last; ++r) {
+      for (int r = first; r <= end; ++r) {
         TQKTablePartRow pr;
         pr.Row = r;
         pr.Top = Clamp(groupTop + FFmt.RowStarts[static_cast<size_t>(r)] - FFmt.RowStarts[static_cast<size_t>(first)]);
         pr.Height = Clamp(int64_t{FFmt.RowHeights[static_cast<size_t>(r)]} + 2 * int64_t{FMetrics.V});
         part->Rows.push_back(std::move(pr));
       }
-      top = groupTop + height + gap;
-      FNextRow = last + 1;
+      top = groupTop + GroupHeight(first, end) + gap;
+      FNextRow = end + 1;
       continue;
     }
     // The group does not fit: a single row is cut inside its cells when its first lines

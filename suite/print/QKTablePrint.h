@@ -67,7 +67,8 @@ class TQKTablePrintPart : public TQKMultiDrawItemPart {
   using TQKMultiDrawItemPart::TQKMultiDrawItemPart;
   std::vector<TQKTablePartRow> Rows;  // body rows (heading rows are drawn in front)
   int32_t FHeadingHeight = 0;
-  bool FRowFinished = true;  // false: the last row continues on the next part
+  bool FHeadingRepeated = true;  // false: heading rows too tall to repeat are left out
+  bool FRowFinished = true;      // false: the last row continues on the next part
 };
 
 class TQKTablePrintInfo : public TQKMultiDrawItemInfo {
@@ -84,6 +85,9 @@ class TQKTablePrintInfo : public TQKMultiDrawItemInfo {
   // The printable document of the cell beginning at (row, col); none for covered slots.
   TCellPtblQKData* CellDoc(int row, int col) const;
   const TQKTablePrintPart* Part(int index) const;
+  // The height below the boxes of the last row (its cell border, the border spacing and
+  // the outer border).
+  int32_t BottomOverhead() const;
 
   // Lays the table out for `params` (the holder's canvas, interface and resolution) in
   // `availableWidth` device pixels and answers its size.
@@ -100,7 +104,6 @@ class TQKTablePrintInfo : public TQKMultiDrawItemInfo {
 
  private:
   class TCellFormatter;
-  int32_t BottomOverhead() const;
   int32_t BodyTop() const;
   int GroupEnd(int row) const;
   int32_t GroupHeight(int first, int last) const;

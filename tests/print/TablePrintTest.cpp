@@ -202,6 +202,39 @@ TEST_F(TablePrint, KeptRowsMoveWholeUnlessTallerThanAPage) {
   for (int p = 0; p < info->PartCount(); ++p) EXPECT_LE(info->PartHeight(p), 120) << p;
 }
 
+TEST_F(TablePrint, RowGroupsTallerThanAPageAndTallHeadings) {
+  // A cell merged down six rows makes one group of rows taller than a page: it is cut
+  // between its rows, the merged cell drawn on the first part, every other cell once.
+  TQKTableItemInfo& t =
+      AddTable(6, 2, [](int r, int c) { return c ? U("r" + std::to_string(r) + "\va") : U(r ? "" : "m"); });
+  ASSERT_TRUE(t.Rows().MergeCells(0, 0, 1, 6, true, false));
+  report.Paginate(100, 200);
+  ASSERT_GE(report.helper.GetPagesCount(), 3);
+  TQKTablePrintInfo* info = PrintInfo();
+  ASSERT_NE(info, nullptr);
+  for (int p = 0; p < info->PartCount(); ++p) EXPECT_LE(info->PartHeight(p), 100) << p;
+  std::map<std::u16string, int> seen;
+  for (const auto& texts : AllTexts(100))
+    for (const auto& text : texts) ++seen[text.Text];
+  EXPECT_EQ(seen[u"m"], 1);
+  for (int r = 0; r < 6; ++r) EXPECT_EQ(seen[U("r" + std::to_string(r))], 1) << r;
+
+  // A heading row taking most of a page is printed once, not above every part.
+  report.doc.Clear();
+  TQKTableItemInfo& h = AddTable(12, 1, [](int r, int) { return r ? U("b" + std::to_string(r)) : U("H\vH\vH\vH"); });
+  h.HeadingRowCount = 1;
+  report.Paginate(120, 200);
+  int headings = 0, rows = 0;
+  for (const auto& texts : AllTexts(120))
+    for (const auto& text : texts) {
+      headings += text.Text == u"H";
+      rows += text.Text[0] == u'b';
+    }
+  EXPECT_EQ(headings, 4);
+  EXPECT_EQ(rows, 11);
+  EXPECT_LE(report.helper.GetPagesCount(), 4);
+}
+
 TEST_F(TablePrint, CutsStayLinearInRows) {
   // Two thousand rows: every part is cut from where the last one ended.
   AddTable(2000, 3, [](int r, int c) { return U(std::to_string(r * 3 + c)); });
