@@ -104,6 +104,7 @@ std::unique_ptr<TQKDrawLineInfo> TCustomPrintableQKData::MakeOwnDrawItem(int ite
     return std::make_unique<TQKComplexLineHeightDrawLineInfo>();
   }
   auto info = std::make_unique<TQKTablePrintInfo>(*table, depth);
+  info->Holder = dynamic_cast<TCustomMultiPagePtblQKData*>(this);
   size = info->Format(Params, GetQKStyle(), availableWidth);
   return info;
 }

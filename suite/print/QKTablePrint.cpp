@@ -215,7 +215,7 @@ void TQKTablePrintInfo::WholeCells() {
 bool TQKTablePrintInfo::SplitAt(int32_t y, const TQKScreenAndDevice& sad, bool firstOnPage,
                                 TQKFootnoteRefList* footnotes, int32_t& maxHeight, bool footnotesChangeHeight,
                                 bool ignorePageBreaks) {
-  (void)sad, (void)maxHeight, (void)footnotesChangeHeight;
+  (void)sad;
   const int rows = FTable.RowCount();
   if (!FPartsList.empty()) FPartsList.pop_back();  // the placeholder
   auto part = std::make_unique<TQKTablePrintPart>(this, 0);
@@ -313,16 +313,18 @@ bool TQKTablePrintInfo::SplitAt(int32_t y, const TQKScreenAndDevice& sad, bool f
   const int64_t end = part->Rows.empty() ? top : top - gap;
   part->Height = Clamp(end + BottomOverhead());
   if (footnotes) {
+    // The part's notes take their room from what the page holds after the table.
+    int32_t* room = footnotesChangeHeight ? &maxHeight : nullptr;
     for (const TQKTablePartRow& r : part->Rows) {
       for (int c = 0; c < FTable.ColCount(); ++c) {
         TCellPtblQKData* doc = CellDoc(r.Row, c);
         if (!doc) continue;
         if (r.Pieces.empty()) {
-          AddFootnotesOf(*doc, 0, doc->DrawItems.Count() - 1, *footnotes);
+          AddFootnotesOf(*doc, 0, doc->DrawItems.Count() - 1, *footnotes, room);
         } else if (const int piece = r.Pieces[static_cast<size_t>(c)]; piece > 0) {
           int startNo = 0, partNo = 0, endNo = -1;
           doc->GetDrawItemsRange(piece, startNo, partNo, endNo);
-          AddFootnotesOf(*doc, startNo, endNo, *footnotes);
+          AddFootnotesOf(*doc, startNo, endNo, *footnotes, room);
         }
       }
     }
@@ -333,14 +335,21 @@ bool TQKTablePrintInfo::SplitAt(int32_t y, const TQKScreenAndDevice& sad, bool f
 }
 
 void TQKTablePrintInfo::AddFootnotesOf(TCustomPrintableQKData& doc, int firstDItem, int lastDItem,
-                                       TQKFootnoteRefList& list) const {
+                                       TQKFootnoteRefList& list, int32_t* maxHeight) const {
   auto* paged = dynamic_cast<TCustomMultiPagePtblQKData*>(&doc);
   if (!paged) return;
   if (paged->Index().Count() != paged->DrawItems.Count()) paged->RebuildIndex();
   const int last = std::min(lastDItem, paged->Index().Count() - 1);
   for (int k = std::max(firstDItem, 0); k <= last; ++k) {
     TCustomQKData* note = paged->Index()[k].Footnote;
-    if (note && std::find(list.begin(), list.end(), note) == list.end()) list.push_back(note);
+    if (!note || std::find(list.begin(), list.end(), note) != list.end()) continue;
+    // The note's room comes off the page, the separator's with the page's first note.
+    if (maxHeight && Holder) {
+      int64_t reserve = std::max(Holder->FootnoteReserve(*note), 0);
+      if (reserve > 0 && list.empty()) reserve += std::max(Holder->NoteSeparatorReserve(), 0);
+      *maxHeight = static_cast<int32_t>(std::max<int64_t>(int64_t{*maxHeight} - reserve, INT32_MIN / 2));
+    }
+    list.push_back(note);
   }
 }
 
@@ -354,16 +363,17 @@ void TQKTablePrintInfo::ResetPages(TQKFootnoteRefList* footnotes, int32_t& relea
 }
 
 void TQKTablePrintInfo::AddAllFootnotes(TQKFootnoteRefList& footnotes, int32_t& maxHeight, bool footnotesChangeHeight) {
-  (void)maxHeight, (void)footnotesChangeHeight;
   for (const auto& doc : FCells)
-    if (doc) AddFootnotesOf(*doc, 0, doc->DrawItems.Count() - 1, footnotes);
+    if (doc)
+      AddFootnotesOf(*doc, 0, doc->DrawItems.Count() - 1, footnotes, footnotesChangeHeight ? &maxHeight : nullptr);
 }
 
 void TQKTablePrintInfo::RemoveAllFootnotes(TQKFootnoteRefList& footnotes, int32_t& maxHeight,
                                            bool footnotesChangeHeight) {
   (void)maxHeight, (void)footnotesChangeHeight;
   TQKFootnoteRefList mine;
-  AddAllFootnotes(mine, maxHeight, footnotesChangeHeight);
+  for (const auto& doc : FCells)
+    if (doc) AddFootnotesOf(*doc, 0, doc->DrawItems.Count() - 1, mine, nullptr);
   if (mine.empty()) return;
   std::erase_if(footnotes, [&](TCustomQKData* n) { return std::find(mine.begin(), mine.end(), n) != mine.end(); });
 }

@@ -79,6 +79,8 @@ class TQKTablePrintInfo : public TQKMultiDrawItemInfo {
   ~TQKTablePrintInfo() override;
 
   TQKTableItemInfo& Table() const { return FTable; }
+  // The document the table is printed in (its footnotes take room on its pages).
+  TCustomMultiPagePtblQKData* Holder = nullptr;
   const TQKTableItemFormattingInfo& Fmt() const { return FFmt; }
   const TQKTableMetrics& Metrics() const { return FMetrics; }
   int HeadingRowCount() const { return FHeadingRowCount; }
@@ -114,7 +116,10 @@ class TQKTablePrintInfo : public TQKMultiDrawItemInfo {
   // True when every cell finished.
   bool CutRow(int row, int32_t room, int32_t top, const std::vector<int>* continuing, TQKTablePartRow& out);
   void WholeCells();
-  void AddFootnotesOf(TCustomPrintableQKData& doc, int firstDItem, int lastDItem, TQKFootnoteRefList& list) const;
+  // Adds the footnotes referenced from draw items firstDItem ... lastDItem of doc; with
+  // maxHeight, their room (and the separator's) comes off it.
+  void AddFootnotesOf(TCustomPrintableQKData& doc, int firstDItem, int lastDItem, TQKFootnoteRefList& list,
+                      int32_t* maxHeight) const;
 
   TQKTableItemInfo& FTable;
   bool FNested;
