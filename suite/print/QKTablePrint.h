@@ -8,9 +8,10 @@
 // Splitting happens at row groups: a group is a run of rows that no merged cell
 // crosses. A group that fits goes whole; a single-row group that does not fit is cut
 // inside its cells when the table allows rows to split (the part then fills its page
-// and the next part continues only the cells that did not finish). The heading rows
-// are drawn again at the top of every part after the first. Each SplitAt call looks
-// only at the rows it places, so cutting a table is linear in its rows.
+// and the next part continues only the cells that did not finish); a group of several
+// rows taller than a page is cut between its rows. The heading rows are drawn again at
+// the top of every part after the first. Each SplitAt call looks only at the rows it
+// places, so cutting a table is linear in its rows.
 #pragma once
 
 #include <cstdint>
