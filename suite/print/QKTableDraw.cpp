@@ -198,6 +198,8 @@ void TTableDrawer::DrawCell(const TQKTablePartRow& row, int col, int32_t rowBoxH
     const int32_t contentBox = Sat(int64_t{boxHeight} - 2 * int64_t{FM.V});
     const int32_t offset =
         cut ? 0 : QKCellContentOffset(FTable.GetRealVAlign(row.Row, col), contentBox, doc->PieceHeight(piece));
+    // Page fields (a heading row repeated, a table in a header) print this page's numbers.
+    doc->FitPageFields(FCtx.PageCount > 0 ? FCtx.PageCount : 1, FCtx.DispPageNo > 0 ? FCtx.DispPageNo : FPageNo);
     doc->DrawLeft = Sat(int64_t{box.Left} + FM.H);
     doc->SetPieceTop(piece, Sat(int64_t{box.Top} + FM.V + offset));
     TQKClipRgn rgn;

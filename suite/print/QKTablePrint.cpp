@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "suite/layout/QKColorMode.h"
+#include "suite/model/QKFieldItems.h"
 #include "suite/model/QKStyle.h"
 #include "suite/print/QKPageDraw.h"
 
@@ -25,6 +26,16 @@ void CutWhole(TCellPtblQKData& doc) {
 }
 
 }  // namespace
+
+void TCellPtblQKData::FitPageFields(int32_t pageCount, int32_t pageNo) {
+  if (!HasPageFields || !Params.GI || !Params.Canvas) return;
+  for (int d = 0; d < DrawItems.Count(); ++d) {
+    TCustomQKItemInfo& item = GetItem(DrawItems.Get(d).ItemNo);
+    if (item.IsText() || !item.GetBoolValue(qkbpIsPrintField)) continue;
+    if (auto* label = dynamic_cast<TQKLabelItemInfo*>(&item))
+      ChangeDItemWidth(d, label->GetFinalPrintingWidth(*Params.GI, *Params.Canvas, pageCount, pageNo));
+  }
+}
 
 int32_t TCellPtblQKData::PieceHeight(int pieceNo) const {
   if (pieceNo < 1 || pieceNo > Pages.Count()) return 0;
@@ -54,6 +65,9 @@ class TQKTablePrintInfo::TCellFormatter : public IQKTableCellFormatter {
     TQKFormatParams p = FParams;
     p.AreaWidth = width;
     doc->FormatFor(p);
+    doc->HasPageFields = false;
+    for (int i = 0; i < doc->GetItemCount() && !doc->HasPageFields; ++i)
+      doc->HasPageFields = !doc->GetItem(i).IsText() && doc->GetItem(i).GetBoolValue(qkbpIsPrintField);
     CutWhole(*doc);
     return doc->PieceHeight(1) > 0 ? doc->PieceHeight(1) : std::max(doc->DocumentHeight, 0);
   }

@@ -47,6 +47,10 @@ class TCellPtblQKData : public TQKPlacedPtblQKData {
   }
   // The height of piece pieceNo (the whole content for a cell cut as one piece).
   int32_t PieceHeight(int pieceNo) const;
+  // True when the cell shows page-number or page-count fields (found when it is formatted).
+  bool HasPageFields = false;
+  // Page fields get the width of the text they print on the page being drawn.
+  void FitPageFields(int32_t pageCount, int32_t pageNo);
 
  private:
   const TQKTableRow& FRow;
