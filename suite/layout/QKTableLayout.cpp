@@ -44,13 +44,10 @@ class TColumnSolver {
     FMin.assign(static_cast<size_t>(n), 0);
     FFixed.assign(static_cast<size_t>(n), 0);
     FPct.assign(static_cast<size_t>(n), 0);
-    FHasPct.assign(static_cast<size_t>(n), false);
     FMark.assign(static_cast<size_t>(n), cmFree);
     std::vector<bool> pctSingle(static_cast<size_t>(n), false);
     const bool ignoreContent = table.Options.Has(qktoIgnoreContentWidth);
     for (const TMainCell& c : cells) {
-      const size_t last = static_cast<size_t>(c.Col + c.ColSpan - 1);
-      if (c.Percent > 0) FHasPct[last] = true;
       if (c.ColSpan != 1) continue;
       const size_t k = static_cast<size_t>(c.Col);
       if (!ignoreContent) FMin[k] = std::max<int64_t>(FMin[k], c.MinWidth);
@@ -298,7 +295,6 @@ class TColumnSolver {
   const int32_t FTableBestPx;
   std::vector<int64_t> FMin, FFixed;
   std::vector<int32_t> FPct;
-  std::vector<bool> FHasPct;
   std::vector<TColMark> FMark;
   std::vector<int64_t> FW, FLower;
   int64_t FOverhead = 0, FCellSpace = 0, FFree = 0;
