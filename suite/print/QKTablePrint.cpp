@@ -93,6 +93,15 @@ TQKTablePrintInfo::TQKTablePrintInfo(TQKTableItemInfo& table, int depth) : FTabl
       FGroupReach[static_cast<size_t>(r)] = std::max(FGroupReach[static_cast<size_t>(r)], reach);
     }
   }
+  // The end of the group each row begins, from the last row up: a group takes in the
+  // groups of the rows its cells reach, so each step jumps over whole groups.
+  FGroupEnd.assign(static_cast<size_t>(rows), 0);
+  for (int r = rows - 1; r >= 0; --r) {
+    int end = FGroupReach[static_cast<size_t>(r)];
+    for (int k = r + 1; k <= end && k < rows; k = FGroupEnd[static_cast<size_t>(k)] + 1)
+      end = std::max(end, FGroupEnd[static_cast<size_t>(k)]);
+    FGroupEnd[static_cast<size_t>(r)] = std::min(end, rows - 1);
+  }
   FHeadingRowCount = table.GetRealHeadingRowCount();
 }
 
@@ -138,12 +147,7 @@ int32_t TQKTablePrintInfo::BodyTop() const {
   return FFmt.RowStarts[static_cast<size_t>(std::min(FHeadingRowCount, FTable.RowCount() - 1))];
 }
 
-int TQKTablePrintInfo::GroupEnd(int row) const {
-  int end = FGroupReach[static_cast<size_t>(row)];
-  for (int k = row + 1; k <= end && k < FTable.RowCount(); ++k)
-    end = std::max(end, FGroupReach[static_cast<size_t>(k)]);
-  return std::min(end, FTable.RowCount() - 1);
-}
+int TQKTablePrintInfo::GroupEnd(int row) const { return FGroupEnd[static_cast<size_t>(row)]; }
 
 int32_t TQKTablePrintInfo::GroupHeight(int first, int last) const {
   return Clamp(int64_t{FFmt.RowStarts[static_cast<size_t>(last)]} + FFmt.RowHeights[static_cast<size_t>(last)] +

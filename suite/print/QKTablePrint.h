@@ -133,6 +133,7 @@ class TQKTablePrintInfo : public TQKMultiDrawItemInfo {
   int FHeadingRowCount = 0;
   std::vector<std::unique_ptr<TCellPtblQKData>> FCells;  // one per slot, row-major
   std::vector<int> FGroupReach;                          // per row: the last row its cells reach
+  std::vector<int> FGroupEnd;                            // per row: the last row of the group it begins
   // Splitting state.
   int FNextRow = 0;
   std::vector<int> FContinuing;             // per column: the next piece of a cut row's cell (0: done)
