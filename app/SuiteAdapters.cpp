@@ -120,12 +120,6 @@ class TDocumentView : public IQKDocumentView {
       const TQKRTFErrorCode ec = bytes ? props.ReadFromBuffer(*bytes, *data, false)
                                        : props.ReadFromFile(std::filesystem::path(fileName), *data, false);
       FWarnings = std::move(props.Warnings);
-      // Table layout and drawing are not built yet: until they are, tables reach the
-      // pages as the paragraphs of their cells in reading order.
-      QKFlattenTablesToParagraphs(*data);
-      if (TQKPageHeaders* headers = FView.Headers())
-        for (int kind = 0; kind < kQKHeaderFooterKinds; ++kind)
-          QKFlattenTablesToParagraphs(headers->Document(static_cast<TQKHeaderFooterKind>(kind)));
       if (ec == rtf_ec_OK) return true;
       FError = fileName + ": " + (ec == rtf_ec_FileOpenError ? "" : "cannot read the RTF: ") + props.ErrorText();
     } catch (const std::exception& e) {

@@ -125,6 +125,12 @@ class TCustomQKFormattedData : public TCustomQKData {
   int32_t CalculateParaSectionMinWidth(int firstItemNo, int& nextItemNo);
   int32_t CalculateMinDocWidthPlus();
 
+  // Full-width items that lay themselves out and bring a draw item of their own (tables
+  // on a page): answers that draw item with `size` filled, or none for the built-in rules.
+  virtual std::unique_ptr<TQKDrawLineInfo> MakeOwnDrawItem(int itemNo, int32_t availableWidth, TQKItemSize& size) {
+    (void)itemNo, (void)availableWidth, (void)size;
+    return nullptr;
+  }
   // The item's size with the built-in rules (OnMeasureItem first).
   TQKItemSize MeasureItem(int itemNo, int32_t availableWidth);
   // The text of an item as formatted: display case changes applied, one code unit

@@ -218,10 +218,12 @@ void TQKLineBuilder::AddHeight(int32_t ascent, int32_t descent, TQKVAlign valign
 }
 
 TQKDrawLineInfo& TQKLineBuilder::NewDrawItem(int itemNo, int32_t width, int32_t height, int32_t ascent,
-                                             TQKVAlign valign, bool isText) {
+                                             TQKVAlign valign, bool isText, std::unique_ptr<TQKDrawLineInfo> made) {
   TCustomQKItemInfo& item = FData.GetItem(itemNo);
-  auto d = TCustomQKFormattedData::CreateDrawLineInfo(
-      TCustomQKFormattedData::GetStandardDrawLineInfoClass(item, Para(FParaNo)));
+  std::unique_ptr<TQKDrawLineInfo> d =
+      made ? std::move(made)
+           : TCustomQKFormattedData::CreateDrawLineInfo(
+                 TCustomQKFormattedData::GetStandardDrawLineInfoClass(item, Para(FParaNo)));
   d->ItemNo = itemNo;
   d->Left = FX;
   d->Width = std::max(width, 0);
@@ -515,6 +517,14 @@ void TQKLineBuilder::FormatObject(int itemNo) {
   }
   const int32_t avail =
       std::max(0, Sat(static_cast<int64_t>(FData.TextWidth) - FLeftIndent - FRightIndent - std::max(FFirstIndent, 0)));
+  if (item.IsFullWidth() && !item.GetBoolValue(qkbpFloating)) {
+    TQKItemSize own;
+    if (std::unique_ptr<TQKDrawLineInfo> made = FData.MakeOwnDrawItem(itemNo, avail, own)) {
+      FFonts.Invalidate();  // laying out the item's content changed the canvas font
+      FormatFullLine(itemNo, own, std::move(made));
+      return;
+    }
+  }
   TQKItemSize size = FData.MeasureItem(itemNo, avail);
   FFonts.Invalidate();  // measuring may have changed the canvas font
   if (item.GetBoolValue(qkbpFloating)) {
@@ -628,7 +638,7 @@ void TQKLineBuilder::FormatFloating(int itemNo, const TQKItemSize& size) {
   }
 }
 
-void TQKLineBuilder::FormatFullLine(int itemNo, const TQKItemSize& size) {
+void TQKLineBuilder::FormatFullLine(int itemNo, const TQKItemSize& size, std::unique_ptr<TQKDrawLineInfo> made) {
   TCustomQKItemInfo& item = FData.GetItem(itemNo);
   const int64_t lineWidth = static_cast<int64_t>(FRightLimit) - FLineLeft;
   int64_t left = FLineLeft;
@@ -638,7 +648,7 @@ void TQKLineBuilder::FormatFullLine(int itemNo, const TQKItemSize& size) {
   else if (a == qkaRight)
     left += std::max<int64_t>(0, lineWidth - size.Width);
   FX = Sat(left);
-  NewDrawItem(itemNo, size.Width, size.Height, size.Height, qkvaBaseline, false);
+  NewDrawItem(itemNo, size.Width, size.Height, size.Height, qkvaBaseline, false, std::move(made));
   FNoAlign = true;
 }
 

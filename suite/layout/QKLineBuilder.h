@@ -55,14 +55,14 @@ class TQKLineBuilder {
   void FinishLine(bool paraEnd, bool wrapped);
   void FinishTab();
   void AddHeight(int32_t ascent, int32_t descent, TQKVAlign valign);
-  TQKDrawLineInfo& NewDrawItem(int itemNo, int32_t width, int32_t height, int32_t ascent, TQKVAlign valign,
-                               bool isText);
+  TQKDrawLineInfo& NewDrawItem(int itemNo, int32_t width, int32_t height, int32_t ascent, TQKVAlign valign, bool isText,
+                               std::unique_ptr<TQKDrawLineInfo> made = nullptr);
 
   void FormatText(int itemNo);
   void FormatObject(int itemNo);
   void FormatTab(int itemNo);
   void FormatFloating(int itemNo, const TQKItemSize& size);
-  void FormatFullLine(int itemNo, const TQKItemSize& size);
+  void FormatFullLine(int itemNo, const TQKItemSize& size, std::unique_ptr<TQKDrawLineInfo> made = nullptr);
   // Measures the current item's text up to `end` (at least; a character boundary) into
   // FCoords, continuing where the last measurement stopped. False when the interface
   // gives no character positions for the text.

@@ -13,6 +13,7 @@
 #include "suite/print/QKPageSections.h"
 #include "suite/print/QKPrintable.h"
 #include "suite/print/QKReportData.h"
+#include "suite/print/QKTablePrint.h"
 #include "suite/print/QKTextRender.h"
 
 namespace {
@@ -293,6 +294,11 @@ void TQKPageDrawer::DrawNonText(int i, TCustomQKItemInfo& item, const TQKDrawLin
   if (Composing() && QKItemPrintsToBitmap(item, FStyle, FCtx.NoMetafiles)) {
     QKDrawRectItemFrame(FEnv, item, d, x, FData.FItemTop);
     if (!DrawPictureAsItIs(i, item, d)) ComposeItem(i, item, d);
+    return;
+  }
+  if (auto* table = dynamic_cast<TQKTablePrintInfo*>(&FData.DrawItems.Get(i))) {
+    QKDrawTable(*table, FCanvas, FCtx, *FGI, FStyle, x, FData.FItemTop, i == FSpan.StartNo ? FSpan.Part : -1,
+                FGlobalPageNo);
     return;
   }
   if (item.IsFullWidth()) {
