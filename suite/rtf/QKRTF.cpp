@@ -1,3 +1,45 @@
+// The RTF reader: a byte-driven state machine that turns an RTF stream into events
+// (text runs, pictures, table boundaries, notes, headers and footers, fields).
+//
+// Input. Bytes come through a window (FWin, kWindowSize bytes per refill) over a stream
+// or a memory buffer; GetChar takes one, UngetChar gives the last one back once. The
+// offset of the byte taken last is what errors and warnings report.
+//
+// Input modes (TRTFris, FRTFState.ris). risNorm reads ordinary bytes, braces and control
+// words; risHex reads the two digits after \' (FHexHigh tells which one comes next,
+// FHexVal keeps the high nibble); risBin hands the next cbBin bytes of \bin data to the
+// current destination unread. A mode lasts for its data only and is reset when a group
+// opens.
+//
+// Destinations (TRTFrds, FRTFState.rds). Every group has one: rdsNorm is document text,
+// rdsSkip swallows the group, and the others collect a table (fonts, colours, styles,
+// lists), a picture, an object, field instructions, document information or numbering
+// text. A destination word (TQKRTFDestCode, SetDestination) sets it for the rest of the
+// group; "\*" before an unknown word skips the group. When the group closes and the
+// destination differs from the one outside, CloseDestination finishes what the group
+// collected (adds the font, delivers the picture, runs the field instruction ...).
+//
+// Saved-state stack. "{" copies the whole reader state (destination, input mode,
+// character, paragraph, section and row properties, field code) into SaveList[cGroup]
+// and "}" restores it; the slots are reused, so a document allocates them once per
+// depth. cGroup is the depth, bounded by kQKRTFMaxGroupDepth. Property words
+// (TQKRTFPropCode, ApplyProperty) change only the current state, so they end with their
+// group. Receivers read the saved states to find an enclosing field.
+//
+// Pending run. Text of one format collects in Text (8-bit, in the font's code page) or
+// TextW (UTF-16, from \u); at most one of them holds text. A format change, a paragraph
+// or line break, a group end or an event flushes it (AppendChar(0, ...) / FlushText) to
+// OnNewText or OnNewUnicodeText with the position it starts at (Position: new paragraph,
+// new line or continuing). Before a run is delivered the table nesting is brought up to
+// the paragraph's (SyncTableNesting), which raises the table events.
+//
+// Held stand-ins. An INCLUDEPICTURE field whose file the receiver cannot insert may hand
+// back a stand-in picture. The reader holds it (FInvalidFieldPicture) while the field's
+// result is read: it replaces the result's first picture if that one is not inserted, is
+// dropped if it is, and is delivered when the field ends if the result had no picture.
+//
+// Damage. Small damage is skipped with a warning (Tolerate) unless Strict is set; any
+// other failure stops the read with a TQKRTFErrorCode and the offset where it stopped.
 #include "suite/rtf/QKRTF.h"
 
 #include <algorithm>
@@ -518,18 +560,18 @@ TQKRTFErrorCode TQKRTFReader::DispatchControlWord(std::string_view word, uint32_
 
 TQKRTFErrorCode TQKRTFReader::HandleSpecialControl(int32_t code) {
   TQKRTFReaderState& st = FRTFState;
-  if ((st.rds == rdsSkip || st.rds == rdsUpr) && code != 0) return rtf_ec_OK;
+  if ((st.rds == rdsSkip || st.rds == rdsUpr) && code != rtf_spec_bin) return rtf_ec_OK;
   switch (code) {
-    case 0:
+    case rtf_spec_bin:
       // The byte count only counts bytes as they come; nothing is reserved up front.
       cbBin = lParam;
       if (cbBin > 0) st.ris = risBin;
       return rtf_ec_OK;
-    case 1:
+    case rtf_spec_hex:
       st.ris = risHex;
       FHexHigh = true;
       return rtf_ec_OK;
-    case 2:
+    case rtf_spec_star:
       fSkipDestIfUnk = true;
       return rtf_ec_OK;
     default:
@@ -638,7 +680,7 @@ TQKRTFErrorCode TQKRTFReader::PopGroup() {
 TQKRTFErrorCode TQKRTFReader::SetDestination(int32_t code, int32_t value) {
   TQKRTFReaderState& st = FRTFState;
   if (st.rds == rdsUpr) {
-    if (code == 47) {
+    if (code == rtf_dest_ud) {
       for (int i = cGroup - 1; i >= 0; --i)
         if (SaveList[static_cast<size_t>(i)].rds != rdsUpr) {
           st.rds = SaveList[static_cast<size_t>(i)].rds;
@@ -650,15 +692,15 @@ TQKRTFErrorCode TQKRTFReader::SetDestination(int32_t code, int32_t value) {
   if (st.rds == rdsSkip) return rtf_ec_OK;
   FlushDecodeBuffers();
   switch (code) {
-    case 0:
+    case rtf_dest_Unchanged:
       break;
-    case 1:
+    case rtf_dest_shppict:
       st.rds = rdsShpPict;
       break;
-    case 2:
+    case rtf_dest_nonshppict:
       st.rds = ShpPictInserted ? rdsSkip : rdsNorm;
       break;
-    case 3:
+    case rtf_dest_pict:
       if (FPicture) return rtf_ec_InvalidPicture;
       if (OnNewPicture) {
         FPicture = std::make_unique<TQKRTFPicture>();
@@ -668,40 +710,40 @@ TQKRTFErrorCode TQKRTFReader::SetDestination(int32_t code, int32_t value) {
       PicHexStrt = true;
       PicHexVal = 0;
       break;
-    case 4:
+    case rtf_dest_Skip:
       st.rds = rdsSkip;
       break;
-    case 5:
+    case rtf_dest_fonttbl:
       FFontTable.Clear();
       FTmpString.clear();
       FFontNameEnded = false;
       st.rds = rdsFontTable;
       break;
-    case 6:
+    case rtf_dest_stylesheet:
       FStyleSheet.Clear();
       // Read also without a handler: paragraph style names decide headings.
       st.rds = rdsStyleSheet;
       break;
-    case 7:
+    case rtf_dest_colortbl:
       FColorTable.Clear();
       FColorTable.Add();
       st.rds = rdsColorTable;
       break;
-    case 8:
-    case 9:
-    case 10:
-    case 11: {
+    case rtf_dest_s:
+    case rtf_dest_cs:
+    case rtf_dest_ds:
+    case rtf_dest_ts: {
       static constexpr TQKRTFStyleSheetType kTypes[] = {rtf_sst_Par, rtf_sst_Char, rtf_sst_Sect, rtf_sst_Table};
       if (TQKRTFStyleSheetEntry* e = FStyleSheet.Last()) {
         e->FNumber = value;
-        e->FStyleType = kTypes[code - 8];
+        e->FStyleType = kTypes[code - rtf_dest_s];
         FStyleSheet.NumbersChanged();
       }
       st.rds = rdsStyleSheetEntry;
       FTmpString.clear();
       break;
     }
-    case 12: {
+    case rtf_dest_bkmkstart: {
       TQKRTFErrorCode ec = AppendChar(0, true, true);
       if (ec != rtf_ec_OK) return ec;
       st.FBmkStartName.clear();
@@ -709,26 +751,26 @@ TQKRTFErrorCode TQKRTFReader::SetDestination(int32_t code, int32_t value) {
       FTmpString.clear();
       break;
     }
-    case 13:
+    case rtf_dest_info:
       st.rds = rdsInfo;
       break;
-    case 14:
-    case 15:
-    case 16:
+    case rtf_dest_author:
+    case rtf_dest_title:
+    case rtf_dest_doccomm:
       if (st.rds == rdsInfo) {
-        st.rds = code == 14 ? rdsAuthor : code == 15 ? rdsTitle : rdsDocComm;
+        st.rds = code == rtf_dest_author ? rdsAuthor : code == rtf_dest_title ? rdsTitle : rdsDocComm;
         FTmpString.clear();
       } else {
         st.rds = rdsSkip;
       }
       break;
-    case 17: {
+    case rtf_dest_field: {
       TQKRTFErrorCode ec = AppendChar(0, true, true);
       if (ec != rtf_ec_OK) return ec;
       st.rds = rdsField;
       break;
     }
-    case 18:
+    case rtf_dest_fldinst:
       if (st.rds == rdsField) {
         st.FFieldCode.clear();
         FFieldBytes.clear();
@@ -738,7 +780,7 @@ TQKRTFErrorCode TQKRTFReader::SetDestination(int32_t code, int32_t value) {
         st.rds = rdsFldInst;
       }
       break;
-    case 19:
+    case rtf_dest_fldrslt:
       if (st.FFieldInserted) {
         st.rds = rdsSkip;
         st.FFieldInserted = false;
@@ -746,20 +788,20 @@ TQKRTFErrorCode TQKRTFReader::SetDestination(int32_t code, int32_t value) {
         st.rds = rdsNorm;
       }
       break;
-    case 20:
+    case rtf_dest_nesttableprops:
       st.rds = rdsNorm;
       break;
-    case 21:
-    case 22:
-    case 23:
-    case 24:
-    case 25:
-    case 26:
-    case 27:
-    case 28: {
+    case rtf_dest_header:
+    case rtf_dest_footer:
+    case rtf_dest_headerl:
+    case rtf_dest_footerl:
+    case rtf_dest_headerr:
+    case rtf_dest_footerr:
+    case rtf_dest_headerf:
+    case rtf_dest_footerf: {
       static constexpr TQKRTFHeaderFooterType kKinds[] = {rtf_hf_Header, rtf_hf_Footer, rtf_hf_HeaderL, rtf_hf_FooterL,
                                                           rtf_hf_Header, rtf_hf_Footer, rtf_hf_HeaderF, rtf_hf_FooterF};
-      TQKRTFHeaderFooterType kind = kKinds[code - 21];
+      TQKRTFHeaderFooterType kind = kKinds[code - rtf_dest_header];
       if (FHFRead[kind]) {
         st.rds = rdsSkip;
         break;
@@ -771,7 +813,7 @@ TQKRTFErrorCode TQKRTFReader::SetDestination(int32_t code, int32_t value) {
       if (!supported) st.rds = rdsSkip;
       break;
     }
-    case 29: {
+    case rtf_dest_footnote: {
       if (!OnNote || st.FInNote || st.FHFType != rtf_hf_MainText) {
         st.rds = rdsSkip;
         break;
@@ -789,29 +831,29 @@ TQKRTFErrorCode TQKRTFReader::SetDestination(int32_t code, int32_t value) {
       CurrentNestingLevel = 0;
       break;
     }
-    case 30:
-    case 31:
-      st.rds = st.rds == rdsPN ? (code == 30 ? rdsPNTextAfter : rdsPNTextBefore) : rdsSkip;
+    case rtf_dest_pntxta:
+    case rtf_dest_pntxtb:
+      st.rds = st.rds == rdsPN ? (code == rtf_dest_pntxta ? rdsPNTextAfter : rdsPNTextBefore) : rdsSkip;
       break;
-    case 32:
+    case rtf_dest_pn:
       st.rds = rdsPN;
       FMarkerProps = std::make_unique<TQKRTFMarkerProperties>();
       break;
-    case 33:
+    case rtf_dest_pnseclvl:
       FCurPNSecLvl = value;
       st.rds = rdsPNSecLvl;
       break;
-    case 34:
+    case rtf_dest_listtable:
       FListTable.Clear();
       st.rds = rdsListTable;
       break;
-    case 35:
+    case rtf_dest_list:
       st.rds = (st.rds == rdsListTable && FListTable.Add()) ? rdsList : rdsSkip;
       break;
-    case 36:
+    case rtf_dest_listname:
       if (st.rds == rdsList) st.rds = rdsListName;
       break;
-    case 37:
+    case rtf_dest_listlevel:
       if (st.rds == rdsList) {
         TQKRTFList97* list = FListTable.Last();
         st.rds = (list && list->AddLevel()) ? rdsListLevel : rdsSkip;
@@ -819,18 +861,18 @@ TQKRTFErrorCode TQKRTFReader::SetDestination(int32_t code, int32_t value) {
         st.rds = rdsSkip;
       }
       break;
-    case 38:
-    case 39:
-      st.rds = st.rds == rdsListLevel ? (code == 38 ? rdsListLevelText : rdsListLevelNumbers) : rdsSkip;
+    case rtf_dest_leveltext:
+    case rtf_dest_levelnumbers:
+      st.rds = st.rds == rdsListLevel ? (code == rtf_dest_leveltext ? rdsListLevelText : rdsListLevelNumbers) : rdsSkip;
       break;
-    case 40:
+    case rtf_dest_listoverridetable:
       FListOverrideTable.Clear();
       st.rds = rdsLOTable;
       break;
-    case 41:
+    case rtf_dest_listoverride:
       st.rds = (st.rds == rdsLOTable && FListOverrideTable.Add()) ? rdsLO : rdsSkip;
       break;
-    case 42:
+    case rtf_dest_lfolevel:
       if (st.rds == rdsLO) {
         TQKRTFListOverride97* lo = FListOverrideTable.Last();
         st.rds = (lo && lo->AddNew()) ? rdsLOLevel : rdsSkip;
@@ -838,7 +880,7 @@ TQKRTFErrorCode TQKRTFReader::SetDestination(int32_t code, int32_t value) {
         st.rds = rdsSkip;
       }
       break;
-    case 43:
+    case rtf_dest_object:
       if (OnNewObject) {
         FObject = std::make_unique<TQKRTFObject>();
         st.rds = rdsObject;
@@ -846,7 +888,7 @@ TQKRTFErrorCode TQKRTFReader::SetDestination(int32_t code, int32_t value) {
         st.rds = rdsNorm;
       }
       break;
-    case 44:
+    case rtf_dest_objdata:
       if (st.rds == rdsObject) {
         st.rds = rdsObjData;
         ObjectInserted = false;
@@ -856,22 +898,22 @@ TQKRTFErrorCode TQKRTFReader::SetDestination(int32_t code, int32_t value) {
         st.rds = rdsSkip;
       }
       break;
-    case 45:
+    case rtf_dest_result:
       st.rds = ObjectInserted ? rdsSkip : rdsNorm;
       break;
-    case 46:
+    case rtf_dest_upr:
       st.rds = rdsUpr;
       break;
-    case 48:
-    case 49:
+    case rtf_dest_subject:
+    case rtf_dest_keywords:
       if (st.rds == rdsInfo) {
-        st.rds = code == 48 ? rdsSubject : rdsKeywords;
+        st.rds = code == rtf_dest_subject ? rdsSubject : rdsKeywords;
         FTmpString.clear();
       } else {
         st.rds = rdsSkip;
       }
       break;
-    case 50:
+    case rtf_dest_generator:
       st.rds = rdsGenerator;
       FTmpString.clear();
       break;
