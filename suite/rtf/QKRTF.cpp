@@ -44,6 +44,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <exception>
 #include <fstream>
 #include <limits>
 
@@ -222,6 +223,7 @@ TQKRTFErrorCode TQKRTFReader::Read() {
   TQKRTFErrorCode ec;
   FErrorOffset = 0;
   FEndedInsidePicture = false;
+  FExceptionText.clear();
   FWarnings.clear();
   try {
     Clear();
@@ -237,12 +239,20 @@ TQKRTFErrorCode TQKRTFReader::Read() {
     if (FCallProgress) OnProgress(*this, qkprtfprStarting, 0);
     SkipLeadingBomAndBlanks();
     ec = ParseInput();
+  } catch (const std::exception& e) {
+    ec = rtf_ec_Exception;
+    FExceptionText = e.what();
   } catch (...) {
     ec = rtf_ec_Exception;
   }
   if (ec != rtf_ec_OK) FErrorOffset = TakenOffset();
   try {
     if (FCallProgress) OnProgress(*this, qkprtfprEnding, 0);
+  } catch (const std::exception& e) {
+    if (ec == rtf_ec_OK) {
+      ec = rtf_ec_Exception;
+      FExceptionText = e.what();
+    }
   } catch (...) {
     if (ec == rtf_ec_OK) ec = rtf_ec_Exception;
   }

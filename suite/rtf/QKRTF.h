@@ -133,6 +133,9 @@ class TQKRTFReader {
   // path is not a regular file).
   uint64_t ErrorOffset() const { return FErrorOffset; }
   int OpenErrorNumber() const { return FOpenError; }
+  // After rtf_ec_Exception: what the exception that stopped the read said (empty when it
+  // said nothing).
+  const std::string& ExceptionText() const { return FExceptionText; }
   // The input ended inside picture data (and so inside its group).
   bool EndedInsidePicture() const { return FEndedInsidePicture; }
   // The size of the input when it is known (0 otherwise).
@@ -267,6 +270,7 @@ class TQKRTFReader {
   std::vector<TWarning> FWarnings;
   int FOpenError = 0;
   bool FEndedInsidePicture = false;
+  std::string FExceptionText;
 
   // Pending run: at most one of them is non-empty.
   std::string Text;

@@ -1187,6 +1187,7 @@ TQKRTFErrorCode TQKRTFReaderProperties::Load(TCustomQKData& data, bool insertMod
   ErrorOffset = InputSize = 0;
   OpenErrorNumber = 0;
   EndedInsidePicture = false;
+  ExceptionText.clear();
   Warnings.clear();
   FailedBecauseOfProtect = false;
   HeaderYMM = FooterYMM = -1;
@@ -1201,7 +1202,11 @@ TQKRTFErrorCode TQKRTFReaderProperties::Load(TCustomQKData& data, bool insertMod
     InputSize = load.Reader.InputSize();
     OpenErrorNumber = load.Reader.OpenErrorNumber();
     EndedInsidePicture = load.Reader.EndedInsidePicture();
+    ExceptionText = load.Reader.ExceptionText();
     load.Finish();
+  } catch (const std::exception& e) {
+    ErrorCode = rtf_ec_Exception;
+    ExceptionText = e.what();
   } catch (...) {
     ErrorCode = rtf_ec_Exception;
   }
@@ -1231,6 +1236,7 @@ std::string TQKRTFReaderProperties::ErrorText() const {
   std::string text = QKRTFErrorText(ErrorCode, ErrorOffset, InputSize, EndedInsidePicture);
   if (ErrorCode == rtf_ec_FileOpenError && OpenErrorNumber != 0)
     text += ": " + std::string(std::strerror(OpenErrorNumber));
+  if (ErrorCode == rtf_ec_Exception && !ExceptionText.empty()) text += ": " + ExceptionText;
   return text;
 }
 
