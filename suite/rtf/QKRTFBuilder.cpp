@@ -11,6 +11,7 @@
 
 #include "platform/CodePages.h"
 #include "platform/Numbers.h"
+#include "platform/TextCase.h"
 #include "suite/model/CQKData.h"
 #include "suite/model/QKDocDump.h"
 #include "suite/model/QKErrors.h"
@@ -53,25 +54,7 @@ bool IsHyperlinkCode(const std::u16string& code) {
   size_t i = 0;
   while (i < code.size() && code[i] <= u' ') ++i;
   if (i < code.size() && code[i] == u'\\') ++i;
-  static constexpr std::u16string_view kWord = u"HYPERLINK";
-  if (code.size() - i < kWord.size()) return false;
-  for (size_t k = 0; k < kWord.size(); ++k) {
-    char16_t c = code[i + k];
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
-    if (c != kWord[k]) return false;
-  }
-  return true;
-}
-
-bool SameNoCase(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char16_t x = a[i], y = b[i];
-    if (x >= u'A' && x <= u'Z') x = static_cast<char16_t>(x + 32);
-    if (y >= u'A' && y <= u'Z') y = static_cast<char16_t>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
+  return plat::StartsWithNoCase(std::u16string_view(code).substr(i), u"HYPERLINK");
 }
 
 }  // namespace
@@ -634,7 +617,8 @@ class TQKRTFReaderProperties::TLoad {
     pos = AdjustPosition(pos);
     std::u16string seqName = name;
     // Names the notes number with are reserved for them.
-    if (SameNoCase(seqName, TQKFootnoteItemInfo::kSeqName) || SameNoCase(seqName, TQKEndnoteItemInfo::kSeqName))
+    if (plat::EqualsNoCase(seqName, TQKFootnoteItemInfo::kSeqName) ||
+        plat::EqualsNoCase(seqName, TQKEndnoteItemInfo::kSeqName))
       seqName.insert(seqName.begin(), u'_');
     int32_t paraNo = ParaFor(pos);
     auto item = std::make_unique<TQKSeqItemInfo>(Current, reset, startFrom, FieldTextStyle(),
