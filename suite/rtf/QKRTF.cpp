@@ -673,6 +673,7 @@ TQKRTFErrorCode TQKRTFReader::PopGroup() {
 TQKRTFErrorCode TQKRTFReader::SetDestination(int32_t code, int32_t value) {
   TQKRTFReaderState& st = FRTFState;
   if (st.rds == rdsUpr) {
+    // Inside \upr only \ud counts: its group reads as the group outside \upr.
     if (code == rtf_dest_ud) {
       for (int i = cGroup - 1; i >= 0; --i)
         if (SaveList[static_cast<size_t>(i)].rds != rdsUpr) {
@@ -686,14 +687,93 @@ TQKRTFErrorCode TQKRTFReader::SetDestination(int32_t code, int32_t value) {
   FlushDecodeBuffers();
   switch (code) {
     case rtf_dest_Unchanged:
-      break;
+      return rtf_ec_OK;
+    case rtf_dest_Skip:
+      st.rds = rdsSkip;
+      return rtf_ec_OK;
+    case rtf_dest_nesttableprops:
+      st.rds = rdsNorm;
+      return rtf_ec_OK;
+    case rtf_dest_upr:
+      st.rds = rdsUpr;
+      return rtf_ec_OK;
+    case rtf_dest_shppict:
+    case rtf_dest_nonshppict:
+    case rtf_dest_pict:
+      return OpenPictureDestination(code);
+    case rtf_dest_object:
+    case rtf_dest_objdata:
+    case rtf_dest_result:
+      OpenObjectDestination(code);
+      return rtf_ec_OK;
+    case rtf_dest_fonttbl:
+    case rtf_dest_stylesheet:
+    case rtf_dest_colortbl:
+    case rtf_dest_s:
+    case rtf_dest_cs:
+    case rtf_dest_ds:
+    case rtf_dest_ts:
+      OpenTableDestination(code, value);
+      return rtf_ec_OK;
+    case rtf_dest_info:
+    case rtf_dest_author:
+    case rtf_dest_title:
+    case rtf_dest_doccomm:
+    case rtf_dest_subject:
+    case rtf_dest_keywords:
+    case rtf_dest_generator:
+      OpenInfoDestination(code);
+      return rtf_ec_OK;
+    case rtf_dest_bkmkstart:
+    case rtf_dest_field:
+    case rtf_dest_fldinst:
+    case rtf_dest_fldrslt:
+      return OpenFieldDestination(code);
+    case rtf_dest_header:
+    case rtf_dest_footer:
+    case rtf_dest_headerl:
+    case rtf_dest_footerl:
+    case rtf_dest_headerr:
+    case rtf_dest_footerr:
+    case rtf_dest_headerf:
+    case rtf_dest_footerf:
+      OpenHeaderFooter(code);
+      return rtf_ec_OK;
+    case rtf_dest_footnote:
+      return OpenFootnote();
+    case rtf_dest_pntxta:
+    case rtf_dest_pntxtb:
+    case rtf_dest_pn:
+    case rtf_dest_pnseclvl:
+      OpenNumberingDestination(code, value);
+      return rtf_ec_OK;
+    case rtf_dest_listtable:
+    case rtf_dest_list:
+    case rtf_dest_listname:
+    case rtf_dest_listlevel:
+    case rtf_dest_leveltext:
+    case rtf_dest_levelnumbers:
+    case rtf_dest_listoverridetable:
+    case rtf_dest_listoverride:
+    case rtf_dest_lfolevel:
+      OpenListDestination(code);
+      return rtf_ec_OK;
+    default:
+      st.rds = rdsSkip;
+      return rtf_ec_OK;
+  }
+}
+
+TQKRTFErrorCode TQKRTFReader::OpenPictureDestination(int32_t code) {
+  TQKRTFReaderState& st = FRTFState;
+  switch (code) {
     case rtf_dest_shppict:
       st.rds = rdsShpPict;
       break;
     case rtf_dest_nonshppict:
       st.rds = ShpPictInserted ? rdsSkip : rdsNorm;
       break;
-    case rtf_dest_pict:
+    default:  // rtf_dest_pict
       if (FPicture) return rtf_ec_InvalidPicture;
       if (OnNewPicture) {
         FPicture = std::make_unique<TQKRTFPicture>();
@@ -703,9 +783,40 @@ TQKRTFErrorCode TQKRTFReader::SetDestination(int32_t code, int32_t value) {
       PicHexStrt = true;
       PicHexVal = 0;
       break;
-    case rtf_dest_Skip:
-      st.rds = rdsSkip;
+  }
+  return rtf_ec_OK;
+}
+
+void TQKRTFReader::OpenObjectDestination(int32_t code) {
+  TQKRTFReaderState& st = FRTFState;
+  switch (code) {
+    case rtf_dest_object:
+      if (OnNewObject) {
+        FObject = std::make_unique<TQKRTFObject>();
+        st.rds = rdsObject;
+      } else {
+        st.rds = rdsNorm;
+      }
       break;
+    case rtf_dest_objdata:
+      if (st.rds == rdsObject) {
+        st.rds = rdsObjData;
+        ObjectInserted = false;
+        PicHexStrt = true;
+        PicHexVal = 0;
+      } else {
+        st.rds = rdsSkip;
+      }
+      break;
+    default:  // rtf_dest_result
+      st.rds = ObjectInserted ? rdsSkip : rdsNorm;
+      break;
+  }
+}
+
+void TQKRTFReader::OpenTableDestination(int32_t code, int32_t value) {
+  TQKRTFReaderState& st = FRTFState;
+  switch (code) {
     case rtf_dest_fonttbl:
       FFontTable.Clear();
       FTmpString.clear();
@@ -722,10 +833,7 @@ TQKRTFErrorCode TQKRTFReader::SetDestination(int32_t code, int32_t value) {
       FColorTable.Add();
       st.rds = rdsColorTable;
       break;
-    case rtf_dest_s:
-    case rtf_dest_cs:
-    case rtf_dest_ds:
-    case rtf_dest_ts: {
+    default: {  // \s, \cs, \ds, \ts of a style-sheet entry
       static constexpr TQKRTFStyleSheetType kTypes[] = {rtf_sst_Par, rtf_sst_Char, rtf_sst_Sect, rtf_sst_Table};
       if (TQKRTFStyleSheetEntry* e = FStyleSheet.Last()) {
         e->FNumber = value;
@@ -736,6 +844,50 @@ TQKRTFErrorCode TQKRTFReader::SetDestination(int32_t code, int32_t value) {
       FTmpString.clear();
       break;
     }
+  }
+}
+
+void TQKRTFReader::OpenInfoDestination(int32_t code) {
+  TQKRTFReaderState& st = FRTFState;
+  switch (code) {
+    case rtf_dest_info:
+      st.rds = rdsInfo;
+      return;
+    case rtf_dest_generator:
+      st.rds = rdsGenerator;
+      FTmpString.clear();
+      return;
+    default:
+      break;
+  }
+  // \author, \title, \doccomm, \subject and \keywords count only inside \info.
+  if (st.rds != rdsInfo) {
+    st.rds = rdsSkip;
+    return;
+  }
+  switch (code) {
+    case rtf_dest_author:
+      st.rds = rdsAuthor;
+      break;
+    case rtf_dest_title:
+      st.rds = rdsTitle;
+      break;
+    case rtf_dest_doccomm:
+      st.rds = rdsDocComm;
+      break;
+    case rtf_dest_subject:
+      st.rds = rdsSubject;
+      break;
+    default:  // rtf_dest_keywords
+      st.rds = rdsKeywords;
+      break;
+  }
+  FTmpString.clear();
+}
+
+TQKRTFErrorCode TQKRTFReader::OpenFieldDestination(int32_t code) {
+  TQKRTFReaderState& st = FRTFState;
+  switch (code) {
     case rtf_dest_bkmkstart: {
       TQKRTFErrorCode ec = AppendChar(0, true, true);
       if (ec != rtf_ec_OK) return ec;
@@ -744,19 +896,6 @@ TQKRTFErrorCode TQKRTFReader::SetDestination(int32_t code, int32_t value) {
       FTmpString.clear();
       break;
     }
-    case rtf_dest_info:
-      st.rds = rdsInfo;
-      break;
-    case rtf_dest_author:
-    case rtf_dest_title:
-    case rtf_dest_doccomm:
-      if (st.rds == rdsInfo) {
-        st.rds = code == rtf_dest_author ? rdsAuthor : code == rtf_dest_title ? rdsTitle : rdsDocComm;
-        FTmpString.clear();
-      } else {
-        st.rds = rdsSkip;
-      }
-      break;
     case rtf_dest_field: {
       TQKRTFErrorCode ec = AppendChar(0, true, true);
       if (ec != rtf_ec_OK) return ec;
@@ -773,7 +912,7 @@ TQKRTFErrorCode TQKRTFReader::SetDestination(int32_t code, int32_t value) {
         st.rds = rdsFldInst;
       }
       break;
-    case rtf_dest_fldrslt:
+    default:  // rtf_dest_fldrslt: skipped when the instruction inserted the field's content
       if (st.FFieldInserted) {
         st.rds = rdsSkip;
         st.FFieldInserted = false;
@@ -781,49 +920,50 @@ TQKRTFErrorCode TQKRTFReader::SetDestination(int32_t code, int32_t value) {
         st.rds = rdsNorm;
       }
       break;
-    case rtf_dest_nesttableprops:
-      st.rds = rdsNorm;
-      break;
-    case rtf_dest_header:
-    case rtf_dest_footer:
-    case rtf_dest_headerl:
-    case rtf_dest_footerl:
-    case rtf_dest_headerr:
-    case rtf_dest_footerr:
-    case rtf_dest_headerf:
-    case rtf_dest_footerf: {
-      static constexpr TQKRTFHeaderFooterType kKinds[] = {rtf_hf_Header, rtf_hf_Footer, rtf_hf_HeaderL, rtf_hf_FooterL,
-                                                          rtf_hf_Header, rtf_hf_Footer, rtf_hf_HeaderF, rtf_hf_FooterF};
-      TQKRTFHeaderFooterType kind = kKinds[code - rtf_dest_header];
-      if (FHFRead[kind]) {
-        st.rds = rdsSkip;
-        break;
-      }
-      st.FHFType = kind;
-      FHFRead[kind] = true;
-      bool supported = false;
-      if (OnHeaderFooter) OnHeaderFooter(*this, kind, true, supported);
-      if (!supported) st.rds = rdsSkip;
-      break;
-    }
-    case rtf_dest_footnote: {
-      if (!OnNote || st.FInNote || st.FHFType != rtf_hf_MainText) {
-        st.rds = rdsSkip;
-        break;
-      }
-      TQKRTFErrorCode ec = AppendChar(0, false, true);
-      if (ec != rtf_ec_OK) return ec;
-      OnNote(*this, rtf_ne_Start, Position);
-      Position = rtf_ts_NewPara;
-      st.rds = rdsNorm;
-      st.FFieldCode.clear();
-      FFieldBytes.clear();
-      st.FParaProps.FInTable = false;
-      st.FParaProps.FNestingLevel = 0;
-      st.FInNote = true;
-      CurrentNestingLevel = 0;
-      break;
-    }
+  }
+  return rtf_ec_OK;
+}
+
+void TQKRTFReader::OpenHeaderFooter(int32_t code) {
+  TQKRTFReaderState& st = FRTFState;
+  static constexpr TQKRTFHeaderFooterType kKinds[] = {rtf_hf_Header, rtf_hf_Footer, rtf_hf_HeaderL, rtf_hf_FooterL,
+                                                      rtf_hf_Header, rtf_hf_Footer, rtf_hf_HeaderF, rtf_hf_FooterF};
+  TQKRTFHeaderFooterType kind = kKinds[code - rtf_dest_header];
+  // The first header or footer of a kind is read; a repeated one is skipped.
+  if (FHFRead[kind]) {
+    st.rds = rdsSkip;
+    return;
+  }
+  st.FHFType = kind;
+  FHFRead[kind] = true;
+  bool supported = false;
+  if (OnHeaderFooter) OnHeaderFooter(*this, kind, true, supported);
+  if (!supported) st.rds = rdsSkip;
+}
+
+TQKRTFErrorCode TQKRTFReader::OpenFootnote() {
+  TQKRTFReaderState& st = FRTFState;
+  if (!OnNote || st.FInNote || st.FHFType != rtf_hf_MainText) {
+    st.rds = rdsSkip;
+    return rtf_ec_OK;
+  }
+  TQKRTFErrorCode ec = AppendChar(0, false, true);
+  if (ec != rtf_ec_OK) return ec;
+  OnNote(*this, rtf_ne_Start, Position);
+  Position = rtf_ts_NewPara;
+  st.rds = rdsNorm;
+  st.FFieldCode.clear();
+  FFieldBytes.clear();
+  st.FParaProps.FInTable = false;
+  st.FParaProps.FNestingLevel = 0;
+  st.FInNote = true;
+  CurrentNestingLevel = 0;
+  return rtf_ec_OK;
+}
+
+void TQKRTFReader::OpenNumberingDestination(int32_t code, int32_t value) {
+  TQKRTFReaderState& st = FRTFState;
+  switch (code) {
     case rtf_dest_pntxta:
     case rtf_dest_pntxtb:
       st.rds = st.rds == rdsPN ? (code == rtf_dest_pntxta ? rdsPNTextAfter : rdsPNTextBefore) : rdsSkip;
@@ -832,10 +972,16 @@ TQKRTFErrorCode TQKRTFReader::SetDestination(int32_t code, int32_t value) {
       st.rds = rdsPN;
       FMarkerProps = std::make_unique<TQKRTFMarkerProperties>();
       break;
-    case rtf_dest_pnseclvl:
+    default:  // rtf_dest_pnseclvl
       FCurPNSecLvl = value;
       st.rds = rdsPNSecLvl;
       break;
+  }
+}
+
+void TQKRTFReader::OpenListDestination(int32_t code) {
+  TQKRTFReaderState& st = FRTFState;
+  switch (code) {
     case rtf_dest_listtable:
       FListTable.Clear();
       st.rds = rdsListTable;
@@ -865,7 +1011,7 @@ TQKRTFErrorCode TQKRTFReader::SetDestination(int32_t code, int32_t value) {
     case rtf_dest_listoverride:
       st.rds = (st.rds == rdsLOTable && FListOverrideTable.Add()) ? rdsLO : rdsSkip;
       break;
-    case rtf_dest_lfolevel:
+    default:  // rtf_dest_lfolevel
       if (st.rds == rdsLO) {
         TQKRTFListOverride97* lo = FListOverrideTable.Last();
         st.rds = (lo && lo->AddNew()) ? rdsLOLevel : rdsSkip;
@@ -873,48 +1019,7 @@ TQKRTFErrorCode TQKRTFReader::SetDestination(int32_t code, int32_t value) {
         st.rds = rdsSkip;
       }
       break;
-    case rtf_dest_object:
-      if (OnNewObject) {
-        FObject = std::make_unique<TQKRTFObject>();
-        st.rds = rdsObject;
-      } else {
-        st.rds = rdsNorm;
-      }
-      break;
-    case rtf_dest_objdata:
-      if (st.rds == rdsObject) {
-        st.rds = rdsObjData;
-        ObjectInserted = false;
-        PicHexStrt = true;
-        PicHexVal = 0;
-      } else {
-        st.rds = rdsSkip;
-      }
-      break;
-    case rtf_dest_result:
-      st.rds = ObjectInserted ? rdsSkip : rdsNorm;
-      break;
-    case rtf_dest_upr:
-      st.rds = rdsUpr;
-      break;
-    case rtf_dest_subject:
-    case rtf_dest_keywords:
-      if (st.rds == rdsInfo) {
-        st.rds = code == rtf_dest_subject ? rdsSubject : rdsKeywords;
-        FTmpString.clear();
-      } else {
-        st.rds = rdsSkip;
-      }
-      break;
-    case rtf_dest_generator:
-      st.rds = rdsGenerator;
-      FTmpString.clear();
-      break;
-    default:
-      st.rds = rdsSkip;
-      break;
   }
-  return rtf_ec_OK;
 }
 
 std::u16string* TQKRTFReader::InfoText(TRTFrds rds) {

@@ -30,38 +30,7 @@ TQKRTFErrorCode TQKRTFReader::ApplyProperty(int32_t code, int32_t value) {
   TQKRTFReaderState& st = FRTFState;
   switch (st.rds) {
     case rdsStyleSheetEntry:
-      if (IsStyleEntryPropCode(code)) {
-        TQKRTFStyleSheetEntry* e = FStyleSheet.Last();
-        switch (code) {
-          case rtf_prop_s:
-            return SetDestination(rtf_dest_s, value);
-          case rtf_prop_cs:
-            return SetDestination(rtf_dest_cs, value);
-          case rtf_prop_ts:
-            return SetDestination(rtf_dest_ts, value);
-          case rtf_prop_ds:
-            return SetDestination(rtf_dest_ds, value);
-          case rtf_prop_sbasedon:
-            if (e) e->FBasedOnNumber = value;
-            break;
-          case rtf_prop_slink:
-            if (e) e->FLinkNumber = value;
-            break;
-          case rtf_prop_snext:
-            if (e) e->FNextNumber = value;
-            break;
-          case rtf_prop_additive:
-            if (e) e->FAdditive = true;
-            break;
-          case rtf_prop_shidden:
-            if (e) e->FHidden = true;
-            break;
-          case rtf_prop_sqformat:
-            if (e) e->FQuickAccess = true;
-            break;
-        }
-        return rtf_ec_OK;
-      }
+      if (IsStyleEntryPropCode(code)) return ApplyStyleEntryProperty(code, value);
       break;
     case rdsSkip:
     case rdsUpr:
@@ -76,48 +45,7 @@ TQKRTFErrorCode TQKRTFReader::ApplyProperty(int32_t code, int32_t value) {
       }
       return rtf_ec_OK;
     case rdsPict:
-      if (FPicture && IsPicturePropCode(code)) {
-        TQKRTFPicture& p = *FPicture;
-        switch (code) {
-          case rtf_prop_picw:
-            p.FPicW = value;
-            break;
-          case rtf_prop_pich:
-            p.FPicH = value;
-            break;
-          case rtf_prop_picscalex:
-            p.FPicScaleX = value;
-            break;
-          case rtf_prop_picscaley:
-            p.FPicScaleY = value;
-            break;
-          case rtf_prop_picwgoal:
-            p.FPicWGoalTw = value;
-            break;
-          case rtf_prop_pichgoal:
-            p.FPicHGoalTw = value;
-            break;
-          case rtf_prop_wbmwidthbytes:
-            p.FWBMWidthBytes = value;
-            break;
-          case rtf_prop_wbmbitspixel:
-            p.FWBMBitsPixel = value;
-            break;
-          case rtf_prop_wbmplanes:
-            p.FWBMPlanes = value;
-            break;
-          case rtf_prop_blipType:
-            if (InRange(value, 0, rtf_pict_DDB)) p.SetType(static_cast<TQKRTFPictureType>(value));
-            break;
-          case rtf_prop_wmetafile:
-            p.SetType(rtf_pict_WMF);
-            p.FMetafileMapMode = InRange(value, 2, 8) ? value : 1;
-            break;
-          case rtf_prop_picbmp:
-            p.FMetafileWithBitmap = true;
-            break;
-        }
-      }
+      if (FPicture && IsPicturePropCode(code)) ApplyPictureProperty(*FPicture, code, value);
       return rtf_ec_OK;
     case rdsObject:
       if (FObject) {
@@ -172,9 +100,143 @@ TQKRTFErrorCode TQKRTFReader::ApplyProperty(int32_t code, int32_t value) {
   return ApplyBodyProperty(code, value);
 }
 
+TQKRTFErrorCode TQKRTFReader::ApplyStyleEntryProperty(int32_t code, int32_t value) {
+  TQKRTFStyleSheetEntry* e = FStyleSheet.Last();
+  switch (code) {
+    case rtf_prop_s:
+      return SetDestination(rtf_dest_s, value);
+    case rtf_prop_cs:
+      return SetDestination(rtf_dest_cs, value);
+    case rtf_prop_ts:
+      return SetDestination(rtf_dest_ts, value);
+    case rtf_prop_ds:
+      return SetDestination(rtf_dest_ds, value);
+    case rtf_prop_sbasedon:
+      if (e) e->FBasedOnNumber = value;
+      break;
+    case rtf_prop_slink:
+      if (e) e->FLinkNumber = value;
+      break;
+    case rtf_prop_snext:
+      if (e) e->FNextNumber = value;
+      break;
+    case rtf_prop_additive:
+      if (e) e->FAdditive = true;
+      break;
+    case rtf_prop_shidden:
+      if (e) e->FHidden = true;
+      break;
+    case rtf_prop_sqformat:
+      if (e) e->FQuickAccess = true;
+      break;
+  }
+  return rtf_ec_OK;
+}
+
+void TQKRTFReader::ApplyPictureProperty(TQKRTFPicture& p, int32_t code, int32_t value) {
+  switch (code) {
+    case rtf_prop_picw:
+      p.FPicW = value;
+      break;
+    case rtf_prop_pich:
+      p.FPicH = value;
+      break;
+    case rtf_prop_picscalex:
+      p.FPicScaleX = value;
+      break;
+    case rtf_prop_picscaley:
+      p.FPicScaleY = value;
+      break;
+    case rtf_prop_picwgoal:
+      p.FPicWGoalTw = value;
+      break;
+    case rtf_prop_pichgoal:
+      p.FPicHGoalTw = value;
+      break;
+    case rtf_prop_wbmwidthbytes:
+      p.FWBMWidthBytes = value;
+      break;
+    case rtf_prop_wbmbitspixel:
+      p.FWBMBitsPixel = value;
+      break;
+    case rtf_prop_wbmplanes:
+      p.FWBMPlanes = value;
+      break;
+    case rtf_prop_blipType:
+      if (InRange(value, 0, rtf_pict_DDB)) p.SetType(static_cast<TQKRTFPictureType>(value));
+      break;
+    case rtf_prop_wmetafile:
+      p.SetType(rtf_pict_WMF);
+      p.FMetafileMapMode = InRange(value, 2, 8) ? value : 1;
+      break;
+    case rtf_prop_picbmp:
+      p.FMetafileWithBitmap = true;
+      break;
+  }
+}
+
 TQKRTFErrorCode TQKRTFReader::ApplyCharProperty(int32_t code, int32_t value) {
   TQKRTFReaderState& st = FRTFState;
   TQKRTFCharProperties& cp = st.FCharProps;
+  switch (code) {
+    case rtf_prop_plain:
+      if (st.DefFontIndex < 0) st.DefFontIndex = FFontTable.GetFontIndex(st.DefFontNumber, st.DefFontNumber);
+      {
+        int32_t skip = cp.FSkipAnsiCount;
+        cp.Reset(st.FDefLanguage, st.DefFontIndex);
+        cp.FSkipAnsiCount = skip;
+      }
+      break;
+    case rtf_prop_f:
+      switch (st.rds) {
+        case rdsFontTable:
+          FinishFontName();
+          FFontTable.Add(value);
+          FFontNameEnded = false;
+          break;
+        case rdsNorm:
+        case rdsStyleSheetEntry:
+        case rdsBmkStart:
+        case rdsFldInst:
+        case rdsListLevelText:
+          // Bytes collected so far belong to the previous font's code page.
+          FlushDecodeBuffers();
+          cp.FFontIndex = FontIndexOf(value);
+          break;
+        default:
+          break;
+      }
+      break;
+    case rtf_prop_af:
+      break;  // acts only in a list level
+    case rtf_prop_uc:
+      cp.FSkipAnsiCount = value;
+      break;
+    case rtf_prop_v: {
+      bool hidden = value != 0;
+      if (hidden != cp.FHidden && st.rds != rdsStyleSheetEntry && !AfterTableRow) {
+        TQKRTFErrorCode ec = AppendChar(0, false, true);
+        if (ec != rtf_ec_OK) return ec;
+      }
+      cp.FHidden = hidden;
+      break;
+    }
+    case rtf_prop_fFamily:
+      if (st.rds == rdsFontTable && FFontTable.Count() > 0 && InRange(value, 0, rtf_ff_BiDi))
+        FFontTable[FFontTable.Count() - 1].Family = static_cast<TQKRTFFontFamily>(value);
+      break;
+    case rtf_prop_fcharset:
+      if (st.rds == rdsFontTable && FFontTable.Count() > 0)
+        FFontTable[FFontTable.Count() - 1].Charset = value < 256 ? value : 77;
+      break;
+    default:
+      ApplyCharFormat(cp, code, value);
+      break;
+  }
+  return rtf_ec_OK;
+}
+
+void TQKRTFReader::ApplyCharFormat(TQKRTFCharProperties& cp, int32_t code, int32_t value) {
   switch (code) {
     case rtf_prop_b:
       cp.SetStyle(fsBold, value != 0);
@@ -258,60 +320,9 @@ TQKRTFErrorCode TQKRTFReader::ApplyCharProperty(int32_t code, int32_t value) {
     case rtf_prop_lang:
       cp.FLanguage = static_cast<uint32_t>(value);
       break;
-    case rtf_prop_plain:
-      if (st.DefFontIndex < 0) st.DefFontIndex = FFontTable.GetFontIndex(st.DefFontNumber, st.DefFontNumber);
-      {
-        int32_t skip = cp.FSkipAnsiCount;
-        cp.Reset(st.FDefLanguage, st.DefFontIndex);
-        cp.FSkipAnsiCount = skip;
-      }
-      break;
-    case rtf_prop_f:
-      switch (st.rds) {
-        case rdsFontTable:
-          FinishFontName();
-          FFontTable.Add(value);
-          FFontNameEnded = false;
-          break;
-        case rdsNorm:
-        case rdsStyleSheetEntry:
-        case rdsBmkStart:
-        case rdsFldInst:
-        case rdsListLevelText:
-          // Bytes collected so far belong to the previous font's code page.
-          FlushDecodeBuffers();
-          cp.FFontIndex = FontIndexOf(value);
-          break;
-        default:
-          break;
-      }
-      break;
-    case rtf_prop_af:
-      break;  // acts only in a list level
-    case rtf_prop_uc:
-      cp.FSkipAnsiCount = value;
-      break;
-    case rtf_prop_v: {
-      bool hidden = value != 0;
-      if (hidden != cp.FHidden && st.rds != rdsStyleSheetEntry && !AfterTableRow) {
-        TQKRTFErrorCode ec = AppendChar(0, false, true);
-        if (ec != rtf_ec_OK) return ec;
-      }
-      cp.FHidden = hidden;
-      break;
-    }
-    case rtf_prop_fFamily:
-      if (st.rds == rdsFontTable && FFontTable.Count() > 0 && InRange(value, 0, rtf_ff_BiDi))
-        FFontTable[FFontTable.Count() - 1].Family = static_cast<TQKRTFFontFamily>(value);
-      break;
-    case rtf_prop_fcharset:
-      if (st.rds == rdsFontTable && FFontTable.Count() > 0)
-        FFontTable[FFontTable.Count() - 1].Charset = value < 256 ? value : 77;
-      break;
     default:
       break;
   }
-  return rtf_ec_OK;
 }
 
 TQKRTFBorderSide* TQKRTFReader::CurrentBorderSide() {
@@ -380,10 +391,60 @@ void TQKRTFReader::ApplyBorderProperty(int32_t code, int32_t value) {
 TQKRTFErrorCode TQKRTFReader::ApplyBodyProperty(int32_t code, int32_t value) {
   TQKRTFReaderState& st = FRTFState;
   TQKRTFParaProperties& pp = st.FParaProps;
-  TQKRTFSectionProperties& sp = st.FSectProps;
-  TQKRTFDocProperties& dp = FDocProps;
+  // Words that deliver text or raise an event first.
   switch (code) {
-    // paragraph
+    case rtf_prop_cs: {
+      // The run before a character style keeps its own style: it is delivered first.
+      // Character styles count only for a receiver of the style sheet.
+      int index = OnStyleSheet ? FStyleSheet.GetCharEntry(value) : -1;
+      if (index != st.FCharProps.FStyleSheetIndex && st.rds == rdsNorm) {
+        TQKRTFErrorCode ec = AppendChar(0, false, true);
+        if (ec != rtf_ec_OK) return ec;
+      }
+      st.FCharProps.FStyleSheetIndex = index;
+      return rtf_ec_OK;
+    }
+    case rtf_prop_pnseclvl:
+      return SetDestination(rtf_dest_pnseclvl, value);
+    case rtf_prop_u:
+      return HandleUnicodeWord(value);
+    case rtf_prop_sect: {  // \sect ends the paragraph and the section
+      TQKRTFErrorCode ec = ProcessChar('\n');
+      if (ec != rtf_ec_OK) return ec;
+      if (FRTFState.rds == rdsNorm && OnSectionEnd) OnSectionEnd(*this);
+      return rtf_ec_OK;
+    }
+    case rtf_prop_page:
+      if (st.rds == rdsNorm && OnRequiredPageBreak) {
+        TQKRTFErrorCode ec = AppendChar(0, true, true);
+        if (ec != rtf_ec_OK) return ec;
+        OnRequiredPageBreak(*this);
+      }
+      return rtf_ec_OK;
+    case rtf_prop_chftn:
+      if (st.rds == rdsNorm && OnNote) {
+        TQKRTFErrorCode ec = AppendChar(0, false, true);
+        if (ec != rtf_ec_OK) return ec;
+        pp.Finalize();
+        OnNote(*this, rtf_ne_Character, Position);
+        Position = rtf_ts_ContinuePara;
+      }
+      return rtf_ec_OK;
+    case rtf_prop_ftnalt:
+      if (st.FInNote && OnNote) OnNote(*this, rtf_ne_EndNote, Position);
+      return rtf_ec_OK;
+    default:
+      break;
+  }
+  if (ApplyParaProperty(code, value) || ApplyTabOrBorderProperty(code, value) || ApplySectionProperty(code, value))
+    return rtf_ec_OK;
+  ApplyDocProperty(code, value);
+  return rtf_ec_OK;
+}
+
+bool TQKRTFReader::ApplyParaProperty(int32_t code, int32_t value) {
+  TQKRTFParaProperties& pp = FRTFState.FParaProps;
+  switch (code) {
     case rtf_prop_pard:
       pp.Reset();
       break;
@@ -447,17 +508,6 @@ TQKRTFErrorCode TQKRTFReader::ApplyBodyProperty(int32_t code, int32_t value) {
       if (pp.FOutlineLevel == 0 && pp.FStyleSheetIndex >= 0)
         pp.FOutlineLevel = HeadingLevelOfStyleName(FStyleSheet[pp.FStyleSheetIndex].FName);
       break;
-    case rtf_prop_cs: {
-      // The run before a character style keeps its own style: it is delivered first.
-      // Character styles count only for a receiver of the style sheet.
-      int index = OnStyleSheet ? FStyleSheet.GetCharEntry(value) : -1;
-      if (index != st.FCharProps.FStyleSheetIndex && st.rds == rdsNorm) {
-        TQKRTFErrorCode ec = AppendChar(0, false, true);
-        if (ec != rtf_ec_OK) return ec;
-      }
-      st.FCharProps.FStyleSheetIndex = index;
-      break;
-    }
     case rtf_prop_intbl:
       pp.FInTable = true;
       if (pp.FNestingLevel == 0) pp.FNestingLevel = 1;
@@ -475,7 +525,15 @@ TQKRTFErrorCode TQKRTFReader::ApplyBodyProperty(int32_t code, int32_t value) {
     case rtf_prop_absnoovrlp:
       pp.NoTableEv = true;
       break;
-    // tabs
+    default:
+      return false;
+  }
+  return true;
+}
+
+bool TQKRTFReader::ApplyTabOrBorderProperty(int32_t code, int32_t value) {
+  TQKRTFParaProperties& pp = FRTFState.FParaProps;
+  switch (code) {
     case rtf_prop_tx:
       pp.PendingTab().FPositionTW = value;
       if (pp.Tabs().Count() < kMaxTabsPerPara) pp.Tabs().FItems.emplace_back();
@@ -489,7 +547,6 @@ TQKRTFErrorCode TQKRTFReader::ApplyBodyProperty(int32_t code, int32_t value) {
     case rtf_prop_jclisttab:
       pp.PendingTab().FIsListTab = true;
       break;
-    // borders
     case rtf_prop_chbrdr:
     case rtf_prop_brdrStyle:
     case rtf_prop_brdrSide:
@@ -498,7 +555,15 @@ TQKRTFErrorCode TQKRTFReader::ApplyBodyProperty(int32_t code, int32_t value) {
     case rtf_prop_brsp:
       ApplyBorderProperty(code, value);
       break;
-    // section
+    default:
+      return false;
+  }
+  return true;
+}
+
+bool TQKRTFReader::ApplySectionProperty(int32_t code, int32_t value) {
+  TQKRTFSectionProperties& sp = FRTFState.FSectProps;
+  switch (code) {
     case rtf_prop_sectd:
       sp.Reset();
       break;
@@ -526,9 +591,16 @@ TQKRTFErrorCode TQKRTFReader::ApplyBodyProperty(int32_t code, int32_t value) {
     case rtf_prop_titlepg:
       sp.FHasTitlePage = true;
       break;
-    case rtf_prop_pnseclvl:
-      return SetDestination(rtf_dest_pnseclvl, value);
-    // document
+    default:
+      return false;
+  }
+  return true;
+}
+
+void TQKRTFReader::ApplyDocProperty(int32_t code, int32_t value) {
+  TQKRTFReaderState& st = FRTFState;
+  TQKRTFDocProperties& dp = FDocProps;
+  switch (code) {
     case rtf_prop_paperw:
       dp.FPaperWidthTw = value;
       break;
@@ -586,38 +658,9 @@ TQKRTFErrorCode TQKRTFReader::ApplyBodyProperty(int32_t code, int32_t value) {
     case rtf_prop_ansicpg:
       FCodePage = static_cast<uint32_t>(value);
       break;
-    // other body words
-    case rtf_prop_u:
-      return HandleUnicodeWord(value);
-    case rtf_prop_sect: {  // \sect ends the paragraph and the section
-      TQKRTFErrorCode ec = ProcessChar('\n');
-      if (ec != rtf_ec_OK) return ec;
-      if (FRTFState.rds == rdsNorm && OnSectionEnd) OnSectionEnd(*this);
-      break;
-    }
-    case rtf_prop_page:
-      if (st.rds == rdsNorm && OnRequiredPageBreak) {
-        TQKRTFErrorCode ec = AppendChar(0, true, true);
-        if (ec != rtf_ec_OK) return ec;
-        OnRequiredPageBreak(*this);
-      }
-      break;
-    case rtf_prop_chftn:
-      if (st.rds == rdsNorm && OnNote) {
-        TQKRTFErrorCode ec = AppendChar(0, false, true);
-        if (ec != rtf_ec_OK) return ec;
-        pp.Finalize();
-        OnNote(*this, rtf_ne_Character, Position);
-        Position = rtf_ts_ContinuePara;
-      }
-      break;
-    case rtf_prop_ftnalt:
-      if (st.FInNote && OnNote) OnNote(*this, rtf_ne_EndNote, Position);
-      break;
     default:
       break;
   }
-  return rtf_ec_OK;
 }
 
 TQKRTFErrorCode TQKRTFReader::ApplyTableProperty(int32_t code, int32_t value) {
@@ -636,8 +679,14 @@ TQKRTFErrorCode TQKRTFReader::ApplyTableProperty(int32_t code, int32_t value) {
       break;
   }
   TQKRTFRowProperties& row = st.RowProps();
-  auto cell = [&]() -> TQKRTFCellProperties& { return row.PendingCell(); };
-  auto pixelsOrPercent = [](int32_t v) { return v < 1 ? v : SatMul(v, 15); };
+  if (!ApplyCellProperty(row, code, value)) ApplyRowProperty(row, code, value);
+  return rtf_ec_OK;
+}
+
+// Pixels of the converter's own words are 15 twips; values below 1 are percentages.
+static int32_t PixelsOrPercent(int32_t v) { return v < 1 ? v : SatMul(v, 15); }
+
+void TQKRTFReader::ApplyRowProperty(TQKRTFRowProperties& row, int32_t code, int32_t value) {
   switch (code) {
     case rtf_prop_trowd:
       row.Reset();
@@ -724,6 +773,22 @@ TQKRTFErrorCode TQKRTFReader::ApplyTableProperty(int32_t code, int32_t value) {
         row.FBestWidth = 0;
       }
       break;
+    case rtf_prop_quillettbw:
+      row.FBestWidth = PixelsOrPercent(value);
+      row.QuilletSpecial = true;
+      break;
+    case rtf_prop_quillettbwtw:
+      row.FBestWidth = value;
+      row.QuilletSpecial = true;
+      break;
+    default:
+      break;
+  }
+}
+
+bool TQKRTFReader::ApplyCellProperty(TQKRTFRowProperties& row, int32_t code, int32_t value) {
+  auto cell = [&]() -> TQKRTFCellProperties& { return row.PendingCell(); };
+  switch (code) {
     case rtf_prop_clvmrg:
       if (cell().FVMerge != rtf_cm_First && InRange(value, 0, 2)) cell().FVMerge = static_cast<TQKRTFCellMerge>(value);
       break;
@@ -767,15 +832,11 @@ TQKRTFErrorCode TQKRTFReader::ApplyTableProperty(int32_t code, int32_t value) {
       row.AssumedLastCell = true;
       break;
     case rtf_prop_quilletcbw:
-      cell().FBestWidth = pixelsOrPercent(value);
+      cell().FBestWidth = PixelsOrPercent(value);
       row.QuilletSpecial = true;
       break;
     case rtf_prop_quilletcbh:
       cell().BestHeightTw = SatMul(value, 15);
-      row.QuilletSpecial = true;
-      break;
-    case rtf_prop_quillettbw:
-      row.FBestWidth = pixelsOrPercent(value);
       row.QuilletSpecial = true;
       break;
     case rtf_prop_quilletcbwtw:
@@ -786,14 +847,10 @@ TQKRTFErrorCode TQKRTFReader::ApplyTableProperty(int32_t code, int32_t value) {
       cell().BestHeightTw = value;
       row.QuilletSpecial = true;
       break;
-    case rtf_prop_quillettbwtw:
-      row.FBestWidth = value;
-      row.QuilletSpecial = true;
-      break;
     default:
-      break;
+      return false;
   }
-  return rtf_ec_OK;
+  return true;
 }
 
 TQKRTFMarkerProperties* TQKRTFReader::SectionMarker() {
