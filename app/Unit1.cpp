@@ -7,6 +7,7 @@
 
 #include "platform/CodePages.h"
 #include "platform/Numbers.h"
+#include "platform/TextCase.h"
 #include "suite/model/QKUnits.h"
 
 namespace qkapp {
@@ -49,14 +50,7 @@ std::string WithReason(const std::string& message, const std::string& reason) {
 
 bool IsWebAddress(std::u16string_view target) {
   for (std::u16string_view scheme : {u"http:", u"https:", u"mailto:", u"ftp:"}) {
-    if (target.size() <= scheme.size()) continue;
-    bool same = true;
-    for (size_t i = 0; same && i < scheme.size(); ++i) {
-      char16_t c = target[i];
-      if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-      same = c == scheme[i];
-    }
-    if (same) return true;
+    if (target.size() > scheme.size() && plat::StartsWithNoCase(target, scheme)) return true;
   }
   return false;
 }
@@ -172,8 +166,7 @@ void TForm1::btnOpenFileClick() {
 
 int32_t TForm1::FilterIndexForFile(const std::string& fileName) {
   std::string ext = fileName.size() >= 4 ? fileName.substr(fileName.size() - 4) : std::string();
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return ext == ".qkf" ? kOpenFilterQKF : kOpenFilterRTF;
+  return plat::AsciiLowerCopy(ext) == ".qkf" ? kOpenFilterQKF : kOpenFilterRTF;
 }
 
 void TForm1::OpenFile(const std::string& fileName, int32_t filterIndex) {

@@ -96,7 +96,6 @@ void TQKReportHelper::Init(plat::TCanvas& canvas, int32_t pageWidth) {
     const int32_t screen = GetScreenPixelsPerInch();
     InitScreenAndDevice(sad, canvas.GetDeviceCaps(plat::LOGPIXELSX), canvas.GetDeviceCaps(plat::LOGPIXELSY), screen,
                         screen);
-    if (QKPixelsPerInch != 0) sad.ppixScreen = sad.ppiyScreen = QKPixelsPerInch;
     data->TmpTMPix = YScreenToDevice(data->FTopMarginPix, sad);
     data->TmpBMPix = YScreenToDevice(data->FBottomMarginPix, sad);
     view.ClientWidth = pageWidth;
