@@ -309,30 +309,81 @@ bool WordBox(const fs::path& pdf, const std::string& word, double& top, double& 
   return false;
 }
 
-// An EMF picture (a black rectangle over its whole 200 x 100 pixel frame) shown at
-// 150 x 75 points lands in its own line: at the left margin, below the line before it
-// and above the line after it.
+// A small EMF in hexadecimal: a header (96 pixels per inch) with the given bounds and
+// frame, the records, the end record.
+std::string EmfHex(const std::array<int32_t, 4>& bounds, const std::array<int32_t, 4>& frame,
+                   const std::vector<std::vector<int32_t>>& records) {
+  std::vector<uint32_t> words;
+  for (const std::vector<int32_t>& r : records) {
+    words.push_back(static_cast<uint32_t>(r[0]));
+    words.push_back(static_cast<uint32_t>(4 * (r.size() + 1)));
+    for (size_t k = 1; k < r.size(); ++k) words.push_back(static_cast<uint32_t>(r[k]));
+  }
+  const uint32_t eof[] = {14, 20, 0, 16, 20};
+  const uint32_t total = 88 + 4 * static_cast<uint32_t>(words.size()) + sizeof eof;
+  std::vector<uint32_t> all = {1, 88};
+  for (int32_t v : bounds) all.push_back(static_cast<uint32_t>(v));
+  for (int32_t v : frame) all.push_back(static_cast<uint32_t>(v));
+  for (uint32_t v : {0x464D4520u, 0x10000u, total, static_cast<uint32_t>(records.size() + 2), 2u /* handles */, 0u,
+                     0u, 0u, 1920u, 1080u, 508u, 286u})
+    all.push_back(v);
+  all.insert(all.end(), words.begin(), words.end());
+  all.insert(all.end(), std::begin(eof), std::end(eof));
+  std::string hex;
+  char buf[3];
+  for (uint32_t w : all)
+    for (int b = 0; b < 4; ++b) {
+      std::snprintf(buf, sizeof buf, "%02x", (w >> (8 * b)) & 0xFF);
+      hex += buf;
+    }
+  return hex;
+}
+
+// An EMF picture (a black rectangle over its whole 200 x 100 pixel frame) lands in its
+// own line: at the left margin, below the line before it and above the line after it,
+// at its own size, at the page's window origin once, however the picture maps itself:
+// shown at another size than its frame, with a frame away from the origin, with a
+// window origin of its own.
 TEST(TextFidelity, MetafilePictureLandsInItsBox) {
-  const std::string emf =
-      "01000000580000000000000000000000c7000000630000000000000000000000ab140000550a000020454d460000010090000000"
-      "04000000020000000000000000000000000000008007000038040000fc0100001e010000250000000c000000040000802b00000018"
-      "0000000000000000000000c8000000640000000e00000014000000000000001000000014000000";
-  const std::string rtf =
-      "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\paperw12240\\paperh15840\\margl1440\\margr1440"
-      "\\margt1440\\margb1440\\pard\\f0\\fs24 Above\\par\\pard{\\pict\\emfblip\\picw5291\\pich2645"
-      "\\picwgoal3000\\pichgoal1500 " +
-      emf + "}\\par Below\\par}";
-  const fs::path pdf = ConvertText(rtf, "emf-box");
-  double box[4], aboveTop, aboveBottom, belowTop, belowBottom;
-  ASSERT_TRUE(BlackFillBox(pdf, box));
-  ASSERT_TRUE(WordBox(pdf, "Above", aboveTop, aboveBottom));
-  ASSERT_TRUE(WordBox(pdf, "Below", belowTop, belowBottom));
-  EXPECT_NEAR(box[0], 72, 1.5) << "left margin";
-  EXPECT_NEAR(box[2] - box[0], 150, 1.5);
-  EXPECT_NEAR(box[3] - box[1], 75, 1.5);
-  EXPECT_GE(box[1], aboveBottom - 0.5) << "the picture does not reach into the line above";
-  EXPECT_LE(box[3], belowTop + 0.5) << "nor into the line below";
-  EXPECT_LT(box[1] - aboveBottom, 6) << "it follows the line above closely";
+  const int32_t selectBlack[] = {37, static_cast<int32_t>(0x80000004)};
+  auto records = [&](std::vector<std::vector<int32_t>> draw) {
+    draw.insert(draw.begin(), std::vector<int32_t>(std::begin(selectBlack), std::end(selectBlack)));
+    return draw;
+  };
+  const std::array<int32_t, 4> bounds{0, 0, 199, 99}, frame{0, 0, 5291, 2645};
+  const std::array<int32_t, 4> bounds2{50, 30, 249, 129}, frame2{1323, 794, 1323 + 5291, 794 + 2645};
+  struct Case {
+    const char* name;
+    std::string emf;
+    int goalW, goalH;  // twips
+  } cases[] = {
+      {"frame size", EmfHex(bounds, frame, records({{43, 0, 0, 200, 100}})), 3000, 1500},
+      {"half size", EmfHex(bounds, frame, records({{43, 0, 0, 200, 100}})), 1500, 750},
+      {"twice the size", EmfHex(bounds, frame, records({{43, 0, 0, 200, 100}})), 6000, 3000},
+      {"frame away from the origin", EmfHex(bounds2, frame2, records({{43, 50, 30, 250, 130}})), 1500, 750},
+      {"own window origin", EmfHex(bounds, frame, records({{10, 50, 30}, {43, 50, 30, 250, 130}})), 1500, 750},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string rtf =
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\paperw12240\\paperh15840\\margl1440\\margr1440"
+        "\\margt1440\\margb1440\\pard\\f0\\fs24 Above\\par\\pard{\\pict\\emfblip\\picw5291\\pich2645"
+        "\\picwgoal" +
+        std::to_string(c.goalW) + "\\pichgoal" + std::to_string(c.goalH) + " " + c.emf + "}\\par Below\\par}";
+    const fs::path pdf = ConvertText(rtf, "emf-box");
+    double box[4], aboveTop, aboveBottom, belowTop, belowBottom;
+    ASSERT_TRUE(BlackFillBox(pdf, box));
+    ASSERT_TRUE(WordBox(pdf, "Above", aboveTop, aboveBottom));
+    ASSERT_TRUE(WordBox(pdf, "Below", belowTop, belowBottom));
+    const double w = c.goalW / 20.0, h = c.goalH / 20.0;
+    EXPECT_NEAR(box[0], 72, 1.5) << "left margin";
+    // The rectangle leaves out its far edges' pixel, as drawn at the picture's scale.
+    EXPECT_NEAR(box[2] - box[0], w, 1 + w / 100);
+    EXPECT_NEAR(box[3] - box[1], h, 1 + h / 100);
+    EXPECT_GE(box[1], aboveBottom - 0.5) << "the picture does not reach into the line above";
+    EXPECT_LE(box[3], belowTop + 0.5) << "nor into the line below";
+    EXPECT_LT(box[1] - aboveBottom, 6) << "it follows the line above closely";
+  }
 }
 
 // Expanded and condensed text keep their words whole: the spacing is between every
