@@ -324,8 +324,8 @@ std::string EmfHex(const std::array<int32_t, 4>& bounds, const std::array<int32_
   std::vector<uint32_t> all = {1, 88};
   for (int32_t v : bounds) all.push_back(static_cast<uint32_t>(v));
   for (int32_t v : frame) all.push_back(static_cast<uint32_t>(v));
-  for (uint32_t v : {0x464D4520u, 0x10000u, total, static_cast<uint32_t>(records.size() + 2), 2u /* handles */, 0u,
-                     0u, 0u, 1920u, 1080u, 508u, 286u})
+  for (uint32_t v : {0x464D4520u, 0x10000u, total, static_cast<uint32_t>(records.size() + 2), 2u /* handles */, 0u, 0u,
+                     0u, 1920u, 1080u, 508u, 286u})
     all.push_back(v);
   all.insert(all.end(), words.begin(), words.end());
   all.insert(all.end(), std::begin(eof), std::end(eof));
