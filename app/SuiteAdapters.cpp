@@ -199,6 +199,12 @@ class TReportHelperAdapter : public IQKReportHelper {
     s.TitlePage = layout.TitlePage;
     s.FacingPages = layout.FacingPages;
   }
+  void SetSectionAreas(const std::vector<TQKSectionTextArea>& areas) override {
+    std::vector<TQKSectionArea> own;
+    for (const TQKSectionTextArea& a : areas) own.push_back(TQKSectionArea{a.FirstItemNo, a.Width, a.Height});
+    FHelper.SetSectionAreas(std::move(own));
+  }
+  int32_t GetPageSection(int32_t pageNo) override { return FHelper.GetPageSection(pageNo); }
   void Init(ICanvas& canvas, int32_t pageWidth) override { FHelper.Init(Resolve(canvas), pageWidth); }
   bool FormatNextPage(int32_t maxHeight) override { return FHelper.FormatNextPage(maxHeight); }
   int32_t GetPagesCount() override { return FHelper.GetPagesCount(); }

@@ -13,6 +13,10 @@ namespace qkapp {
 
 namespace {
 
+// The largest section page side taken from a document: 200 in, the largest page
+// ISO 32000-1 Annex C lets viewers expect (the bound of the page fields too).
+constexpr long double kMaxSectionPageMillimetres = 5080;
+
 // Raises a flag for the lifetime of the guard and clears it on every exit path.
 class TFlagGuard {
  public:
@@ -227,9 +231,46 @@ void TForm1::PreparePages(ICanvas& canvas, TPageInfo& pageInfo) {
   if (pageInfo.DocRect.IsEmpty()) throw EPageSetupError(kNoTextAreaMessage);
 
   qkh->SetHeaderFooterLayout(HeaderFooterLayout(pageInfo));
+  PrepareSectionPages(pageInfo);
   qkh->Init(canvas, pageInfo.DocRect.Right - pageInfo.DocRect.Left);
   while (qkh->FormatNextPage(pageInfo.DocRect.Bottom - pageInfo.DocRect.Top)) {
   }
+}
+
+void TForm1::PrepareSectionPages(const TPageInfo& base) {
+  FSectionPages.clear();
+  const TQKDocParameters& params = qkh->Quillet().DocParameters();
+  auto pixels = [&params](long double length) {
+    const long double mm = QKUnitsToQKUnits(params.Units, qkuMillimeters, length);
+    const long double bounded = mm > 0 ? std::min<long double>(mm, kMaxSectionPageMillimetres) : 0;  // NaN too
+    return TQKStyleLengths::QKUnitsToPixels(qkuMillimeters, bounded);
+  };
+  const long double docWidth = std::min(params.PageWidth, params.PageHeight);
+  const long double docHeight = std::max(params.PageWidth, params.PageHeight);
+  const bool docLandscape = params.Orientation == poLandscape;
+  std::vector<TQKSectionTextArea> areas;
+  for (const TQKPageSection& s : params.Sections) {
+    const bool sameSize = docLandscape ? s.PageWidth == docHeight && s.PageHeight == docWidth
+                                       : s.PageWidth == docWidth && s.PageHeight == docHeight;
+    const bool sameMargins = s.LeftMargin == params.LeftMargin && s.RightMargin == params.RightMargin &&
+                             s.TopMargin == params.TopMargin && s.BottomMargin == params.BottomMargin;
+    TPageInfo page = base;
+    if (!sameSize || !sameMargins) {
+      page.PageSize = TSize{pixels(s.PageWidth), pixels(s.PageHeight)};
+      page.DocRect = TRect{pixels(s.LeftMargin), pixels(s.TopMargin), page.PageSize.cx - pixels(s.RightMargin),
+                           page.PageSize.cy - pixels(s.BottomMargin)};
+      if (page.DocRect.IsEmpty()) page = base;  // margins leaving no text: the fields' page
+    }
+    FSectionPages.push_back(page);
+    areas.push_back(TQKSectionTextArea{s.FirstItemNo, page.DocRect.Right - page.DocRect.Left,
+                                       page.DocRect.Bottom - page.DocRect.Top});
+  }
+  qkh->SetSectionAreas(areas);
+}
+
+const TPageInfo& TForm1::PageOf(int32_t pageNo) {
+  const int32_t s = qkh->GetPageSection(pageNo);
+  return s >= 0 && static_cast<size_t>(s) < FSectionPages.size() ? FSectionPages[static_cast<size_t>(s)] : FPageInfo;
 }
 
 TQKHeaderFooterLayout TForm1::HeaderFooterLayout(const TPageInfo& pageInfo) {
@@ -285,19 +326,18 @@ void TForm1::btnSavePDFClick() {
 
   FPdfDoc->SetDocumentInfo(DocumentInfoOf(qkh->Quillet().DocParameters()));
   FPdfDoc->SetScreenLogPixels(FPpi);
-  const int32_t sizeIndex = FView.GetPageSizeIndex();
-  if (sizeIndex == kPageSizeUserDefined) {
-    FPdfDoc->SetDefaultPageWidth(
-        static_cast<uint32_t>(plat::Round(static_cast<double>(FPageInfo.PageSize.cx) * 72.0 / FPpi)));
-    FPdfDoc->SetDefaultPageHeight(
-        static_cast<uint32_t>(plat::Round(static_cast<double>(FPageInfo.PageSize.cy) * 72.0 / FPpi)));
-  }
-  FPdfDoc->SetDefaultPaperSize(sizeIndex >= 0 && sizeIndex <= psUserDefined ? static_cast<TPDFPaperSize>(sizeIndex)
-                                                                            : psUserDefined);
-  FPdfDoc->SetDefaultPageLandscape(FView.GetOrientationIndex() == kOrientationLandscape);
+  SetPdfPageSize(FPageInfo, true);
 
+  // Each page has the size of its section; the PDF document is told only when the size
+  // changes.
+  const TPageInfo* sized = &FPageInfo;
   const int32_t pages = qkh->GetPagesCount();
   for (int32_t p = 1; p <= pages; ++p) {
+    const TPageInfo& page = PageOf(p);
+    if (page.PageSize.cx != sized->PageSize.cx || page.PageSize.cy != sized->PageSize.cy) {
+      SetPdfPageSize(page, page.PageSize.cx == FPageInfo.PageSize.cx && page.PageSize.cy == FPageInfo.PageSize.cy);
+      sized = &page;
+    }
     FPdfDoc->AddPage();
     DrawPdfPage(p);
   }
@@ -307,6 +347,21 @@ void TForm1::btnSavePDFClick() {
     for (std::string& w : FPdfDoc->Warnings()) FSaveWarnings.push_back(std::move(w));
 
   ShowWarnings(FSaveWarnings);
+}
+
+void TForm1::SetPdfPageSize(const TPageInfo& page, bool fields) {
+  // The fields' page keeps the engine's table size for a listed paper.
+  const int32_t sizeIndex = fields ? FView.GetPageSizeIndex() : kPageSizeUserDefined;
+  if (sizeIndex == kPageSizeUserDefined) {
+    FPdfDoc->SetDefaultPageWidth(
+        static_cast<uint32_t>(plat::Round(static_cast<double>(page.PageSize.cx) * 72.0 / FPpi)));
+    FPdfDoc->SetDefaultPageHeight(
+        static_cast<uint32_t>(plat::Round(static_cast<double>(page.PageSize.cy) * 72.0 / FPpi)));
+  }
+  FPdfDoc->SetDefaultPaperSize(sizeIndex >= 0 && sizeIndex <= psUserDefined ? static_cast<TPDFPaperSize>(sizeIndex)
+                                                                            : psUserDefined);
+  FPdfDoc->SetDefaultPageLandscape(fields ? FView.GetOrientationIndex() == kOrientationLandscape
+                                          : page.PageSize.cx > page.PageSize.cy);
 }
 
 void TForm1::ShowWarnings(const std::vector<std::string>& warnings) {
@@ -329,8 +384,9 @@ void TForm1::ShowWarnings(const std::vector<std::string>& warnings) {
 
 void TForm1::DrawPdfPage(int32_t pageNo) {
   FDrawingPageNo = pageNo;
-  qkh->DrawPageAt(FPageInfo.DocRect.Left, FPageInfo.DocRect.Top, pageNo, FPdfDoc->VCLCanvas(), true,
-                  FPageInfo.DocRect.Bottom - FPageInfo.DocRect.Top);
+  FDrawingPage = PageOf(pageNo);
+  qkh->DrawPageAt(FDrawingPage.DocRect.Left, FDrawingPage.DocRect.Top, pageNo, FPdfDoc->VCLCanvas(), true,
+                  FDrawingPage.DocRect.Bottom - FDrawingPage.DocRect.Top);
 }
 
 // ---- drawing events ----
@@ -361,8 +417,8 @@ void TForm1::qkhDrawCheckpoint(IQKReportHelper&, IQKDocumentData& QKData, int32_
 
   // The top margin is added as it stands, in pixels, to a height in points: the
   // destination lies that many points above the checkpoint itself.
-  const float t = PixelsToPoints(static_cast<int64_t>(FPageInfo.PageSize.cy) - Y - FPageInfo.DocRect.Top, FPpi);
-  const float top = static_cast<float>(static_cast<double>(FPageInfo.DocRect.Top) + static_cast<double>(t));
+  const float t = PixelsToPoints(static_cast<int64_t>(FDrawingPage.PageSize.cy) - Y - FDrawingPage.DocRect.Top, FPpi);
+  const float top = static_cast<float>(static_cast<double>(FDrawingPage.DocRect.Top) + static_cast<double>(t));
   FPdfDoc->CreateBookMark(top, utf8Name);
 }
 
@@ -372,9 +428,9 @@ void TForm1::qkhDrawHyperlink(IQKReportHelper&, IQKDocumentData& QKData, int32_t
     const std::u16string tag = QKData.GetItemTag(ItemNo);
     const bool internal = !tag.empty() && tag[0] == u'#';
     if (!internal && !IsWebAddress(tag)) return;
-    const TRect r{R.Left + FPageInfo.DocRect.Left, R.Top + FPageInfo.DocRect.Top, R.Right + FPageInfo.DocRect.Left,
-                  R.Bottom + FPageInfo.DocRect.Top};
-    const int64_t cy = FPageInfo.PageSize.cy;
+    const TRect r{R.Left + FDrawingPage.DocRect.Left, R.Top + FDrawingPage.DocRect.Top,
+                  R.Right + FDrawingPage.DocRect.Left, R.Bottom + FDrawingPage.DocRect.Top};
+    const int64_t cy = FDrawingPage.PageSize.cy;
     TPdfRect rect;
     rect.Left = PixelsToPoints(r.Left, FPpi);
     rect.Top = PixelsToPoints(cy - r.Top, FPpi);

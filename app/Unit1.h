@@ -108,6 +108,13 @@ class TForm1 {
   // Computes the page geometry and paginates. Throws EPageSetupError, before
   // paginating, when the margins leave no text area.
   void PreparePages(ICanvas& canvas, TPageInfo& pageInfo);
+  // The pages of the document's sections for the helper: a section with the document's
+  // page takes `base` (the page fields); any other keeps its own size and margins.
+  void PrepareSectionPages(const TPageInfo& base);
+  // The page that page pageNo (from 1) of the last pagination is drawn on.
+  const TPageInfo& PageOf(int32_t pageNo);
+  // Sets the PDF document's size for pages made from now on.
+  void SetPdfPageSize(const TPageInfo& page, bool fields);
   void UpdatePageSizeCombo();
   // Where the document's headers and footers go on pages of `pageInfo`.
   TQKHeaderFooterLayout HeaderFooterLayout(const TPageInfo& pageInfo);
@@ -127,6 +134,10 @@ class TForm1 {
   bool FStrictLoading = false;
   bool FPrintHeadersAndFooters = true;
   TPageInfo FPageInfo;
+  // The pages of the document's sections (the helper's section areas, in order), and
+  // the page being drawn (FPageInfo or one of them).
+  std::vector<TPageInfo> FSectionPages;
+  TPageInfo FDrawingPage;
   std::unique_ptr<IPdfDocumentGDI> FPdfDoc;  // exists only during a save
   // State of the save in progress: the resolution, the page being drawn, the names
   // given to destinations so far and the checkpoints skipped.

@@ -546,6 +546,28 @@ TQKRTFErrorCode TQKRTFReader::ApplyBodyProperty(int32_t code, int32_t value) {
     case 31:
       sp.FHasTitlePage = true;
       break;
+    // A section's page: negative lengths count as 0 (a size of 0 is taken as not given).
+    case 201:
+      sp.FPageWidthTw = std::max(value, 0);
+      break;
+    case 202:
+      sp.FPageHeightTw = std::max(value, 0);
+      break;
+    case 203:
+      sp.FLeftMarginTw = std::max(value, 0);
+      break;
+    case 204:
+      sp.FRightMarginTw = std::max(value, 0);
+      break;
+    case 205:
+      sp.FTopMarginTw = std::max(value, 0);
+      break;
+    case 206:
+      sp.FBottomMarginTw = std::max(value, 0);
+      break;
+    case 207:
+      sp.FLandscape = true;
+      break;
     case 122:
       return SetDestination(33, value);
     // document
