@@ -239,6 +239,7 @@ void TForm1::PreparePages(ICanvas& canvas, TPageInfo& pageInfo) {
 
 void TForm1::PrepareSectionPages(const TPageInfo& base) {
   FSectionPages.clear();
+  FSectionPoints.clear();
   const TQKDocParameters& params = qkh->Quillet().DocParameters();
   auto pixels = [&params](long double length) {
     const long double mm = QKUnitsToQKUnits(params.Units, qkuMillimeters, length);
@@ -255,13 +256,25 @@ void TForm1::PrepareSectionPages(const TPageInfo& base) {
     const bool sameMargins = s.LeftMargin == params.LeftMargin && s.RightMargin == params.RightMargin &&
                              s.TopMargin == params.TopMargin && s.BottomMargin == params.BottomMargin;
     TPageInfo page = base;
+    TSize points{0, 0};  // none: the fields' size
     if (!sameSize || !sameMargins) {
       page.PageSize = TSize{pixels(s.PageWidth), pixels(s.PageHeight)};
       page.DocRect = TRect{pixels(s.LeftMargin), pixels(s.TopMargin), page.PageSize.cx - pixels(s.RightMargin),
                            page.PageSize.cy - pixels(s.BottomMargin)};
-      if (page.DocRect.IsEmpty()) page = base;  // margins leaving no text: the fields' page
+      if (page.DocRect.IsEmpty()) {
+        page = base;  // margins leaving no text: the fields' page
+      } else {
+        // The PDF page in points straight from the document's lengths, not through pixels.
+        auto pt = [&params](long double length) {
+          const long double in = std::min<long double>(QKUnitsToQKUnits(params.Units, qkuInches, length),
+                                                       kMaxSectionPageMillimetres / 25.4L);
+          return in > 0 ? plat::Round(static_cast<double>(in * 72)) : 1;
+        };
+        points = TSize{pt(s.PageWidth), pt(s.PageHeight)};
+      }
     }
     FSectionPages.push_back(page);
+    FSectionPoints.push_back(points);
     areas.push_back(TQKSectionTextArea{s.FirstItemNo, page.DocRect.Right - page.DocRect.Left,
                                        page.DocRect.Bottom - page.DocRect.Top});
   }
@@ -326,17 +339,20 @@ void TForm1::btnSavePDFClick() {
 
   FPdfDoc->SetDocumentInfo(DocumentInfoOf(qkh->Quillet().DocParameters()));
   FPdfDoc->SetScreenLogPixels(FPpi);
-  SetPdfPageSize(FPageInfo, true);
+  SetPdfPageSize(TSize{0, 0});
 
   // Each page has the size of its section; the PDF document is told only when the size
   // changes.
-  const TPageInfo* sized = &FPageInfo;
+  TSize sized{0, 0};
   const int32_t pages = qkh->GetPagesCount();
   for (int32_t p = 1; p <= pages; ++p) {
-    const TPageInfo& page = PageOf(p);
-    if (page.PageSize.cx != sized->PageSize.cx || page.PageSize.cy != sized->PageSize.cy) {
-      SetPdfPageSize(page, page.PageSize.cx == FPageInfo.PageSize.cx && page.PageSize.cy == FPageInfo.PageSize.cy);
-      sized = &page;
+    const int32_t section = qkh->GetPageSection(p);
+    const TSize points = section >= 0 && static_cast<size_t>(section) < FSectionPoints.size()
+                             ? FSectionPoints[static_cast<size_t>(section)]
+                             : TSize{0, 0};
+    if (points.cx != sized.cx || points.cy != sized.cy) {
+      SetPdfPageSize(points);
+      sized = points;
     }
     FPdfDoc->AddPage();
     DrawPdfPage(p);
@@ -349,19 +365,23 @@ void TForm1::btnSavePDFClick() {
   ShowWarnings(FSaveWarnings);
 }
 
-void TForm1::SetPdfPageSize(const TPageInfo& page, bool fields) {
+void TForm1::SetPdfPageSize(const TSize& points) {
+  const bool fields = points.cx <= 0 || points.cy <= 0;
   // The fields' page keeps the engine's table size for a listed paper.
   const int32_t sizeIndex = fields ? FView.GetPageSizeIndex() : kPageSizeUserDefined;
-  if (sizeIndex == kPageSizeUserDefined) {
+  if (fields && sizeIndex == kPageSizeUserDefined) {
     FPdfDoc->SetDefaultPageWidth(
-        static_cast<uint32_t>(plat::Round(static_cast<double>(page.PageSize.cx) * 72.0 / FPpi)));
+        static_cast<uint32_t>(plat::Round(static_cast<double>(FPageInfo.PageSize.cx) * 72.0 / FPpi)));
     FPdfDoc->SetDefaultPageHeight(
-        static_cast<uint32_t>(plat::Round(static_cast<double>(page.PageSize.cy) * 72.0 / FPpi)));
+        static_cast<uint32_t>(plat::Round(static_cast<double>(FPageInfo.PageSize.cy) * 72.0 / FPpi)));
+  } else if (!fields) {
+    FPdfDoc->SetDefaultPageWidth(static_cast<uint32_t>(points.cx));
+    FPdfDoc->SetDefaultPageHeight(static_cast<uint32_t>(points.cy));
   }
   FPdfDoc->SetDefaultPaperSize(sizeIndex >= 0 && sizeIndex <= psUserDefined ? static_cast<TPDFPaperSize>(sizeIndex)
                                                                             : psUserDefined);
   FPdfDoc->SetDefaultPageLandscape(fields ? FView.GetOrientationIndex() == kOrientationLandscape
-                                          : page.PageSize.cx > page.PageSize.cy);
+                                          : points.cx > points.cy);
 }
 
 void TForm1::ShowWarnings(const std::vector<std::string>& warnings) {

@@ -180,6 +180,12 @@ bool TQKReportHelper::FormatNextPage(int32_t maxHeight) {
   return true;
 }
 
+void TQKReportHelper::SetSectionAreas(std::vector<TQKSectionArea> areas) {
+  std::stable_sort(areas.begin(), areas.end(),
+                   [](const TQKSectionArea& a, const TQKSectionArea& b) { return a.FirstItemNo < b.FirstItemNo; });
+  FSectionAreas = std::move(areas);
+}
+
 int TQKReportHelper::SectionOfItem(int itemNo) const {
   auto it = std::upper_bound(FSectionAreas.begin(), FSectionAreas.end(), itemNo,
                              [](int no, const TQKSectionArea& a) { return no < a.FirstItemNo; });

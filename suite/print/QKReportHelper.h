@@ -54,7 +54,7 @@ class TQKReportHelper : public TCustomQKPrint {
   // Sections whose pages have text areas of their own (sorted by FirstItemNo), for the
   // next Init; the items before the first one, and every item without sections, take
   // the width given to Init and the height given to FormatNextPage.
-  void SetSectionAreas(std::vector<TQKSectionArea> areas) { FSectionAreas = std::move(areas); }
+  void SetSectionAreas(std::vector<TQKSectionArea> areas);
   // The section area page pageNo (from 1) is cut and drawn with: the one of the page's
   // first item; pages after the main text take the last page's. -1: the width and
   // height given to Init and FormatNextPage.

@@ -423,3 +423,117 @@ TEST(TextFidelity, SectionAndParagraphPageBreaks) {
 }
 
 }  // namespace
+
+// The pages pdftotext reads: each page's size and its words' boxes (points from the top
+// left).
+struct PdfWord {
+  double xMin, yMin, xMax, yMax;
+  std::string text;
+};
+struct PdfPage {
+  double width = 0, height = 0;
+  std::vector<PdfWord> words;
+};
+
+std::vector<PdfPage> PdfPages(const fs::path& pdf) {
+  const std::string html = Shell("pdftotext -bbox " + Quote(pdf.string()) + " - 2>/dev/null");
+  static const std::regex re(
+      "<page width=\"([0-9.]+)\" height=\"([0-9.]+)\">|<word xMin=\"([-0-9.]+)\" yMin=\"([-0-9.]+)\" "
+      "xMax=\"([-0-9.]+)\" yMax=\"([-0-9.]+)\">([^<]*)</word>");
+  std::vector<PdfPage> pages;
+  for (std::sregex_iterator it(html.begin(), html.end(), re), end; it != end; ++it) {
+    const std::smatch& m = *it;
+    if (m[1].matched) {
+      pages.push_back(PdfPage{std::stod(m[1]), std::stod(m[2]), {}});
+    } else if (!pages.empty()) {
+      pages.back().words.push_back(PdfWord{std::stod(m[3]), std::stod(m[4]), std::stod(m[5]), std::stod(m[6]), m[7]});
+    }
+  }
+  return pages;
+}
+
+// "W x H" of every page as pdfinfo gives them (whole points).
+std::vector<std::string> PageSizes(const fs::path& pdf) {
+  const std::string info = Shell("pdfinfo -f 1 -l 1000 " + Quote(pdf.string()) + " 2>/dev/null");
+  static const std::regex re("Page +[0-9]+ size: +([0-9.]+) x ([0-9.]+) pts");
+  std::vector<std::string> sizes;
+  for (std::sregex_iterator it(info.begin(), info.end(), re), end; it != end; ++it)
+    sizes.push_back((*it)[1].str() + " x " + (*it)[2].str());
+  return sizes;
+}
+
+// Each section's pages have its own size, orientation and margins: its text is as wide
+// as its own text area and its pages are cut at its own height. A section that changes
+// the page starts a new page even when it asks for no break (a page has one size); one
+// that keeps the page continues.
+TEST(TextFidelity, SectionsKeepTheirOwnPage) {
+  const std::string landscape = "\\sect\\sectd\\lndscpsxn\\pgwsxn15840\\pghsxn12240\\marglsxn720\\margrsxn720 ";
+  std::string many;
+  for (int i = 1; i <= 90; ++i) many += "Line" + std::to_string(i) + "\\par ";
+  std::string longText;
+  for (int i = 0; i < 40; ++i) longText += "word" + std::to_string(i) + " ";
+  // A page: its size and its left and right margins (points).
+  struct Page {
+    std::string size;
+    double left, right;
+  };
+  const Page letter{"612 x 792", 72, 72}, wide{"792 x 612", 36, 36}, wideDoc{"792 x 612", 72, 72},
+      a4{"595 x 842", 72, 72}, indented{"612 x 792", 144, 72};
+  struct Case {
+    const char* name;
+    std::string body;
+    std::vector<Page> pages;
+    bool fullLines = false;  // every page has a line as wide as its text area
+    bool fullPages = false;  // every page but the last of each section is full
+  } cases[] = {
+      {"landscape section", "One" + landscape + "Two", {letter, wide}},
+      {"landscape flag alone turns the document's page", "One\\sect\\sectd\\lndscpsxn Two", {letter, wideDoc}},
+      {"back to the document's page", "One" + landscape + "Two\\sect\\sectd Three", {letter, wide, letter}},
+      {"a new size without a break starts a page",
+       "One\\sect\\sectd\\sbknone\\pgwsxn11906\\pghsxn16838 Two",
+       {letter, a4}},
+      {"the same page without a break continues", "One\\sect\\sectd\\sbknone\\pgwsxn12240\\pghsxn15840 Two", {letter}},
+      {"the first section's own page", "\\sectd\\lndscpsxn\\pgwsxn15840\\pghsxn12240 One", {wideDoc}},
+      {"margins of its own", "One\\sect\\sectd\\marglsxn2880 Two", {letter, indented}},
+      {"long text wraps at each section's width",
+       longText + landscape + longText + "\\sect\\sectd " + longText,
+       {letter, wide, letter},
+       true},
+      {"pages cut at each section's height", many + landscape + many, {letter, letter, wide, wide, wide}, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string rtf =
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\paperw12240\\paperh15840\\margl1440"
+        "\\margr1440\\margt1440\\margb1440\\pard\\plain\\f0\\fs24 " +
+        c.body + "\\par}";
+    const fs::path pdf = ConvertText(rtf, "sections");
+    std::vector<std::string> sizes;
+    for (const Page& p : c.pages) sizes.push_back(p.size);
+    EXPECT_EQ(PageSizes(pdf), sizes);
+    const std::vector<PdfPage> pages = PdfPages(pdf);
+    ASSERT_EQ(pages.size(), c.pages.size());
+    for (size_t p = 0; p < pages.size(); ++p) {
+      SCOPED_TRACE("page " + std::to_string(p + 1));
+      const PdfPage& page = pages[p];
+      ASSERT_FALSE(page.words.empty());
+      double minX = 1e9, maxX = 0, maxY = 0;
+      for (const PdfWord& w : page.words) {
+        minX = std::min(minX, w.xMin);
+        maxX = std::max(maxX, w.xMax);
+        maxY = std::max(maxY, w.yMax);
+      }
+      const double right = page.width - c.pages[p].right;
+      EXPECT_NEAR(minX, c.pages[p].left, 2) << "the text starts at the page's own left margin";
+      EXPECT_LE(maxX, right + 1) << "and ends before its right margin";
+      EXPECT_LE(maxY, page.height - 72 + 1) << "and above its bottom margin";
+      if (c.fullLines) {
+        EXPECT_GT(maxX, right - 60) << "a full line reaches near the right margin";
+      }
+      const bool lastOfSection = p + 1 == pages.size() || pages[p + 1].width != page.width;
+      if (c.fullPages && !lastOfSection) {
+        EXPECT_GT(maxY, page.height - 72 - 30) << "a full page is cut near the bottom";
+      }
+    }
+  }
+}
