@@ -74,7 +74,13 @@ class TDocumentView : public IQKDocumentView {
     FView.BottomMargin = bottom;
   }
   void SetQKFOptions(uint32_t options) override { FView.QKFOptions = options; }
-  void Clear() override { FView.Clear(); }
+  void Clear() override {
+    FView.Clear();
+    // The section pages name items of the document just cleared: the next document,
+    // whatever its kind, starts without them.
+    if (TReportQKData* data = FView.RVData())
+      if (TQKDocParameters* params = data->GetDocParameters(false)) params->Sections.clear();
+  }
 
   bool LoadRTF(const std::string& fileName) override {
     FError.clear();
