@@ -114,6 +114,7 @@ struct TQKHeaderFooterLayout {
 struct TQKSectionTextArea {
   int32_t FirstItemNo = 0;
   int32_t Width = 0, Height = 0;
+  int32_t TopMargin = 0, BottomMargin = 0;  // page edges to the text area
 };
 
 // The report helper (`TQKReportHelper`): paginates the view's document for a canvas and

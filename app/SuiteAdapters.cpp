@@ -207,7 +207,8 @@ class TReportHelperAdapter : public IQKReportHelper {
   }
   void SetSectionAreas(const std::vector<TQKSectionTextArea>& areas) override {
     std::vector<TQKSectionArea> own;
-    for (const TQKSectionTextArea& a : areas) own.push_back(TQKSectionArea{a.FirstItemNo, a.Width, a.Height});
+    for (const TQKSectionTextArea& a : areas)
+      own.push_back(TQKSectionArea{a.FirstItemNo, a.Width, a.Height, a.TopMargin, a.BottomMargin});
     FHelper.SetSectionAreas(std::move(own));
   }
   int32_t GetPageSection(int32_t pageNo) override { return FHelper.GetPageSection(pageNo); }

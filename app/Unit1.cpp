@@ -276,7 +276,8 @@ void TForm1::PrepareSectionPages(const TPageInfo& base) {
     FSectionPages.push_back(page);
     FSectionPoints.push_back(points);
     areas.push_back(TQKSectionTextArea{s.FirstItemNo, page.DocRect.Right - page.DocRect.Left,
-                                       page.DocRect.Bottom - page.DocRect.Top});
+                                       page.DocRect.Bottom - page.DocRect.Top, page.DocRect.Top,
+                                       page.PageSize.cy - page.DocRect.Bottom});
   }
   qkh->SetSectionAreas(areas);
 }

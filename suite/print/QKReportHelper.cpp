@@ -214,12 +214,21 @@ int32_t TQKReportHelper::PageTextWidth(int pageNo) const {
   return s < 0 ? FBaseTextWidth : FSectionAreas[static_cast<size_t>(s)].TextWidth;
 }
 
+const TQKPageMargins* TQKReportHelper::PageMargins(int pageNo, TQKPageMargins& own) const {
+  const int s = GetPageSection(pageNo);
+  if (s < 0) return nullptr;
+  own = TQKPageMargins{FSectionAreas[static_cast<size_t>(s)].TopMargin,
+                       FSectionAreas[static_cast<size_t>(s)].BottomMargin};
+  return &own;
+}
+
 TQKPageArea TQKReportHelper::PageArea(int pageNo, int32_t maxHeight) const {
   const TReportQKData* data = Data();
   TQKPageArea area{data->TmpTMPix, PageTextHeight(pageNo, maxHeight) - data->TmpBMPix};
   if (const TQKPageHeaders* headers = rv->Headers()) {
     int32_t top = 0, bottom = 0;
-    headers->Shifts(pageNo, area.Bottom - area.Top, top, bottom);
+    TQKPageMargins own;
+    headers->Shifts(pageNo, area.Bottom - area.Top, top, bottom, PageMargins(pageNo, own));
     area.Top += top;
     area.Bottom -= bottom;
   }
@@ -314,7 +323,10 @@ void TQKReportHelper::DrawPage(int pageNo, plat::TCanvas& canvas, bool preview, 
   const int32_t left = XScreenToDevice(view.LeftMargin, data->PrnSad);
   const int32_t width = PageTextWidth(pageNo) - XScreenToDevice(view.LeftMargin + view.RightMargin, data->PrnSad);
   rv->Notes().Draw(pageNo, canvas, context, left, width, false);
-  if (const TQKPageHeaders* headers = rv->Headers()) headers->Draw(pageNo, height, canvas, context);
+  if (const TQKPageHeaders* headers = rv->Headers()) {
+    TQKPageMargins own;
+    headers->Draw(pageNo, height, canvas, context, PageMargins(pageNo, own));
+  }
 }
 
 void TQKReportHelper::DrawPageAt(int32_t left, int32_t top, int pageNo, plat::TCanvas& canvas, bool preview,

@@ -18,6 +18,7 @@
 #include "platform/Canvas.h"
 #include "platform/Geometry.h"
 #include "suite/print/QKCustomPrint.h"
+#include "suite/print/QKPageHeaders.h"
 
 class TQKStyle;
 class TQKReportHelper;
@@ -34,6 +35,8 @@ using TQKGetPageNumberEvent = std::function<void(TQKReportHelper& sender, int pa
 struct TQKSectionArea {
   int FirstItemNo = 0;
   int32_t TextWidth = 0, TextHeight = 0;
+  // Page edges to the text area, where headers and footers are placed from.
+  int32_t TopMargin = 0, BottomMargin = 0;
 };
 
 class TQKReportHelper : public TCustomQKPrint {
@@ -109,6 +112,8 @@ class TQKReportHelper : public TCustomQKPrint {
   // section area).
   int32_t PageTextHeight(int pageNo, int32_t maxHeight) const;
   int32_t PageTextWidth(int pageNo) const;
+  // The margins of page pageNo's section; null: the header settings' margins.
+  const TQKPageMargins* PageMargins(int pageNo, TQKPageMargins& own) const;
 
   std::unique_ptr<TQKStyle> FStyle;
   // The checkpoints reported since the last Init or Reset: each is reported once.

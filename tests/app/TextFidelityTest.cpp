@@ -537,3 +537,24 @@ TEST(TextFidelity, SectionsKeepTheirOwnPage) {
     }
   }
 }
+
+// Headers and footers keep their distance from the page's edges on the pages of a
+// section with margins of its own; the section's text starts at its own top margin.
+TEST(TextFidelity, HeadersStayAtTheEdgesOfSectionPages) {
+  const std::string rtf =
+      "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\paperw12240\\paperh15840\\margl1440\\margr1440\\margt1440"
+      "\\margb1440\\headery720\\footery720{\\header\\pard\\plain\\f0\\fs24 Head\\par}{\\footer\\pard\\plain\\f0\\fs24 "
+      "Foot\\par}\\pard\\plain\\f0\\fs24 One\\sect\\sectd\\headery720\\footery720\\margtsxn2880\\margbsxn2880 "
+      "Two\\par}";
+  const std::vector<PdfPage> pages = PdfPages(ConvertText(rtf, "section-headers"));
+  ASSERT_EQ(pages.size(), 2u);
+  auto find = [](const PdfPage& page, const std::string& text) {
+    for (const PdfWord& w : page.words)
+      if (w.text == text) return w;
+    ADD_FAILURE() << text << " missing";
+    return PdfWord{0, 0, 0, 0, text};
+  };
+  EXPECT_NEAR(find(pages[1], "Head").yMin, find(pages[0], "Head").yMin, 2);
+  EXPECT_NEAR(find(pages[1], "Foot").yMax, find(pages[0], "Foot").yMax, 2);
+  EXPECT_NEAR(find(pages[1], "Two").yMin, 144, 3) << "two inches down";
+}
