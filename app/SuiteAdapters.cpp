@@ -74,7 +74,13 @@ class TDocumentView : public IQKDocumentView {
     FView.BottomMargin = bottom;
   }
   void SetQKFOptions(uint32_t options) override { FView.QKFOptions = options; }
-  void Clear() override { FView.Clear(); }
+  void Clear() override {
+    FView.Clear();
+    // The section pages name items of the document just cleared: the next document,
+    // whatever its kind, starts without them.
+    if (TReportQKData* data = FView.RVData())
+      if (TQKDocParameters* params = data->GetDocParameters(false)) params->Sections.clear();
+  }
 
   bool LoadRTF(const std::string& fileName) override {
     FError.clear();
@@ -193,6 +199,13 @@ class TReportHelperAdapter : public IQKReportHelper {
     s.TitlePage = layout.TitlePage;
     s.FacingPages = layout.FacingPages;
   }
+  void SetSectionAreas(const std::vector<TQKSectionTextArea>& areas) override {
+    std::vector<TQKSectionArea> own;
+    for (const TQKSectionTextArea& a : areas)
+      own.push_back(TQKSectionArea{a.FirstItemNo, a.Width, a.Height, a.TopMargin, a.BottomMargin});
+    FHelper.SetSectionAreas(std::move(own));
+  }
+  int32_t GetPageSection(int32_t pageNo) override { return FHelper.GetPageSection(pageNo); }
   void Init(ICanvas& canvas, int32_t pageWidth) override { FHelper.Init(Resolve(canvas), pageWidth); }
   bool FormatNextPage(int32_t maxHeight) override { return FHelper.FormatNextPage(maxHeight); }
   int32_t GetPagesCount() override { return FHelper.GetPagesCount(); }

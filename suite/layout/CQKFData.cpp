@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdint>
 #include <exception>
+#include <iterator>
 #include <optional>
 
 #include "suite/layout/QKLineBreak.h"
@@ -318,4 +319,10 @@ int32_t TCustomQKFormattedData::CalculateMinDocWidthFrom(int firstItemNo) {
     i = std::max(next, i + 1);
   }
   return widest;
+}
+
+int32_t TCustomQKFormattedData::RightInsetOf(int itemNo) const {
+  auto it = std::upper_bound(TextInsets.begin(), TextInsets.end(), itemNo,
+                             [](int no, const TQKTextInset& t) { return no < t.FirstItemNo; });
+  return it == TextInsets.begin() ? 0 : std::prev(it)->RightInset;
 }

@@ -87,6 +87,18 @@ class TCustomQKFormattedData : public TCustomQKData {
   int nJmps = 0;
   TQKFormatParams Params;
 
+  // Text narrower than TextWidth for runs of items (the sections of a document whose
+  // pages differ): from FirstItemNo on, lines end RightInset device pixels before the
+  // text width's right edge. Sorted by FirstItemNo; items before the first entry use
+  // the whole width.
+  struct TQKTextInset {
+    int FirstItemNo = 0;
+    int32_t RightInset = 0;
+  };
+  std::vector<TQKTextInset> TextInsets;
+  // The right inset of the run item itemNo belongs to (0 without runs).
+  int32_t RightInsetOf(int itemNo) const;
+
   // Items that size themselves (tables and other full-width items of later modules):
   // return true after filling the size. Called before the built-in sizes.
   std::function<bool(TCustomQKFormattedData&, int itemNo, int32_t availableWidth, TQKItemSize&)> OnMeasureItem;

@@ -165,6 +165,7 @@ void TQKLineBuilder::StartLine(int itemNo, bool newPara, int32_t minWidth, bool 
     }
   }
   if (ignorePara) left = right = first = 0;
+  right += FData.RightInsetOf(itemNo);  // a narrower section's text ends earlier
   FLeftIndent = Sat(left);
   FRightIndent = Sat(right);
   FFirstIndent = Sat(first);

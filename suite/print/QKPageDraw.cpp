@@ -302,8 +302,8 @@ void TQKPageDrawer::DrawNonText(int i, TCustomQKItemInfo& item, const TQKDrawLin
     return;
   }
   if (item.IsFullWidth()) {
-    const int32_t x2 =
-        SaturateInt32(int64_t{XScreenToDevice(FData.Params.LeftMargin, FSad)} + FAreaLeft + FData.TextWidth);
+    const int32_t x2 = SaturateInt32(int64_t{XScreenToDevice(FData.Params.LeftMargin, FSad)} + FAreaLeft +
+                                     FData.TextWidth - FData.RightInsetOf(d.ItemNo));
     const int part = i == FSpan.StartNo ? FSpan.Part : -1;
     if (FCtx.OnPrintItem && FCtx.OnPrintItem(FData, d.ItemNo, i, x, FData.FItemTop, x2, part)) return;
     QKPrintItem(FEnv, item, d, i, x, FData.FItemTop, x2, part);

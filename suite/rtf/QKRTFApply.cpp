@@ -591,6 +591,28 @@ bool TQKRTFReader::ApplySectionProperty(int32_t code, int32_t value) {
     case rtf_prop_titlepg:
       sp.FHasTitlePage = true;
       break;
+    // A section's page: negative lengths count as 0 (a size of 0 is taken as not given).
+    case rtf_prop_pgwsxn:
+      sp.FPageWidthTw = std::max(value, 0);
+      break;
+    case rtf_prop_pghsxn:
+      sp.FPageHeightTw = std::max(value, 0);
+      break;
+    case rtf_prop_marglsxn:
+      sp.FLeftMarginTw = std::max(value, 0);
+      break;
+    case rtf_prop_margrsxn:
+      sp.FRightMarginTw = std::max(value, 0);
+      break;
+    case rtf_prop_margtsxn:
+      sp.FTopMarginTw = std::max(value, 0);
+      break;
+    case rtf_prop_margbsxn:
+      sp.FBottomMarginTw = std::max(value, 0);
+      break;
+    case rtf_prop_lndscpsxn:
+      sp.FLandscape = true;
+      break;
     default:
       return false;
   }

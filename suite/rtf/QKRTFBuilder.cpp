@@ -33,6 +33,12 @@
 
 namespace {
 
+// A section's page in twips: size as shown (width across) and margins.
+struct TQKRTFSectionPage {
+  int32_t Width = 0, Height = 0, Left = 0, Right = 0, Top = 0, Bottom = 0;
+  bool operator==(const TQKRTFSectionPage&) const = default;
+};
+
 // Saved groups searched outward for an enclosing HYPERLINK field; fields are never
 // nested deeper than this in real documents, and the bound keeps a run's cost constant.
 constexpr int kMaxFieldSearchDepth = 64;
@@ -353,12 +359,21 @@ class TQKRTFReaderProperties::TLoad {
   // (\sbknone); column and even/odd-page breaks start a page too. A paragraph with
   // \pagebb starts a page wherever in the paragraph the word appears: the paragraph's
   // first item takes the break.
+  //
+  // A section whose page (size, orientation or margins) differs from the one before
+  // starts a page even when it asks for no break: a page has one size and one text
+  // area, so the change takes effect on the first page the section starts.
   void SectionAndParagraphBreaks(TCustomQKItemInfo& item, int at) {
     const bool paraStart = item.IsParaStart();
     if (paraStart) ParaStartItem = at;
-    if (SectionEnded && paraStart) {
+    if (paraStart && (SectionEnded || !SectionPageRead)) {
+      const TQKRTFSectionPage page = SectionPage();
+      const bool changed = !(page == (SectionPages.empty() ? DocumentPage() : SectionPages.back().second));
+      if (changed) SectionPages.emplace_back(at, page);
+      if (SectionEnded && (changed || Reader.RTFState().FSectProps.FSectionBreakType != rtf_sbk_None))
+        item.SetPageBreakBefore(true);
       SectionEnded = false;
-      if (Reader.RTFState().FSectProps.FSectionBreakType != rtf_sbk_None) item.SetPageBreakBefore(true);
+      SectionPageRead = true;
     }
     if (Reader.RTFState().FParaProps.FPageBreakBefore) {
       if (paraStart)
@@ -952,6 +967,40 @@ class TQKRTFReaderProperties::TLoad {
     while (Tables.size() > base) EndTable(qkf_tbl_TableForcedEnd, true);
   }
 
+  // ---- section pages ----
+
+  // The page of the document, as its pages show it (width across), in twips.
+  TQKRTFSectionPage DocumentPage() const {
+    const TQKRTFDocProperties& dp = Reader.DocProps();
+    TQKRTFSectionPage page{dp.FPaperWidthTw,  dp.FPaperHeightTw, dp.FLeftMarginTw,
+                           dp.FRightMarginTw, dp.FTopMarginTw,   dp.FBottomMarginTw};
+    if (dp.FLandscape != (page.Width > page.Height) && page.Width != page.Height) std::swap(page.Width, page.Height);
+    return page;
+  }
+
+  // The page of the current section: its own values, the document's where it gives none.
+  TQKRTFSectionPage SectionPage() const {
+    const TQKRTFSectionProperties& sp = Reader.RTFState().FSectProps;
+    const TQKRTFDocProperties& dp = Reader.DocProps();
+    auto own = [](int32_t value, int32_t document) { return value != kQKRTFSectionUnset ? value : document; };
+    const bool sized = sp.FPageWidthTw > 0 && sp.FPageHeightTw > 0;
+    TQKRTFSectionPage page = sized ? TQKRTFSectionPage{sp.FPageWidthTw, sp.FPageHeightTw} : DocumentPage();
+    page.Left = own(sp.FLeftMarginTw, dp.FLeftMarginTw);
+    page.Right = own(sp.FRightMarginTw, dp.FRightMarginTw);
+    page.Top = own(sp.FTopMarginTw, dp.FTopMarginTw);
+    page.Bottom = own(sp.FBottomMarginTw, dp.FBottomMarginTw);
+    if (sp.FLandscape && page.Width < page.Height) std::swap(page.Width, page.Height);
+    return page;
+  }
+
+  void StoreSectionPages(TQKDocParameters& p) const {
+    p.Sections.clear();
+    for (const auto& [itemNo, page] : SectionPages)
+      p.Sections.push_back(TQKPageSection{itemNo, p.FromTwips(page.Width), p.FromTwips(page.Height),
+                                          p.FromTwips(page.Left), p.FromTwips(page.Right), p.FromTwips(page.Top),
+                                          p.FromTwips(page.Bottom)});
+  }
+
   // ---- document parameters ----
 
   void EndParsing() {
@@ -983,6 +1032,7 @@ class TQKRTFReaderProperties::TLoad {
         if (sp.FFooterYTw > 0) p->FooterY = p->FromTwips(sp.FFooterYTw);
         if (sp.FHeaderYTw > 0) p->HeaderY = p->FromTwips(sp.FHeaderYTw);
         p->TitlePage = sp.FHasTitlePage;
+        StoreSectionPages(*p);
       }
     }
     if (!Options.IgnoreNotes) {
@@ -1030,9 +1080,12 @@ class TQKRTFReaderProperties::TLoad {
   std::u16string BookmarkName;
   bool PageBreak = false;
   TCustomQKData* PageBreakData = nullptr;
-  bool InEffects = false;     // a run cut by its character effects is being inserted
-  bool SectionEnded = false;  // the next paragraph of the main text starts a section
-  int ParaStartItem = -1;     // index of the main text's latest paragraph start
+  bool InEffects = false;        // a run cut by its character effects is being inserted
+  bool SectionEnded = false;     // the next paragraph of the main text starts a section
+  int ParaStartItem = -1;        // index of the main text's latest paragraph start
+  bool SectionPageRead = false;  // the first section's page was compared
+  // Where the page changes: the first item of the section and its page.
+  std::vector<std::pair<int, TQKRTFSectionPage>> SectionPages;
   int LastNoteRefIndex = -1;
   TCustomQKData* LastNoteRefData = nullptr;
   int32_t NoteCharTextStyleNo = -1;

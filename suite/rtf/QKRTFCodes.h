@@ -272,6 +272,13 @@ enum TQKRTFPropCode : int32_t {
       199,  // \ftnnar \ftnnalc \ftnnauc \ftnnrlc \ftnnruc \sftnnar \sftnnalc \sftnnauc \sftnnrlc \sftnnruc
   rtf_prop_aftnnFormat =
       200,  // \aftnnar \aftnnalc \aftnnauc \aftnnrlc \aftnnruc \saftnnar \saftnnalc \saftnnauc \saftnnrlc \saftnnruc
+  rtf_prop_pgwsxn = 201,
+  rtf_prop_pghsxn = 202,
+  rtf_prop_marglsxn = 203,
+  rtf_prop_margrsxn = 204,
+  rtf_prop_margtsxn = 205,
+  rtf_prop_margbsxn = 206,
+  rtf_prop_lndscpsxn = 207,
 };
 
 // Special codes: words that change how the next bytes are read.
