@@ -11,10 +11,12 @@
 #include "suite/model/QKLabelItem.h"
 #include "suite/model/QKLabelItemQKF.h"
 #include "suite/model/QKMarker.h"
+#include "suite/model/QKMarkerList.h"
 #include "suite/model/QKMarkerQKF.h"
 #include "suite/model/QKNote.h"
 #include "suite/model/QKNoteReference.h"
 #include "suite/model/QKRectItems.h"
+#include "suite/model/QKSeqItemList.h"
 #include "suite/model/QKStyle.h"
 #include "suite/model/QKTable.h"
 #include "suite/model/QKTextStorage.h"
@@ -95,6 +97,7 @@ class TReader {
   bool FinishText(std::string_view line);
   bool AddItem(std::unique_ptr<TCustomQKItemInfo> item, std::string raw, bool continues);
   void AddEmptyTextAfterMarker();
+  void Renumber();
   bool LastLineBinary() const { return H.ReadType == 2 && H.StyleNo < 0; }
 
   TQKFReaderContext& C;
@@ -612,7 +615,9 @@ bool TReader::AddItem(std::unique_ptr<TCustomQKItemInfo> item, std::string raw, 
   }
   if (PendingCP && !item->Checkpoint) item->Checkpoint = std::move(PendingCP);
   PendingCP.reset();
+  const bool marker = item->StyleNo == qksListMarker;
   Doc.AddItemAsIsR(std::move(raw), std::move(item));
+  if (marker) QKAddMarkerInList(Doc, Doc.GetItemCount() - 1);
   return true;
 }
 
@@ -625,7 +630,9 @@ bool TReader::FinishText(std::string_view line) {
   std::string raw;
   const bool unicode = H.Options.Has(qkioUnicode);
   if (unicode && H.ReadType == 3) {
-    if (!QKFDecodeHex(line, raw) || raw.size() % 2 != 0) return Fail("the UTF-16 text is not valid hexadecimal data");
+    if (!QKFDecodeHex(line, raw)) return Fail("the UTF-16 text is not valid hexadecimal data");
+    // A last code unit whose high byte (zero) was left out.
+    if (raw.size() % 2 != 0) raw.push_back('\0');
   } else {
     raw.assign(line);
     if (unicode && raw.size() % 2 != 0) raw.pop_back();
@@ -762,11 +769,27 @@ bool TReader::Run(std::string& error) {
     if (PendingCP && !Doc.NotAddedCP())
       Doc.AddNamedCheckpointExTag(PendingCP->Name, PendingCP->RaiseEvent, PendingCP->Tag);
   }
+  Renumber();
   if (!FError.empty()) {
     error = FError;
     return false;
   }
   return true;
+}
+
+void TReader::Renumber() {
+  if (TQKMarkerList* markers = QKGetMarkers(Doc, false)) markers->RecalcCounters(0, Sheet, true);
+  if (C.Depth > 0) return;
+  // The references inside notes' documents show their notes' numbers, known only now.
+  TQKSeqList* list = QKGetSeqList(Doc.GetRootData(), false);
+  if (!list) return;
+  for (int i = 0; i < list->Count(); ++i) {
+    auto* note = dynamic_cast<TCustomQKNoteItemInfo*>(&list->Item(i));
+    TCustomQKData* doc = note ? note->Document() : nullptr;
+    if (!doc) continue;
+    for (int k = 0; k < doc->GetItemCount(); ++k)
+      if (auto* ref = dynamic_cast<TQKNoteReferenceItemInfo*>(&doc->GetItem(k))) ref->UpdateFromNote();
+  }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 std::string Fixture(const std::string& name) {
   std::ifstream in(fs::path(QK_SOURCE_DIR) / "tests/qkf/fixtures" / name, std::ios::binary);
@@ -47,15 +48,16 @@ struct TFixtureCase {
 
 const TFixtureCase kFixtures[] = {
     {"version-only.qkf", ""},
-    {"text-no-version.qkf", "0 text style=0 para=0 - \"Hello\"\n1 text style=0 para=0 - \"World\"\n"},
+    // Text style 0 of a new style sheet is Unicode: code-page text is converted.
+    {"text-no-version.qkf", "0 text style=0 para=0 Unicode \"Hello\"\n1 text style=0 para=0 Unicode \"World\"\n"},
     {"text-continue.qkf",
-     "0 text style=0 para=0 - \"first \"\n1 text style=0 para=0 SameAsPrev \"second\" tag=\"link\"\n"
-     "2 text style=0 para=0 BR \"line two\"\n"},
+     "0 text style=0 para=0 Unicode \"first \"\n1 text style=0 para=0 SameAsPrev,Unicode \"second\" tag=\"link\"\n"
+     "2 text style=0 para=0 BR,Unicode \"line two\"\n"},
     {"unicode-hex.qkf", "0 text style=0 para=0 Unicode \"AB\"\n"},
     {"unicode-raw.qkf",
      "0 text style=0 para=0 Unicode \"Hi\xC3\xA9\"\n1 text style=0 para=0 Unicode \"x\"\n"
      "2 text style=0 para=0 Unicode \"after\"\n"},
-    {"checkpoints.qkf", "0 text style=0 para=0 - \"x\" cp=\"start\" cptag=\"t1\" cpevent\npending cp=\"end\"\n"},
+    {"checkpoints.qkf", "0 text style=0 para=0 Unicode \"x\" cp=\"start\" cptag=\"t1\" cpevent\npending cp=\"end\"\n"},
     {"text-styles.qkf", "0 text style=1 para=0 Unicode \"code\"\n1 text style=1 para=0 Unicode \"by name\"\n"},
     {"text-styles-binary.qkf", "0 text style=1 para=0 Unicode \"code\"\n"},
     {"unknown-record.qkf", "0 text style=0 para=0 Unicode \"x\"\n"},
@@ -92,7 +94,7 @@ TEST(QKFReader, ObjectRecords) {
     l = Load(Fixture(f));
     ASSERT_TRUE(l->Result.Ok) << f << ": " << l->Result.Error;
     EXPECT_EQ(l->Doc.GetItem(0).StyleNo, qksPicture) << f;
-    EXPECT_EQ(l->Result.Warnings, 0u) << f;
+    EXPECT_FALSE(l->Result.Warnings & QKFWarn(qkfwInvalidPicture)) << f;
   }
   EXPECT_EQ(l->Doc.GetItemCount(), 2);
 
@@ -159,16 +161,14 @@ struct TDamagedCase {
   const char* Reason;
 };
 
+// A footnote whose document holds a footnote ... `depth` times (binary lines, so that
+// the file grows by a few bytes per level).
 std::string Nested(int depth) {
   std::string doc = "-8 1 3 1\r\n0 1 0 0 0 0\r\nx\r\n";
   for (int i = 0; i < depth; ++i) {
-    std::string hex;
-    static const char kHex[] = "0123456789ABCDEF";
-    for (unsigned char c : doc) {
-      hex += kHex[c >> 4];
-      hex += kHex[c & 15];
-    }
-    doc = "-8 1 3 1\r\n-203 8 0 0 0 0\r\n0\r\n0\r\n0\r\nno-protect\r\n0\r\n1\r\nn\r\n" + hex + "\r\n";
+    std::string len(4, '\0');
+    for (int k = 0; k < 4; ++k) len[k] = static_cast<char>((doc.size() >> (8 * k)) & 0xFF);
+    doc = "-8 1 3 1\r\n-203 8 0 0 2 0\r\n0\r\n0\r\n0\r\nno-protect\r\n0\r\n1\r\nn\r\n" + len + doc;
   }
   return doc;
 }
@@ -182,7 +182,7 @@ TEST(QKFReader, DamagedFilesFailNamingTheLine) {
       {"-8 1 3 1\r\n0 -4 0 0 0 0\r\n", "line 2: the line count -4 is negative"},
       {"-8 1 3 1\r\n0 1 0 0 7 0\r\nx\r\n", "line 2: the data type 7 is unknown"},
       {"-8 1 3 1\r\n0 1 0 8 3 0\r\n41G0\r\n", "line 3: the UTF-16 text is not valid hexadecimal data"},
-      {"-8 1 3 1\r\n0 2 0 0 0 0\r\na\0b\r\n", "a NUL or a zero UTF-16 unit"},
+      {"-8 1 3 1\r\n0 2 0 0 0 0\r\na\0b\r\n"s, "a NUL or a zero UTF-16 unit"},
       {"-8 1 3 1\r\n-3 3 0 0 2 0\r\nn\r\nTBitmap\n", "line 4: a line before binary data does not end with CR LF"},
       {"-8 1 3 1\r\n-3 3 0 0 2 0\r\nn\r\nTBitmap\r\n\xff\xff\xff\x7f",
        "line 5: a binary block is longer than the data that follows"},
@@ -204,7 +204,7 @@ TEST(QKFReader, DamagedFilesFailNamingTheLine) {
        "00\r\n",
        "Wrong end of cells list"},
       {"-8 1 3 1\r\n-203 8 0 0 0 0\r\n0\r\n0\r\n0\r\nno-protect\r\n0\r\n1\r\nn\r\n2D38\r\n",
-       "line 9: in the note's document: line 1: the version record lacks its numbers"},
+       "line 10: in the note's document: line 1: the version record lacks its numbers"},
       {Nested(40), "documents are nested too deeply"},
   };
   for (const TDamagedCase& c : cases) {

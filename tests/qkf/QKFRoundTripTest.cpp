@@ -91,6 +91,13 @@ TEST(QKFRoundTrip, EveryCorpusFileInBothForms) {
       EXPECT_EQ(back.Style.TextStyles.Count(), rtf.Style.TextStyles.Count()) << e.path();
       EXPECT_EQ(back.Style.ParaStyles.Count(), rtf.Style.ParaStyles.Count()) << e.path();
       EXPECT_EQ(back.Style.ListStyles.Count(), rtf.Style.ListStyles.Count()) << e.path();
+      for (int k = 0; k < std::min(back.Style.ListStyles.Count(), rtf.Style.ListStyles.Count()); ++k) {
+        const TQKListInfo& a = back.Style.ListStyles.ItemAt(k);
+        const TQKListInfo& b = rtf.Style.ListStyles.ItemAt(k);
+        ASSERT_EQ(a.Levels.size(), b.Levels.size()) << e.path() << " list " << k;
+        for (size_t v = 0; v < a.Levels.size(); ++v)
+          EXPECT_EQ(a.Levels[v].FormatString, b.Levels[v].FormatString) << e.path() << " list " << k << " level " << v;
+      }
       if (seedDir) {
         std::ofstream(fs::path(seedDir) / (e.path().stem().string() + (binary ? ".bin.qkf" : ".qkf")), std::ios::binary)
             << bytes;
