@@ -1,5 +1,7 @@
 #include "app/QkfDocuments.h"
 
+#include <cctype>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -36,13 +38,25 @@ struct TLoadedDocument {
   }
 };
 
+// A file named .qkf (any case) is read as QKF, any other as RTF, as the converter
+// opens them; either must hold what its name says.
+bool IsQKFName(const std::string& fileName) {
+  std::string ext = std::filesystem::path(fileName).extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == ".qkf";
+}
+
 bool Load(const std::string& fileName, TLoadedDocument& doc, std::string& error) {
   std::string head, why;
   if (!ReadFileHead(fileName, head, why)) {
     error = fileName + ": " + why;
     return false;
   }
-  if (LooksLikeRtf(head)) {
+  if (!IsQKFName(fileName)) {
+    if (!LooksLikeRtf(head)) {
+      error = fileName + ": " + kNotRtfMessage;
+      return false;
+    }
     TQKRTFReaderProperties props;
     props.TextStyleMode = ::qkrsAddIfNeeded;
     props.ParaStyleMode = ::qkrsAddIfNeeded;
@@ -76,8 +90,12 @@ bool Load(const std::string& fileName, TLoadedDocument& doc, std::string& error)
 
 TDocumentDumpResult DumpDocumentFile(const std::string& fileName) {
   TDocumentDumpResult r;
-  std::string head, why;
-  if (ReadFileHead(fileName, head, why) && LooksLikeRtf(head)) {
+  if (!IsQKFName(fileName)) {
+    std::string head, why;
+    if (!ReadFileHead(fileName, head, why) || !LooksLikeRtf(head)) {
+      r.Error = fileName + ": " + (why.empty() ? std::string(kNotRtfMessage) : why);
+      return r;
+    }
     const TQKRTFDumpResult rtf = LoadRTFForDump(fileName);
     r.Ok = rtf.Ok;
     r.Text = rtf.Text;
