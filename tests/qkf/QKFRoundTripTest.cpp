@@ -124,6 +124,39 @@ TEST(QKFRoundTrip, TextTheLinesCannotHold) {
   EXPECT_EQ(DumpQKData(back), DumpQKData(doc));
 }
 
+// A file saved from a style sheet in twips, loaded into one in pixels: the styles and
+// the items' lengths are converted and the load says so; with qkfoCanChangeUnits the
+// sheet takes the file's units instead.
+TEST(QKFRoundTrip, StyleUnitsOfTheFile) {
+  TQKStyle twips;
+  twips.ConvertToTwips();
+  twips.ParaStyles.ItemAt(0).LeftIndent = 1440;
+  TCustomQKData doc(twips);
+  doc.AddBreakEx(30, qkbsLine, clNone);
+  doc.AddNL(u"text", 0, 0);
+  const std::string bytes = SaveQKFToString(doc);
+  ASSERT_EQ(bytes.find("-9 1 0 0 0 0 9\r\n1\r\n"), 10u) << bytes.substr(0, 40);
+
+  TQKStyle pixels;
+  TCustomQKData back(pixels);
+  TQKFLoadResult r = LoadQKFFromBytes(back, bytes, {});
+  ASSERT_TRUE(r.Ok) << r.Error;
+  EXPECT_TRUE(r.Warnings & QKFWarn(qkfwConvUnits));
+  EXPECT_EQ(pixels.Units, qkstuPixels);
+  EXPECT_EQ(pixels.ParaStyles.ItemAt(0).LeftIndent, 96);
+  EXPECT_NE(DumpQKData(back).find("width=2"), std::string::npos) << DumpQKData(back);
+
+  TQKStyle adopt;
+  TCustomQKData same(adopt);
+  TQKFLoadSettings settings;
+  settings.Options |= QKFOpt(qkfoCanChangeUnits);
+  r = LoadQKFFromBytes(same, bytes, settings);
+  ASSERT_TRUE(r.Ok) << r.Error;
+  EXPECT_EQ(adopt.Units, qkstuTwips);
+  EXPECT_EQ(adopt.ParaStyles.ItemAt(0).LeftIndent, 1440);
+  EXPECT_EQ(DumpQKData(same), DumpQKData(doc));
+}
+
 TEST(QKFRoundTrip, EmptyDocumentIsAnEmptyFile) {
   TQKStyle style;
   TCustomQKData doc(style);
