@@ -171,6 +171,8 @@ class TDocumentView : public IQKDocumentView {
       const TQKFLoadResult r = bytes ? LoadQKFFromBytes(*data, *bytes, settings)
                                      : LoadQKFFromFile(*data, std::filesystem::path(fileName), settings);
       if (r.Warnings) FWarnings.push_back("converted while loading: " + QKFWarningNames(r.Warnings));
+      // The background record gives the document's colour.
+      if (r.ColorLoaded) data->GetQKStyle().Color = r.Color;
       // Until table layout is built, tables reach the pages as their cells' paragraphs.
       QKFlattenTablesToParagraphs(*data);
       if (TQKPageHeaders* headers = FView.Headers())
