@@ -69,6 +69,8 @@ class TReader {
       : C(ctx), Doc(doc), Sheet(doc.GetQKStyle()), Lines(data), Replace(replace) {}
 
   bool Run(std::string& error);
+  // Numbers the markers and note references read (also after a failed load).
+  void Renumber();
 
  private:
   bool Fail(const std::string& reason) {
@@ -97,7 +99,6 @@ class TReader {
   bool FinishText(std::string_view line);
   bool AddItem(std::unique_ptr<TCustomQKItemInfo> item, std::string raw, bool continues);
   void AddEmptyTextAfterMarker();
-  void Renumber();
   bool LastLineBinary() const { return H.ReadType == 2 && H.StyleNo < 0; }
 
   TQKFReaderContext& C;
@@ -114,6 +115,7 @@ class TReader {
   std::unique_ptr<TQKCPInfo> PendingCP;
   std::u16string ExtraDocName;
   bool DocParamsReset = false;
+  TQKMarkerList* LockedMarkers = nullptr;  // the document's marker list while reading
 };
 
 bool TReader::ReadStyleRef(TQKFHeaderTokens& t, int32_t& value, bool& quoted, bool para) {
@@ -617,7 +619,14 @@ bool TReader::AddItem(std::unique_ptr<TCustomQKItemInfo> item, std::string raw, 
   PendingCP.reset();
   const bool marker = item->StyleNo == qksListMarker;
   Doc.AddItemAsIsR(std::move(raw), std::move(item));
-  if (marker) QKAddMarkerInList(Doc, Doc.GetItemCount() - 1);
+  if (marker) {
+    // Numbering once at the end, not after every marker.
+    if (!LockedMarkers) {
+      LockedMarkers = QKGetMarkers(Doc, true);
+      LockedMarkers->LockRecalc();
+    }
+    QKAddMarkerInList(Doc, Doc.GetItemCount() - 1);
+  }
   return true;
 }
 
@@ -778,6 +787,8 @@ bool TReader::Run(std::string& error) {
 }
 
 void TReader::Renumber() {
+  if (LockedMarkers && QKGetMarkers(Doc, false) == LockedMarkers) LockedMarkers->UnlockRecalc(Sheet);
+  LockedMarkers = nullptr;
   if (TQKMarkerList* markers = QKGetMarkers(Doc, false)) markers->RecalcCounters(0, Sheet, true);
   if (C.Depth > 0) return;
   // The references inside notes' documents show their notes' numbers, known only now.
@@ -801,8 +812,12 @@ bool QKFReadStream(TQKFReaderContext& context, TCustomQKData& doc, std::string_v
     return reader.Run(error);
   } catch (const std::exception& e) {
     error = std::string("the document could not be built: ") + e.what();
-    return false;
   }
+  try {
+    reader.Renumber();
+  } catch (const std::exception&) {
+  }
+  return false;
 }
 
 std::string QKFWarningNames(uint32_t warnings) {
