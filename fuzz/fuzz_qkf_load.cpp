@@ -4,6 +4,7 @@
 // and loads what was written, which must succeed.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -29,7 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TQKStyle style2;
     TCustomQKData back(style2);
     const TQKFLoadResult again = LoadQKFFromBytes(back, bytes, settings);
-    if (!again.Ok) std::abort();  // what the writer writes must load
+    if (!again.Ok) {  // what the writer writes must load
+      std::fprintf(stderr, "written QKF does not load: %s\n", again.Error.c_str());
+      std::abort();
+    }
   }
   return 0;
 }

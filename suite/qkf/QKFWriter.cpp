@@ -54,8 +54,13 @@ class TWriter {
  private:
   std::string Str(std::u16string_view s) const { return QKFEncodeString(s, true); }
   std::string Tag(const std::u16string& tag) const { return tag.empty() ? "0" : QKFQuote(Str(tag)); }
+  // A text line cannot hold a NUL, CR or LF (stored strings have their line breaks
+  // escaped already): any left becomes "?".
   void Line(std::string_view s) {
+    const size_t at = Out.size();
     Out.append(s);
+    for (size_t i = at; i < Out.size(); ++i)
+      if (Out[i] == '\0' || Out[i] == '\r' || Out[i] == '\n') Out[i] = '?';
     Out.append("\r\n");
   }
   // The last line of a record: binary after a CR LF-ended line, or hexadecimal.

@@ -107,13 +107,14 @@ TEST(QKFRoundTrip, EveryCorpusFileInBothForms) {
   EXPECT_GT(files, 0);
 }
 
-// Text that the line forms cannot hold as it is: a NUL becomes "?", and UTF-16 text
-// holding U+2029 is written as hexadecimal even in the binary form.
+// Text that the line forms cannot hold as it is: a NUL in a text line becomes "?", and
+// UTF-16 text holding U+2029 is written as hexadecimal even in the binary form.
 TEST(QKFRoundTrip, TextTheLinesCannotHold) {
   TQKStyle style;
   TCustomQKData doc(style);
   doc.AddNL(std::u16string(u"a\u2029b"), 0, 0);
   doc.AddNL(u"second", 0, 0);
+  doc.DocProperties.push_back(std::u16string(u"nul\0inside", 10));  // found by fuzzing
   TQKFSaveSettings save;
   save.Binary = true;
   const std::string bytes = SaveQKFToString(doc, save);
@@ -122,6 +123,8 @@ TEST(QKFRoundTrip, TextTheLinesCannotHold) {
   const TQKFLoadResult r = LoadQKFFromBytes(back, bytes, {});
   ASSERT_TRUE(r.Ok) << r.Error;
   EXPECT_EQ(DumpQKData(back), DumpQKData(doc));
+  ASSERT_EQ(back.DocProperties.size(), 1u);
+  EXPECT_EQ(back.DocProperties[0], u"nul?inside");
 }
 
 // A file saved from a style sheet in twips, loaded into one in pixels: the styles and
