@@ -11,11 +11,13 @@
 #include <stdexcept>
 #include <utility>
 
+#include "app/QkfDocuments.h"
 #include "platform/Canvas.h"
 #include "platform/FontService.h"
 #include "suite/model/QKErrors.h"
 #include "suite/model/QKTable.h"
 #include "suite/print/QKReportHelper.h"
+#include "suite/qkf/QKF.h"
 #include "suite/rtf/QKRTFBuilder.h"
 
 namespace qkapp {
@@ -134,7 +136,53 @@ class TDocumentView : public IQKDocumentView {
     return false;
   }
   bool LoadQKF(const std::string& fileName) override {
-    FError = fileName + ": QKF documents cannot be read by this build (the QKF reader is not built yet)";
+    FError.clear();
+    FWarnings.clear();
+    plat::TFontService::Default().TakeMissingFamilies();
+    TReportQKData* data = FView.RVData();
+    if (!data) {
+      FError = "No style sheet is assigned to the document";
+      return false;
+    }
+    std::optional<std::string> bytes;
+    if (FInput && FInput->first == fileName) bytes = std::move(FInput->second);
+    FInput.reset();
+    // A QKF document is known by its first line, whatever its name.
+    std::string head, why;
+    if (bytes) {
+      head = bytes->substr(0, kRtfSignatureBytes);
+    } else if (!ReadFileHead(fileName, head, why)) {
+      FError = fileName + ": " + why;
+      return false;
+    }
+    if (!LooksLikeQKF(head)) {
+      FError = fileName + ": " + kNotQKFMessage;
+      return false;
+    }
+    try {
+      TQKFLoadSettings settings;
+      settings.Options = FView.QKFOptions;
+      if (TQKPageHeaders* headers = FView.Headers())
+        for (int kind = 0; kind < kQKHeaderFooterKinds; ++kind) {
+          const std::string name = kQKFHeaderFooterNames[kind];
+          settings.ExtraDocuments.emplace_back(std::u16string(name.begin(), name.end()),
+                                               &headers->Document(static_cast<TQKHeaderFooterKind>(kind)));
+        }
+      const TQKFLoadResult r = bytes ? LoadQKFFromBytes(*data, *bytes, settings)
+                                     : LoadQKFFromFile(*data, std::filesystem::path(fileName), settings);
+      if (r.Warnings) FWarnings.push_back("converted while loading: " + QKFWarningNames(r.Warnings));
+      // The background record gives the document's colour.
+      if (r.ColorLoaded) data->GetQKStyle().Color = r.Color;
+      // Until table layout is built, tables reach the pages as their cells' paragraphs.
+      QKFlattenTablesToParagraphs(*data);
+      if (TQKPageHeaders* headers = FView.Headers())
+        for (int kind = 0; kind < kQKHeaderFooterKinds; ++kind)
+          QKFlattenTablesToParagraphs(headers->Document(static_cast<TQKHeaderFooterKind>(kind)));
+      if (r.Ok) return true;
+      FError = fileName + ": " + r.Error;
+    } catch (const std::exception& e) {
+      FError = fileName + ": " + e.what();
+    }
     return false;
   }
   std::string LastLoadError() const override { return FError; }

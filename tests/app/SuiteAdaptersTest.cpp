@@ -90,8 +90,8 @@ TEST(SuiteAdapters, FailedLoadsSayWhy) {
   IQKDocumentView& view = helper->Quillet();
   EXPECT_FALSE(view.LoadRTF("/nonexistent/dir/file.rtf"));
   EXPECT_NE(SuiteLastLoadError(view).find("cannot open the file"), std::string::npos);
-  EXPECT_FALSE(view.LoadQKF("/tmp/whatever.qkf"));
-  EXPECT_NE(SuiteLastLoadError(view).find("QKF reader"), std::string::npos);
+  EXPECT_FALSE(view.LoadQKF("/nonexistent/dir/file.qkf"));
+  EXPECT_NE(SuiteLastLoadError(view).find("/nonexistent/dir/file.qkf: cannot open the file"), std::string::npos);
 }
 
 TEST(SuiteAdapters, ResolverMapsOtherCanvases) {

@@ -1,0 +1,280 @@
+#include "suite/qkf/QKFStyleStream.h"
+
+#include <vector>
+
+#include "suite/model/QKStyleInfos.h"
+#include "suite/model/QKStyleProps.h"
+#include "suite/qkf/QKFComponentStream.h"
+
+namespace {
+
+// Upper bounds on what one stream may create: beyond them the stream is refused.
+constexpr int kMaxStyles = 65536;
+constexpr int kMaxNested = 4096;
+
+template <class T>
+void WriteValue(TQKFStreamWriter& w, const T& obj, const TQKPropDescriptor<T>& d) {
+  switch (d.Type) {
+    case TQKPropType::Integer:
+      w.WriteInteger(d.GetInt(obj));
+      return;
+    case TQKPropType::Boolean:
+      w.WriteBoolean(d.GetInt(obj) != 0);
+      return;
+    case TQKPropType::String:
+      w.WriteString(d.GetString(obj));
+      return;
+    case TQKPropType::Enum: {
+      const int64_t v = d.GetInt(obj);
+      if (v >= 0 && v < static_cast<int64_t>(d.Idents.size()))
+        w.WriteIdent(d.Idents[static_cast<size_t>(v)]);
+      else
+        w.WriteInteger(v);
+      return;
+    }
+    case TQKPropType::Set: {
+      const auto bits = static_cast<uint64_t>(d.GetInt(obj));
+      std::vector<std::string_view> ids;
+      for (size_t i = 0; i < d.Idents.size() && i < 64; ++i)
+        if (bits & (1ull << i)) ids.push_back(d.Idents[i]);
+      w.WriteSet(ids);
+      return;
+    }
+    case TQKPropType::Color:
+    case TQKPropType::Charset:
+    case TQKPropType::Cursor: {
+      const auto v = static_cast<int32_t>(d.GetInt(obj));
+      std::string_view id = d.Type == TQKPropType::Color     ? ColorToIdent(static_cast<TColor>(v))
+                            : d.Type == TQKPropType::Charset ? CharsetToIdent(v)
+                                                             : CursorToIdent(v);
+      if (!id.empty())
+        w.WriteIdent(id);
+      else
+        w.WriteInteger(v);
+      return;
+    }
+    case TQKPropType::Collection:
+      return;
+  }
+}
+
+template <class T, class Nested>
+void WriteItem(TQKFStreamWriter& w, const T& obj, std::span<const TQKPropDescriptor<T>> props, Nested nested) {
+  w.WriteListBegin();
+  for (const auto& d : props) {
+    if (d.Type == TQKPropType::Collection) {
+      nested(w, obj, d.Name);
+      continue;
+    }
+    if (!d.IsStored(obj)) continue;
+    w.WritePropName(d.Name);
+    WriteValue(w, obj, d);
+  }
+  w.WriteEnd();
+}
+
+template <class T>
+void ResetToDefaults(T& obj, std::span<const TQKPropDescriptor<T>> props) {
+  for (const auto& d : props) {
+    if (d.ReadOnly || d.Type == TQKPropType::Collection) continue;
+    if (d.Type == TQKPropType::String) {
+      if (d.SetString) d.SetString(obj, d.DefaultString);
+    } else if (d.SetInt) {
+      d.SetInt(obj, d.DefaultInt);
+    }
+  }
+}
+
+template <class T>
+void ReadValue(TQKFStreamReader& r, T& obj, const TQKPropDescriptor<T>& d, const char* kind, bool& unknown) {
+  const TQKFValueType t = r.ReadValueType();
+  auto skip = [&] {
+    r.SkipValueOf(t);
+    unknown = true;
+  };
+  switch (d.Type) {
+    case TQKPropType::Integer:
+      if (!r.IsIntegerType(t)) return skip();
+      if (d.SetInt) d.SetInt(obj, r.ReadIntegerOf(t));
+      return;
+    case TQKPropType::Boolean:
+      if (t == vaTrue || t == vaFalse) {
+        if (d.SetInt) d.SetInt(obj, t == vaTrue);
+        return;
+      }
+      if (!r.IsIntegerType(t)) return skip();
+      if (d.SetInt) d.SetInt(obj, r.ReadIntegerOf(t) != 0);
+      return;
+    case TQKPropType::String:
+      if (t != vaString && t != vaLString && t != vaWString && t != vaUTF8String) return skip();
+      if (d.SetString) d.SetString(obj, r.ReadStringOf(t));
+      return;
+    case TQKPropType::Enum:
+      if (t == vaIdent) {
+        if (!d.SetIdent(obj, r.ReadIdentOf(t))) unknown = true;
+        return;
+      }
+      if (!r.IsIntegerType(t)) return skip();
+      if (!d.SetOrdinal(obj, r.ReadIntegerOf(t))) unknown = true;
+      return;
+    case TQKPropType::Set: {
+      if (t != vaSet) {
+        if (d.Name == "ModifiedProps")
+          throw EQKFStreamError(std::string("Invalid value of property ModifiedProps (") + kind + ")");
+        return skip();
+      }
+      const std::vector<std::string> ids = r.ReadSetBody();
+      std::vector<std::string_view> known;
+      for (const std::string& id : ids) {
+        bool found = false;
+        for (std::string_view k : d.Idents) found = found || k == id;
+        if (found)
+          known.push_back(id);
+        else
+          unknown = true;
+      }
+      d.SetIdents(obj, known);
+      return;
+    }
+    case TQKPropType::Color:
+    case TQKPropType::Charset:
+    case TQKPropType::Cursor: {
+      if (t == vaIdent) {
+        const std::string id = r.ReadIdentOf(t);
+        std::optional<int32_t> v = d.Type == TQKPropType::Color     ? IdentToColor(id)
+                                   : d.Type == TQKPropType::Charset ? IdentToCharset(id)
+                                                                    : IdentToCursor(id);
+        if (!v) {
+          unknown = true;
+          return;
+        }
+        if (d.SetInt) d.SetInt(obj, *v);
+        return;
+      }
+      if (!r.IsIntegerType(t)) return skip();
+      if (d.SetInt) d.SetInt(obj, r.ReadIntegerOf(t));
+      return;
+    }
+    case TQKPropType::Collection:
+      return skip();
+  }
+}
+
+// Reads the items of a collection (the vaCollection byte already read): `add` gives
+// a new object for each item; `nested` reads a collection property of it and returns
+// false when the name is not one.
+template <class T, class Add, class Nested>
+void ReadCollection(TQKFStreamReader& r, std::span<const TQKPropDescriptor<T>> props, const char* kind, int maxItems,
+                    Add add, Nested nested, bool& unknown) {
+  int count = 0;
+  while (!r.EndOfList()) {
+    if (++count > maxItems) throw EQKFStreamError("too many items in a collection");
+    if (r.IsIntegerType(r.PeekValueType())) r.ReadInteger();  // the item's order value
+    r.ReadExpected(vaList);
+    T& obj = add();
+    ResetToDefaults(obj, props);
+    while (!r.EndOfList()) {
+      const std::string name = r.ReadPropName();
+      if (nested(r, obj, name)) continue;
+      const TQKPropDescriptor<T>* d = FindProp(props, name);
+      if (!d || d->Type == TQKPropType::Collection) {
+        r.SkipValue();
+        unknown = true;
+        continue;
+      }
+      ReadValue(r, obj, *d, kind, unknown);
+    }
+  }
+}
+
+}  // namespace
+
+std::string QKFWriteTextStyles(const TFontInfos& styles) {
+  TQKFStreamWriter w;
+  w.WriteValueType(vaCollection);
+  for (int i = 0; i < styles.Count(); ++i)
+    WriteItem(w, styles.ItemAt(i), FontInfoProps(), [](TQKFStreamWriter&, const TFontInfo&, std::string_view) {});
+  w.WriteEnd();
+  return std::move(w.Data());
+}
+
+std::string QKFWriteParaStyles(const TParaInfos& styles) {
+  TQKFStreamWriter w;
+  w.WriteValueType(vaCollection);
+  for (int i = 0; i < styles.Count(); ++i)
+    WriteItem(w, styles.ItemAt(i), ParaInfoProps(),
+              [](TQKFStreamWriter& ww, const TParaInfo& p, std::string_view name) {
+                if (name != "Tabs" || p.Tabs.Empty()) return;
+                ww.WritePropName(name);
+                ww.WriteValueType(vaCollection);
+                for (const TQKTabInfo& tab : p.Tabs.Items())
+                  WriteItem(ww, tab, TabInfoProps(), [](TQKFStreamWriter&, const TQKTabInfo&, std::string_view) {});
+                ww.WriteEnd();
+              });
+  w.WriteEnd();
+  return std::move(w.Data());
+}
+
+std::string QKFWriteListStyles(const TQKListInfos& styles) {
+  TQKFStreamWriter w;
+  w.WriteValueType(vaCollection);
+  for (int i = 0; i < styles.Count(); ++i)
+    WriteItem(
+        w, styles.ItemAt(i), ListInfoProps(), [](TQKFStreamWriter& ww, const TQKListInfo& l, std::string_view name) {
+          if (name != "Levels" || l.Levels.empty()) return;
+          ww.WritePropName(name);
+          ww.WriteValueType(vaCollection);
+          for (const TQKListLevel& level : l.Levels)
+            WriteItem(ww, level, ListLevelProps(), [](TQKFStreamWriter&, const TQKListLevel&, std::string_view) {});
+          ww.WriteEnd();
+        });
+  w.WriteEnd();
+  return std::move(w.Data());
+}
+
+void QKFReadTextStyles(std::string_view data, TFontInfos& styles, bool& unknownProperties) {
+  TQKFStreamReader r(data);
+  r.ReadExpected(vaCollection);
+  styles.Clear();
+  ReadCollection<TFontInfo>(
+      r, FontInfoProps(), "text", kMaxStyles, [&]() -> TFontInfo& { return styles.Add(); },
+      [](TQKFStreamReader&, TFontInfo&, const std::string&) { return false; }, unknownProperties);
+}
+
+void QKFReadParaStyles(std::string_view data, TParaInfos& styles, bool& unknownProperties) {
+  TQKFStreamReader r(data);
+  r.ReadExpected(vaCollection);
+  styles.Clear();
+  ReadCollection<TParaInfo>(
+      r, ParaInfoProps(), "paragraph", kMaxStyles, [&]() -> TParaInfo& { return styles.Add(); },
+      [&](TQKFStreamReader& rr, TParaInfo& p, const std::string& name) {
+        if (name != "Tabs") return false;
+        rr.ReadExpected(vaCollection);
+        std::vector<TQKTabInfo> tabs;
+        ReadCollection<TQKTabInfo>(
+            rr, TabInfoProps(), "tab", kMaxNested, [&]() -> TQKTabInfo& { return tabs.emplace_back(); },
+            [](TQKFStreamReader&, TQKTabInfo&, const std::string&) { return false; }, unknownProperties);
+        p.Tabs.Clear();
+        for (const TQKTabInfo& t : tabs) p.Tabs.Add(t);
+        return true;
+      },
+      unknownProperties);
+}
+
+void QKFReadListStyles(std::string_view data, TQKListInfos& styles, bool& unknownProperties) {
+  TQKFStreamReader r(data);
+  r.ReadExpected(vaCollection);
+  styles.Clear();
+  ReadCollection<TQKListInfo>(
+      r, ListInfoProps(), "list", kMaxStyles, [&]() -> TQKListInfo& { return styles.Add(); },
+      [&](TQKFStreamReader& rr, TQKListInfo& l, const std::string& name) {
+        if (name != "Levels") return false;
+        rr.ReadExpected(vaCollection);
+        l.Levels.clear();
+        ReadCollection<TQKListLevel>(
+            rr, ListLevelProps(), "list level", kMaxNested, [&]() -> TQKListLevel& { return l.Levels.emplace_back(); },
+            [](TQKFStreamReader&, TQKListLevel&, const std::string&) { return false; }, unknownProperties);
+        return true;
+      },
+      unknownProperties);
+}
