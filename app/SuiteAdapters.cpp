@@ -173,11 +173,6 @@ class TDocumentView : public IQKDocumentView {
       if (r.Warnings) FWarnings.push_back("converted while loading: " + QKFWarningNames(r.Warnings));
       // The background record gives the document's colour.
       if (r.ColorLoaded) data->GetQKStyle().Color = r.Color;
-      // Until table layout is built, tables reach the pages as their cells' paragraphs.
-      QKFlattenTablesToParagraphs(*data);
-      if (TQKPageHeaders* headers = FView.Headers())
-        for (int kind = 0; kind < kQKHeaderFooterKinds; ++kind)
-          QKFlattenTablesToParagraphs(headers->Document(static_cast<TQKHeaderFooterKind>(kind)));
       if (r.Ok) return true;
       FError = fileName + ": " + r.Error;
     } catch (const std::exception& e) {

@@ -105,7 +105,7 @@ class TWriter {
 std::vector<std::string> TWriter::ExtraLines(const TCustomQKItemInfo& item) const {
   std::vector<std::string> lines;
   std::unique_ptr<TCustomQKItemInfo> fresh = CreateItemOfStyle(item.StyleNo);
-  if (!item.Hint.empty()) lines.push_back("hint=" + Str(item.Hint));
+  if (!item.Hint.empty()) lines.push_back("hint=" + Str(item.Hint.Get()));
   for (size_t i = 0; i < std::size(kIntPropNames); ++i) {
     const auto p = static_cast<TQKExtraItemProperty>(i + 1);
     int32_t v = 0, def = 0;
@@ -155,7 +155,7 @@ void TWriter::WriteTextRun(const TCustomQKData& doc, int first, int last) {
   const int readType = unicode && !rawUnicode ? 3 : 0;
   std::string header = std::to_string(head.StyleNo) + " " + std::to_string(last - first + 1) + " " + ParaNo(head) +
                        " " + Options(head) + " " + std::to_string(readType) + " " + Tag(head.Tag);
-  if (!head.Hint.empty()) header += " " + QKFQuote(Str(head.Hint));
+  if (!head.Hint.empty()) header += " " + QKFQuote(Str(head.Hint.Get()));
   Line(header);
   if (rawUnicode) {
     for (const std::u16string& t : texts) {
