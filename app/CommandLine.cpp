@@ -1,12 +1,12 @@
 #include "app/CommandLine.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <string_view>
 
 #include "platform/Numbers.h"
+#include "platform/TextCase.h"
 
 namespace qkapp {
 
@@ -17,13 +17,6 @@ struct TPaperName {
   int32_t Index;
 };
 constexpr TPaperName kPaperNames[] = {{"A4", 0}, {"A5", 1}, {"A3", 2}, {"Letter", 3}, {"Legal", 4}};
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
 
 std::vector<std::string_view> Split(std::string_view text, char separator) {
   std::vector<std::string_view> parts;
@@ -143,7 +136,7 @@ class TParser {
     if (TakeValue(arg, "--paper", value)) {
       if (FMissingValue) return false;
       for (const TPaperName& p : kPaperNames) {
-        if (EqualsNoCase(value, p.Name)) {
+        if (plat::EqualsNoCase(value, p.Name)) {
           FOptions.PaperIndex = p.Index;
           return true;
         }

@@ -16,6 +16,7 @@
 
 #include "platform/Geometry.h"
 #include "suite/model/QKDocParams.h"
+#include "suite/model/QKReaderStyleMode.h"
 
 // The suite's checkpoint record. The workflow never looks inside it: it only hands a
 // checkpoint back to the document that gave it out.
@@ -30,10 +31,6 @@ class ICanvas {
  public:
   virtual ~ICanvas() = default;
 };
-
-// How the RTF reader turns formatting into styles (the reader's `TextStyleMode` and
-// `ParaStyleMode`).
-enum TQKReaderStyleMode : int32_t { qkrsUseSpecified = 0, qkrsUseClosest = 1, qkrsAddIfNeeded = 2 };
 
 // The QKF reading options the converter sets on its view, as the bit set the view keeps
 // (bit n = option of ordinal n): ignore unknown picture formats (2), unknown controls (3)

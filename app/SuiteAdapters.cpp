@@ -47,28 +47,12 @@ class TDocumentData : public IQKDocumentData {
   TCustomQKData& FData;
 };
 
-::TQKReaderStyleMode ReaderMode(TQKViewStyleMode mode) {
-  switch (mode) {
-    case qkvsUseSpecified:
-      return ::qkrsUseSpecified;
-    case qkvsUseClosest:
-      return ::qkrsUseClosest;
-    case qkvsAddIfNeeded:
-      break;
-  }
-  return ::qkrsAddIfNeeded;
-}
-
 class TDocumentView : public IQKDocumentView {
  public:
   explicit TDocumentView(TReportQuillet& view) : FView(view) {}
 
-  void SetRTFTextStyleMode(TQKReaderStyleMode mode) override {
-    FView.RTFTextStyleMode = static_cast<TQKViewStyleMode>(mode);
-  }
-  void SetRTFParaStyleMode(TQKReaderStyleMode mode) override {
-    FView.RTFParaStyleMode = static_cast<TQKViewStyleMode>(mode);
-  }
+  void SetRTFTextStyleMode(TQKReaderStyleMode mode) override { FView.RTFTextStyleMode = mode; }
+  void SetRTFParaStyleMode(TQKReaderStyleMode mode) override { FView.RTFParaStyleMode = mode; }
   void SetViewMargins(int32_t left, int32_t top, int32_t right, int32_t bottom) override {
     FView.LeftMargin = left;
     FView.TopMargin = top;
@@ -111,8 +95,8 @@ class TDocumentView : public IQKDocumentView {
     }
     try {
       TQKRTFReaderProperties props;
-      props.TextStyleMode = ReaderMode(FView.RTFTextStyleMode);
-      props.ParaStyleMode = ReaderMode(FView.RTFParaStyleMode);
+      props.TextStyleMode = FView.RTFTextStyleMode;
+      props.ParaStyleMode = FView.RTFParaStyleMode;
       props.ReadDocParameters = true;
       if (TQKPageHeaders* headers = FView.Headers()) {
         props.HeaderQKData = &headers->Document(qkhfHeader);
