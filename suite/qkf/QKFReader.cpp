@@ -115,6 +115,16 @@ class TReader {
   std::unique_ptr<TQKCPInfo> PendingCP;
   std::u16string ExtraDocName;
   bool DocParamsReset = false;
+  // Template-name records: the file's template ids and the ids of this document's
+  // templates of the same names; styles read afterwards refer to the latter.
+  std::u16string TemplateName;
+  std::vector<std::pair<int32_t, int32_t>> TemplateIds;
+  bool TemplatesInUse() const {
+    return Doc.GetAbsoluteRootData().UseStyleTemplates && C.Settings.TextStylesReadMode == qkf_sInsertMerge &&
+           C.Settings.ParaStylesReadMode == qkf_sInsertMerge;
+  }
+  template <class Infos>
+  void MapTemplateIds(Infos& styles);
   TQKMarkerList* LockedMarkers = nullptr;  // the document's marker list while reading
 };
 
@@ -433,10 +443,34 @@ bool TReader::ObjectLine(std::string_view line, int index) {
   return ExtraProperty(line);
 }
 
+template <class Infos>
+void TReader::MapTemplateIds(Infos& styles) {
+  if (TemplateIds.empty()) return;
+  for (int i = 0; i < styles.Count(); ++i) {
+    int32_t& id = styles.ItemAt(i).StyleTemplateId;
+    if (id == -1) continue;
+    const auto found =
+        std::find_if(TemplateIds.begin(), TemplateIds.end(), [&](const auto& p) { return p.first == id; });
+    id = found == TemplateIds.end() ? -1 : found->second;
+  }
+}
+
 bool TReader::DocDataLine(std::string_view line, int index) {
   const int kind = H.ExtraValue;
   const bool props = Replace && Opt(qkfoLoadDocProperties);
-  if (kind == 11) return true;  // style-template names: templates are not used by this reader
+  if (kind == 11) {
+    if (!TemplatesInUse()) return true;
+    if (index % 2 == 0) {
+      TemplateName = Decode(line);
+      return true;
+    }
+    int32_t fileId = 0;
+    if (!QKFParseInt(line, fileId))
+      return Fail("the style-template id \"" + std::string(line.substr(0, 16)) + "\" is not a number");
+    const int at = Sheet.StyleTemplates.FindByName(TemplateName);
+    if (at >= 0) TemplateIds.emplace_back(fileId, Sheet.StyleTemplates[at].Id());
+    return true;
+  }
   if (kind == 5) {
     if (props) Doc.DocProperties.push_back(Decode(line));
     return true;
@@ -493,6 +527,8 @@ bool TReader::DocDataLine(std::string_view line, int index) {
       if (kind == 4) Sheet.ListStyles.ConvertToDifferentUnits(from, Sheet.Units);
       Warn(qkfwConvUnits);
     }
+    if (kind == 1) MapTemplateIds(Sheet.TextStyles);
+    if (kind == 2) MapTemplateIds(Sheet.ParaStyles);
     if (kind == 1 && Sheet.TextStyles.Count() == 0) Sheet.TextStyles.Add();
     if (kind == 2 && Sheet.ParaStyles.Count() == 0) Sheet.ParaStyles.Add();
     return true;
@@ -542,7 +578,27 @@ bool TReader::DocDataLine(std::string_view line, int index) {
     }
     return true;
   }
-  // Marker state (6), style templates (10) and document objects (12) are not applied.
+  if (kind == 10) {
+    if (!Replace || !TemplatesInUse()) return true;
+    std::string data;
+    if (!DecodeData(line, data, "the style templates")) return false;
+    bool unknown = false;
+    try {
+      QKFReadStyleTemplates(data, Sheet.StyleTemplates, unknown);
+    } catch (const EQKFStreamError& e) {
+      return Fail(std::string("the style templates are damaged: ") + e.what());
+    }
+    if (unknown) Warn(qkfwUnknownStyleProperties);
+    const auto fileUnits = static_cast<TQKStyleUnits>(C.FileUnits);
+    if (Sheet.Units != fileUnits) {
+      TQKStyleLengths from;
+      from.Units = fileUnits;
+      Sheet.StyleTemplates.ConvertToDifferentUnits(from, Sheet.Units);
+      Warn(qkfwConvUnits);
+    }
+    return true;
+  }
+  // Marker state (6) and document objects (12) are not applied.
   return true;
 }
 

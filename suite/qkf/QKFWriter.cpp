@@ -88,6 +88,20 @@ class TWriter {
     Line(name);
     DataLine(data);
   }
+  // A template without an id draws it here, so that the styles' references written
+  // after it name it.
+  void WriteStyleTemplates(TQKStyleTemplateCollection& templates) {
+    for (int i = 0; i < templates.Count(); ++i) templates[i].Id();
+    if (!QKFHas(S.Options, qkfoSaveStyleTemplatesOnlyNames)) {
+      DocData(10, "QKStyle", QKFWriteStyleTemplates(templates));
+      return;
+    }
+    Line("-9 " + std::to_string(2 * templates.Count()) + " 0 0 0 0 11");
+    for (int i = 0; i < templates.Count(); ++i) {
+      Line(Str(templates[i].Name));
+      Line(std::to_string(templates[i].PeekId()));
+    }
+  }
   std::vector<std::string> ExtraLines(const TCustomQKItemInfo& item) const;
   void WriteTextRun(const TCustomQKData& doc, int first, int last);
   void WriteObject(const TCustomQKData& doc, int i);
@@ -273,6 +287,9 @@ void TWriter::WriteDocument(const TCustomQKData& doc, bool root) {
     }
     if (QKFHas(S.Options, qkfoSaveBack))
       Line("-7 0 -1 0 0 0 " + std::to_string(bsNoBitmap) + " " + std::to_string(static_cast<int32_t>(S.Color)));
+    if (QKFHas(S.Options, qkfoSaveTextStyles) && QKFHas(S.Options, qkfoSaveParaStyles) && doc.UseStyleTemplates &&
+        sheet.StyleTemplates.Count() > 0)
+      WriteStyleTemplates(const_cast<TQKStyleTemplateCollection&>(sheet.StyleTemplates));
     if (QKFHas(S.Options, qkfoSaveTextStyles)) DocData(1, "QKStyle", QKFWriteTextStyles(sheet.TextStyles));
     if (QKFHas(S.Options, qkfoSaveParaStyles)) {
       DocData(2, "QKStyle", QKFWriteParaStyles(sheet.ParaStyles));
