@@ -598,7 +598,24 @@ bool TReader::DocDataLine(std::string_view line, int index) {
     }
     return true;
   }
-  // Marker state (6) and document objects (12) are not applied.
+  if (kind == 6) {
+    // The markers of the document part this one continues: only a document that keeps
+    // such a list takes them, and only when the layout is loaded.
+    TQKMarkerList* prev = Doc.GetAbsoluteRootData().PrevMarkerListSlot().get();
+    std::string data;
+    if (!DecodeData(line, data, "the list-marker state")) return false;
+    if (!prev || !Replace || !Opt(qkfoLoadLayout) || !C.Result) return true;
+    if (!prev->LoadBinary(data, false)) return Fail("the list-marker state is damaged");
+    for (int i = 0; i < prev->Count(); ++i) {
+      int32_t& listNo = prev->Item(i).ListNo;
+      if (listNo < -1 || listNo >= Sheet.ListStyles.Count()) {
+        Warn(qkfwConvUnknownStyles);
+        listNo = -1;
+      }
+    }
+    return true;
+  }
+  // Document objects (12) are not applied.
   return true;
 }
 

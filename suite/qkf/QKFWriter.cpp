@@ -10,6 +10,7 @@
 #include "suite/model/QKItemRegistry.h"
 #include "suite/model/QKLabelItem.h"
 #include "suite/model/QKMarker.h"
+#include "suite/model/QKMarkerList.h"
 #include "suite/model/QKNote.h"
 #include "suite/model/QKNoteReference.h"
 #include "suite/model/QKRectItems.h"
@@ -309,6 +310,10 @@ void TWriter::WriteDocument(const TCustomQKData& doc, bool root) {
         }
       }
     }
+    // A document that continues an earlier part keeps that part's markers.
+    const TQKMarkerList* prev = const_cast<TCustomQKData&>(doc).PrevMarkerListSlot().get();
+    if (QKFHas(S.Options, qkfoSaveLayout) && prev && prev->Count() > 0)
+      DocData(6, "", prev->SaveToBytes(prev->Count(), false));
     for (const auto& [name, extra] : S.ExtraDocuments) {
       if (!extra || extra->GetItemCount() == 0) continue;
       DocData(8, Str(name), SubDocument(*extra));
