@@ -757,6 +757,7 @@ void TCustomQKData::Clear() {
   FFirstCP = FLastCP = nullptr;
   FCPCount = 0;
   DocProperties.clear();
+  DocObjects.clear();
   FirstParaListNo = -1;
   FirstParaLevel = -1;
 }

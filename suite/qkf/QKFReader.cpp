@@ -29,6 +29,8 @@ namespace {
 
 // Nested documents (notes, cells, extra documents) deeper than this are refused.
 constexpr int kMaxNesting = 32;
+// Items of a document-object collection beyond this refuse the record.
+constexpr int kMaxDocObjects = 65536;
 // Files larger than this are not read.
 constexpr uintmax_t kMaxQKFFileBytes = uintmax_t{1} << 31;
 
@@ -615,7 +617,18 @@ bool TReader::DocDataLine(std::string_view line, int index) {
     }
     return true;
   }
-  // Document objects (12) are not applied.
+  if (kind == 12) {
+    std::string data;
+    if (!DecodeData(line, data, "the document-object data")) return false;
+    if (!Replace || !Opt(qkfoLoadDocObjects)) return true;
+    try {
+      QKFCheckCollection(data, kMaxDocObjects);
+    } catch (const EQKFStreamError& e) {
+      return Fail(std::string("the document objects are damaged: ") + e.what());
+    }
+    Doc.DocObjects = std::move(data);
+    return true;
+  }
   return true;
 }
 

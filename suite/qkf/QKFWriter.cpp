@@ -310,6 +310,7 @@ void TWriter::WriteDocument(const TCustomQKData& doc, bool root) {
         }
       }
     }
+    if (QKFHas(S.Options, qkfoSaveDocObjects) && !doc.DocObjects.empty()) DocData(12, "", doc.DocObjects);
     // A document that continues an earlier part keeps that part's markers.
     const TQKMarkerList* prev = const_cast<TCustomQKData&>(doc).PrevMarkerListSlot().get();
     if (QKFHas(S.Options, qkfoSaveLayout) && prev && prev->Count() > 0)
