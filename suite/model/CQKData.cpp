@@ -757,7 +757,6 @@ void TCustomQKData::Clear() {
   FFirstCP = FLastCP = nullptr;
   FCPCount = 0;
   DocProperties.clear();
-  DocObjects.clear();
   FirstParaListNo = -1;
   FirstParaLevel = -1;
 }

@@ -63,9 +63,6 @@ class TCustomQKData {
   void DeleteUnusedStyles(bool textStyles, bool paraStyles, bool listStyles);
 
   std::vector<std::u16string> DocProperties;
-  // The document objects a QKF file stored (a streamed collection, checked when read);
-  // kept as they came so that they are written back.
-  std::string DocObjects;
 
   // ---- reading hooks (RTF and QKF readers) ----
   // Named style templates: used by the loaders only when on (the converter leaves it off).

@@ -620,13 +620,13 @@ bool TReader::DocDataLine(std::string_view line, int index) {
   if (kind == 12) {
     std::string data;
     if (!DecodeData(line, data, "the document-object data")) return false;
-    if (!Replace || !Opt(qkfoLoadDocObjects)) return true;
+    if (!Replace || !Opt(qkfoLoadDocObjects) || !C.Result) return true;
     try {
       QKFCheckCollection(data, kMaxDocObjects);
     } catch (const EQKFStreamError& e) {
       return Fail(std::string("the document objects are damaged: ") + e.what());
     }
-    Doc.DocObjects = std::move(data);
+    C.Result->DocObjects = std::move(data);
     return true;
   }
   return true;

@@ -1,4 +1,4 @@
-// Document objects: a collection the document keeps as stored, read from a hand-made
+// Document objects: a collection a load hands back as stored, read from a hand-made
 // file, written back, and refused when damaged.
 #include <gtest/gtest.h>
 
@@ -46,7 +46,7 @@ TEST(QKFDocObjects, KeptFromAHandMadeFileAndWrittenBack) {
   TDoc d;
   const TQKFLoadResult r = d.Load(file);
   ASSERT_TRUE(r.Ok) << r.Error;
-  EXPECT_EQ(Hex(d.Doc.DocObjects), kObjectsHex);
+  EXPECT_EQ(Hex(r.DocObjects), kObjectsHex);
   EXPECT_EQ(d.Doc.GetItemCount(), 1);
 
   for (bool binary : {false, true}) {
@@ -54,19 +54,18 @@ TEST(QKFDocObjects, KeptFromAHandMadeFileAndWrittenBack) {
     TQKFSaveSettings save;
     save.Binary = binary;
     save.Options = kWithObjects;
+    save.DocObjects = r.DocObjects;
     TDoc back;
     const TQKFLoadResult rb = back.Load(SaveQKFToString(d.Doc, save));
     ASSERT_TRUE(rb.Ok) << rb.Error;
-    EXPECT_EQ(back.Doc.DocObjects, d.Doc.DocObjects);
+    EXPECT_EQ(rb.DocObjects, r.DocObjects);
   }
 
-  // Without the option (the converter's setting) they are read past; clearing the
-  // document drops them.
+  // Without the option (the converter's setting) they are read past.
   TDoc plain;
-  ASSERT_TRUE(plain.Load(file, kQKFWholeDocumentOptions).Ok);
-  EXPECT_TRUE(plain.Doc.DocObjects.empty());
-  d.Doc.Clear();
-  EXPECT_TRUE(d.Doc.DocObjects.empty());
+  const TQKFLoadResult rp = plain.Load(file, kQKFWholeDocumentOptions);
+  ASSERT_TRUE(rp.Ok);
+  EXPECT_TRUE(rp.DocObjects.empty());
 }
 
 TEST(QKFDocObjects, DamagedCollectionsFail) {
@@ -85,7 +84,7 @@ TEST(QKFDocObjects, DamagedCollectionsFail) {
     const TQKFLoadResult r = d.Load("-8 1 3 1\r\n-9 2 0 0 0 0 12\r\n\r\n" + c.Hex + "\r\n0 1 0 0 0 0\r\nx\r\n");
     EXPECT_FALSE(r.Ok) << c.Reason;
     EXPECT_NE(r.Error.find(c.Reason), std::string::npos) << "expected: " << c.Reason << "\ngot: " << r.Error;
-    EXPECT_TRUE(d.Doc.DocObjects.empty());
+    EXPECT_TRUE(r.DocObjects.empty());
   }
 }
 
