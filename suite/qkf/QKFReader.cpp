@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <unordered_map>
 
 #include "platform/CodePages.h"
 #include "platform/Numbers.h"
@@ -120,7 +121,8 @@ class TReader {
   // Template-name records: the file's template ids and the ids of this document's
   // templates of the same names; styles read afterwards refer to the latter.
   std::u16string TemplateName;
-  std::vector<std::pair<int32_t, int32_t>> TemplateIds;
+  std::unordered_map<int32_t, int32_t> TemplateIds;
+  std::unordered_map<std::u16string, int32_t> TemplateIdsByName;  // filled on the first name line
   bool TemplatesInUse() const {
     return Doc.GetAbsoluteRootData().UseStyleTemplates && C.Settings.TextStylesReadMode == qkf_sInsertMerge &&
            C.Settings.ParaStylesReadMode == qkf_sInsertMerge;
@@ -451,8 +453,7 @@ void TReader::MapTemplateIds(Infos& styles) {
   for (int i = 0; i < styles.Count(); ++i) {
     int32_t& id = styles.ItemAt(i).StyleTemplateId;
     if (id == -1) continue;
-    const auto found =
-        std::find_if(TemplateIds.begin(), TemplateIds.end(), [&](const auto& p) { return p.first == id; });
+    const auto found = TemplateIds.find(id);
     id = found == TemplateIds.end() ? -1 : found->second;
   }
 }
@@ -469,8 +470,11 @@ bool TReader::DocDataLine(std::string_view line, int index) {
     int32_t fileId = 0;
     if (!QKFParseInt(line, fileId))
       return Fail("the style-template id \"" + std::string(line.substr(0, 16)) + "\" is not a number");
-    const int at = Sheet.StyleTemplates.FindByName(TemplateName);
-    if (at >= 0) TemplateIds.emplace_back(fileId, Sheet.StyleTemplates[at].Id());
+    if (TemplateIdsByName.empty())
+      for (int i = Sheet.StyleTemplates.Count() - 1; i >= 0; --i)  // the first of a name wins
+        TemplateIdsByName[Sheet.StyleTemplates[i].Name] = Sheet.StyleTemplates[i].Id();
+    const auto at = TemplateIdsByName.find(TemplateName);
+    if (at != TemplateIdsByName.end()) TemplateIds[fileId] = at->second;
     return true;
   }
   if (kind == 5) {

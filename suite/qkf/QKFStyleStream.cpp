@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "suite/model/QKStyleInfos.h"
@@ -371,23 +372,36 @@ void QKFReadStyleTemplates(std::string_view data, TQKStyleTemplateCollection& te
     templates[i].ParaStyle.Assign(*paras[static_cast<size_t>(i)]);
   }
   // Ids are unique; links name a template of the collection, and following parents
-  // never comes back to where it started.
-  for (int i = 0; i < templates.Count(); ++i) {
+  // never comes back to where it started. Everything here is linear in the count.
+  const int n = templates.Count();
+  std::unordered_map<int32_t, int> byId;
+  for (int i = 0; i < n; ++i) {
     const int32_t id = templates[i].PeekId();
-    if (id > 0 && templates.FindById(id) != i)
+    if (id > 0 && !byId.emplace(id, i).second)
       throw EQKFStreamError("two style templates have the id " + std::to_string(id));
   }
-  for (int i = 0; i < templates.Count(); ++i) {
+  auto find = [&](int32_t id) {
+    const auto it = byId.find(id);
+    return it == byId.end() ? -1 : it->second;
+  };
+  for (int i = 0; i < n; ++i) {
     TQKStyleTemplate& t = templates[i];
-    if (t.ParentId != -1 && (t.ParentId <= 0 || templates.FindById(t.ParentId) < 0)) t.ParentId = -1;
-    if (t.NextId != -1 && (t.NextId <= 0 || templates.FindById(t.NextId) < 0)) t.NextId = -1;
+    if (t.ParentId != -1 && find(t.ParentId) < 0) t.ParentId = -1;
+    if (t.NextId != -1 && find(t.NextId) < 0) t.NextId = -1;
   }
-  for (int i = 0; i < templates.Count(); ++i) {
-    int steps = 0;
-    for (int at = i; at >= 0 && templates[at].ParentId != -1; at = templates.FindById(templates[at].ParentId))
-      if (++steps > templates.Count()) {
-        templates[i].ParentId = -1;  // a ring of parents is cut where it was found
-        break;
-      }
+  enum : uint8_t { kNew, kOnPath, kDone };
+  std::vector<uint8_t> state(static_cast<size_t>(n), kNew);
+  std::vector<int> path;
+  for (int i = 0; i < n; ++i) {
+    path.clear();
+    int at = i;
+    while (at >= 0 && state[static_cast<size_t>(at)] == kNew) {
+      state[static_cast<size_t>(at)] = kOnPath;
+      path.push_back(at);
+      at = templates[at].ParentId == -1 ? -1 : find(templates[at].ParentId);
+    }
+    // Back on the path walked now: the last template's parent closes a ring.
+    if (at >= 0 && state[static_cast<size_t>(at)] == kOnPath) templates[path.back()].ParentId = -1;
+    for (int k : path) state[static_cast<size_t>(k)] = kDone;
   }
 }
