@@ -549,6 +549,23 @@ std::optional<std::vector<uint32_t>> DecodeGroups(std::u16string_view hex, size_
   return out;
 }
 
+using ST = TQKStyleTemplate;
+constexpr SV kTemplateKind[] = {"qkstkParaText", "qkstkPara", "qkstkText"};
+// The template's own properties; its text and paragraph styles follow with the
+// prefixes "TextStyle." and "ParaStyle." (see QKFStyleStream).
+const TQKPropDescriptor<ST> kTemplateDescs[] = {
+    Str<ST, &ST::Name>("Name", u""),
+    Fn<ST>(
+        "Id", P::Integer, 0, [](const ST& t) -> int64_t { return t.PeekId(); },
+        [](ST& t, int64_t v) { t.SetId(v > 0 && v <= INT32_MAX ? static_cast<int32_t>(v) : 0); }),
+    Int<ST, &ST::ParentId>("ParentId", P::Integer, -1),
+    Int<ST, &ST::NextId>("NextId", P::Integer, -1),
+    Int<ST, &ST::Kind>("Kind", P::Enum, qkstkParaText, kTemplateKind),
+    Int<ST, &ST::QuickAccess>("QuickAccess", P::Boolean, 1),
+    Int<ST, &ST::ValidTextProperties>("ValidTextProperties", P::Set, 0, kFontProps),
+    Int<ST, &ST::ValidParaProperties>("ValidParaProperties", P::Set, 0, kParaProps),
+};
+
 }  // namespace
 
 const std::span<const std::string_view> kFontInfoPropertyIdents{kFontProps};
@@ -559,6 +576,7 @@ std::span<const TQKPropDescriptor<TParaInfo>> ParaInfoProps() { return kParaDesc
 std::span<const TQKPropDescriptor<TQKTabInfo>> TabInfoProps() { return kTabDescs; }
 std::span<const TQKPropDescriptor<TQKListInfo>> ListInfoProps() { return kListDescs; }
 std::span<const TQKPropDescriptor<TQKListLevel>> ListLevelProps() { return kLevelDescs; }
+std::span<const TQKPropDescriptor<TQKStyleTemplate>> StyleTemplateProps() { return kTemplateDescs; }
 
 template <class T>
 bool TQKPropDescriptor<T>::IsStored(const T& obj) const {
@@ -606,6 +624,7 @@ template struct TQKPropDescriptor<TParaInfo>;
 template struct TQKPropDescriptor<TQKTabInfo>;
 template struct TQKPropDescriptor<TQKListInfo>;
 template struct TQKPropDescriptor<TQKListLevel>;
+template struct TQKPropDescriptor<TQKStyleTemplate>;
 
 std::optional<int32_t> IdentToColor(std::string_view ident) { return Lookup(kColors, ident); }
 std::string_view ColorToIdent(TColor color) { return Reverse(kColors, color); }

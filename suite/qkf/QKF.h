@@ -125,6 +125,9 @@ struct TQKFLoadResult {
   TColor Color = clWindow;  // the document colour of the background record
   TQKFBackground Background;
   TQKLayoutInfo Layout;
+  // The document objects of the file (a streamed collection, checked), with
+  // qkfoLoadDocObjects; kept as stored so that a caller can write them back.
+  std::string DocObjects;
 };
 
 // Clears `doc`, then reads `data` into it, replacing the style sheet's styles with
@@ -145,6 +148,7 @@ struct TQKFSaveSettings {
   bool Binary = false;  // binary lines and raw UTF-16 instead of hexadecimal
   TColor Color = clWindow;
   TQKFExtraDocuments ExtraDocuments;  // written after the styles when they hold items
+  std::string DocObjects;             // written as they are with qkfoSaveDocObjects when not empty
 };
 
 // The document as a QKF file; nothing at all for a document without items.

@@ -273,3 +273,19 @@ void TQKFStreamReader::SkipValueOf(TQKFValueType t, int depth) {
   }
   throw EQKFStreamError("unknown value type " + std::to_string(static_cast<int>(t)));
 }
+
+void QKFCheckCollection(std::string_view data, int maxItems) {
+  TQKFStreamReader r(data);
+  r.ReadExpected(vaCollection);
+  int count = 0;
+  while (!r.EndOfList()) {
+    if (++count > maxItems) throw EQKFStreamError("too many items in a collection");
+    if (r.IsIntegerType(r.PeekValueType())) r.ReadInteger();  // the item's order value
+    r.ReadExpected(vaList);
+    while (!r.EndOfList()) {
+      r.ReadPropName();
+      r.SkipValue();
+    }
+  }
+  if (!r.AtEnd()) throw EQKFStreamError("bytes follow the end of the collection");
+}

@@ -98,3 +98,7 @@ class TQKFStreamReader {
   std::string_view FData;
   size_t FPos = 0;
 };
+
+// Checks that `data` is one whole collection: items of named properties whose values
+// all lie within the data, nothing after it. Raises EQKFStreamError otherwise.
+void QKFCheckCollection(std::string_view data, int maxItems);

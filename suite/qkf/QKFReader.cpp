@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <unordered_map>
 
 #include "platform/CodePages.h"
 #include "platform/Numbers.h"
@@ -29,6 +30,8 @@ namespace {
 
 // Nested documents (notes, cells, extra documents) deeper than this are refused.
 constexpr int kMaxNesting = 32;
+// Items of a document-object collection beyond this refuse the record.
+constexpr int kMaxDocObjects = 65536;
 // Files larger than this are not read.
 constexpr uintmax_t kMaxQKFFileBytes = uintmax_t{1} << 31;
 
@@ -115,6 +118,17 @@ class TReader {
   std::unique_ptr<TQKCPInfo> PendingCP;
   std::u16string ExtraDocName;
   bool DocParamsReset = false;
+  // Template-name records: the file's template ids and the ids of this document's
+  // templates of the same names; styles read afterwards refer to the latter.
+  std::u16string TemplateName;
+  std::unordered_map<int32_t, int32_t> TemplateIds;
+  std::unordered_map<std::u16string, int32_t> TemplateIdsByName;  // filled on the first name line
+  bool TemplatesInUse() const {
+    return Doc.GetAbsoluteRootData().UseStyleTemplates && C.Settings.TextStylesReadMode == qkf_sInsertMerge &&
+           C.Settings.ParaStylesReadMode == qkf_sInsertMerge;
+  }
+  template <class Infos>
+  void MapTemplateIds(Infos& styles);
   TQKMarkerList* LockedMarkers = nullptr;  // the document's marker list while reading
 };
 
@@ -433,10 +447,36 @@ bool TReader::ObjectLine(std::string_view line, int index) {
   return ExtraProperty(line);
 }
 
+template <class Infos>
+void TReader::MapTemplateIds(Infos& styles) {
+  if (TemplateIds.empty()) return;
+  for (int i = 0; i < styles.Count(); ++i) {
+    int32_t& id = styles.ItemAt(i).StyleTemplateId;
+    if (id == -1) continue;
+    const auto found = TemplateIds.find(id);
+    id = found == TemplateIds.end() ? -1 : found->second;
+  }
+}
+
 bool TReader::DocDataLine(std::string_view line, int index) {
   const int kind = H.ExtraValue;
   const bool props = Replace && Opt(qkfoLoadDocProperties);
-  if (kind == 11) return true;  // style-template names: templates are not used by this reader
+  if (kind == 11) {
+    if (!TemplatesInUse()) return true;
+    if (index % 2 == 0) {
+      TemplateName = Decode(line);
+      return true;
+    }
+    int32_t fileId = 0;
+    if (!QKFParseInt(line, fileId))
+      return Fail("the style-template id \"" + std::string(line.substr(0, 16)) + "\" is not a number");
+    if (TemplateIdsByName.empty())
+      for (int i = Sheet.StyleTemplates.Count() - 1; i >= 0; --i)  // the first of a name wins
+        TemplateIdsByName[Sheet.StyleTemplates[i].Name] = Sheet.StyleTemplates[i].Id();
+    const auto at = TemplateIdsByName.find(TemplateName);
+    if (at != TemplateIdsByName.end()) TemplateIds[fileId] = at->second;
+    return true;
+  }
   if (kind == 5) {
     if (props) Doc.DocProperties.push_back(Decode(line));
     return true;
@@ -493,6 +533,8 @@ bool TReader::DocDataLine(std::string_view line, int index) {
       if (kind == 4) Sheet.ListStyles.ConvertToDifferentUnits(from, Sheet.Units);
       Warn(qkfwConvUnits);
     }
+    if (kind == 1) MapTemplateIds(Sheet.TextStyles);
+    if (kind == 2) MapTemplateIds(Sheet.ParaStyles);
     if (kind == 1 && Sheet.TextStyles.Count() == 0) Sheet.TextStyles.Add();
     if (kind == 2 && Sheet.ParaStyles.Count() == 0) Sheet.ParaStyles.Add();
     return true;
@@ -542,7 +584,55 @@ bool TReader::DocDataLine(std::string_view line, int index) {
     }
     return true;
   }
-  // Marker state (6), style templates (10) and document objects (12) are not applied.
+  if (kind == 10) {
+    if (!Replace || !TemplatesInUse()) return true;
+    std::string data;
+    if (!DecodeData(line, data, "the style templates")) return false;
+    bool unknown = false;
+    try {
+      QKFReadStyleTemplates(data, Sheet.StyleTemplates, unknown);
+    } catch (const EQKFStreamError& e) {
+      return Fail(std::string("the style templates are damaged: ") + e.what());
+    }
+    if (unknown) Warn(qkfwUnknownStyleProperties);
+    const auto fileUnits = static_cast<TQKStyleUnits>(C.FileUnits);
+    if (Sheet.Units != fileUnits) {
+      TQKStyleLengths from;
+      from.Units = fileUnits;
+      Sheet.StyleTemplates.ConvertToDifferentUnits(from, Sheet.Units);
+      Warn(qkfwConvUnits);
+    }
+    return true;
+  }
+  if (kind == 6) {
+    // The markers of the document part this one continues: only a document that keeps
+    // such a list takes them, and only when the layout is loaded.
+    TQKMarkerList* prev = Doc.GetAbsoluteRootData().PrevMarkerListSlot().get();
+    std::string data;
+    if (!DecodeData(line, data, "the list-marker state")) return false;
+    if (!prev || !Replace || !Opt(qkfoLoadLayout) || !C.Result) return true;
+    if (!prev->LoadBinary(data, false)) return Fail("the list-marker state is damaged");
+    for (int i = 0; i < prev->Count(); ++i) {
+      int32_t& listNo = prev->Item(i).ListNo;
+      if (listNo < -1 || listNo >= Sheet.ListStyles.Count()) {
+        Warn(qkfwConvUnknownStyles);
+        listNo = -1;
+      }
+    }
+    return true;
+  }
+  if (kind == 12) {
+    std::string data;
+    if (!DecodeData(line, data, "the document-object data")) return false;
+    if (!Replace || !Opt(qkfoLoadDocObjects) || !C.Result) return true;
+    try {
+      QKFCheckCollection(data, kMaxDocObjects);
+    } catch (const EQKFStreamError& e) {
+      return Fail(std::string("the document objects are damaged: ") + e.what());
+    }
+    C.Result->DocObjects = std::move(data);
+    return true;
+  }
   return true;
 }
 

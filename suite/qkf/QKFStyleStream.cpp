@@ -1,5 +1,8 @@
 #include "suite/qkf/QKFStyleStream.h"
 
+#include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "suite/model/QKStyleInfos.h"
@@ -71,6 +74,20 @@ void WriteItem(TQKFStreamWriter& w, const T& obj, std::span<const TQKPropDescrip
     WriteValue(w, obj, d);
   }
   w.WriteEnd();
+}
+
+// The stored properties of `obj` with `prefix` before each name (a sub-object's
+// properties, "TextStyle.FontName").
+template <class T>
+void WritePrefixedProps(TQKFStreamWriter& w, const T& obj, std::span<const TQKPropDescriptor<T>> props,
+                        std::string_view prefix) {
+  std::string name;
+  for (const auto& d : props) {
+    if (d.Type == TQKPropType::Collection || !d.IsStored(obj)) continue;
+    name.assign(prefix).append(d.Name);
+    w.WritePropName(name);
+    WriteValue(w, obj, d);
+  }
 }
 
 template <class T>
@@ -187,6 +204,28 @@ void ReadCollection(TQKFStreamReader& r, std::span<const TQKPropDescriptor<T>> p
   }
 }
 
+void WriteTabs(TQKFStreamWriter& w, const TQKTabInfos& tabs, std::string_view name) {
+  if (tabs.Empty()) return;
+  w.WritePropName(name);
+  w.WriteValueType(vaCollection);
+  for (const TQKTabInfo& tab : tabs.Items())
+    WriteItem(w, tab, TabInfoProps(), [](TQKFStreamWriter&, const TQKTabInfo&, std::string_view) {});
+  w.WriteEnd();
+}
+
+void ReadTabs(TQKFStreamReader& r, TQKTabInfos& target, bool& unknown) {
+  r.ReadExpected(vaCollection);
+  std::vector<TQKTabInfo> tabs;
+  ReadCollection<TQKTabInfo>(
+      r, TabInfoProps(), "tab", kMaxNested, [&]() -> TQKTabInfo& { return tabs.emplace_back(); },
+      [](TQKFStreamReader&, TQKTabInfo&, const std::string&) { return false; }, unknown);
+  target.Clear();
+  for (const TQKTabInfo& t : tabs) target.Add(t);
+}
+
+constexpr std::string_view kTemplateText = "TextStyle.";
+constexpr std::string_view kTemplatePara = "ParaStyle.";
+
 }  // namespace
 
 std::string QKFWriteTextStyles(const TFontInfos& styles) {
@@ -204,12 +243,7 @@ std::string QKFWriteParaStyles(const TParaInfos& styles) {
   for (int i = 0; i < styles.Count(); ++i)
     WriteItem(w, styles.ItemAt(i), ParaInfoProps(),
               [](TQKFStreamWriter& ww, const TParaInfo& p, std::string_view name) {
-                if (name != "Tabs" || p.Tabs.Empty()) return;
-                ww.WritePropName(name);
-                ww.WriteValueType(vaCollection);
-                for (const TQKTabInfo& tab : p.Tabs.Items())
-                  WriteItem(ww, tab, TabInfoProps(), [](TQKFStreamWriter&, const TQKTabInfo&, std::string_view) {});
-                ww.WriteEnd();
+                if (name == "Tabs") WriteTabs(ww, p.Tabs, name);
               });
   w.WriteEnd();
   return std::move(w.Data());
@@ -249,13 +283,7 @@ void QKFReadParaStyles(std::string_view data, TParaInfos& styles, bool& unknownP
       r, ParaInfoProps(), "paragraph", kMaxStyles, [&]() -> TParaInfo& { return styles.Add(); },
       [&](TQKFStreamReader& rr, TParaInfo& p, const std::string& name) {
         if (name != "Tabs") return false;
-        rr.ReadExpected(vaCollection);
-        std::vector<TQKTabInfo> tabs;
-        ReadCollection<TQKTabInfo>(
-            rr, TabInfoProps(), "tab", kMaxNested, [&]() -> TQKTabInfo& { return tabs.emplace_back(); },
-            [](TQKFStreamReader&, TQKTabInfo&, const std::string&) { return false; }, unknownProperties);
-        p.Tabs.Clear();
-        for (const TQKTabInfo& t : tabs) p.Tabs.Add(t);
+        ReadTabs(rr, p.Tabs, unknownProperties);
         return true;
       },
       unknownProperties);
@@ -277,4 +305,103 @@ void QKFReadListStyles(std::string_view data, TQKListInfos& styles, bool& unknow
         return true;
       },
       unknownProperties);
+}
+
+std::string QKFWriteStyleTemplates(const TQKStyleTemplateCollection& templates) {
+  TQKFStreamWriter w;
+  w.WriteValueType(vaCollection);
+  for (int i = 0; i < templates.Count(); ++i) {
+    const TQKStyleTemplate& t = templates[i];
+    w.WriteListBegin();
+    WritePrefixedProps(w, t, StyleTemplateProps(), "");
+    // The template's styles go through the style sheet's descriptors; the properties
+    // only sheet styles have stay at their defaults and are not written.
+    TFontInfo text;
+    text.Assign(t.TextStyle);
+    text.Unicode = true;
+    WritePrefixedProps(w, text, FontInfoProps(), kTemplateText);
+    TParaInfo para;
+    para.Assign(t.ParaStyle);
+    WritePrefixedProps(w, para, ParaInfoProps(), kTemplatePara);
+    WriteTabs(w, para.Tabs, "ParaStyle.Tabs");
+    w.WriteEnd();
+  }
+  w.WriteEnd();
+  return std::move(w.Data());
+}
+
+void QKFReadStyleTemplates(std::string_view data, TQKStyleTemplateCollection& templates, bool& unknownProperties) {
+  TQKFStreamReader r(data);
+  r.ReadExpected(vaCollection);
+  templates.Clear();
+  // Each template's styles are read into sheet styles first, then copied over.
+  std::vector<std::unique_ptr<TFontInfo>> texts;
+  std::vector<std::unique_ptr<TParaInfo>> paras;
+  ReadCollection<TQKStyleTemplate>(
+      r, StyleTemplateProps(), "style template", kMaxStyles,
+      [&]() -> TQKStyleTemplate& {
+        texts.push_back(std::make_unique<TFontInfo>());
+        ResetToDefaults<TFontInfo>(*texts.back(), FontInfoProps());
+        paras.push_back(std::make_unique<TParaInfo>());
+        ResetToDefaults<TParaInfo>(*paras.back(), ParaInfoProps());
+        return templates.Add();
+      },
+      [&](TQKFStreamReader& rr, TQKStyleTemplate&, const std::string& name) {
+        const std::string_view n = name;
+        if (n == "ParaStyle.Tabs") {
+          ReadTabs(rr, paras.back()->Tabs, unknownProperties);
+          return true;
+        }
+        if (n.starts_with(kTemplateText)) {
+          const auto* d = FindProp(FontInfoProps(), n.substr(kTemplateText.size()));
+          if (!d) return false;
+          ReadValue(rr, *texts.back(), *d, "text", unknownProperties);
+          return true;
+        }
+        if (n.starts_with(kTemplatePara)) {
+          const auto* d = FindProp(ParaInfoProps(), n.substr(kTemplatePara.size()));
+          if (!d || d->Type == TQKPropType::Collection) return false;
+          ReadValue(rr, *paras.back(), *d, "paragraph", unknownProperties);
+          return true;
+        }
+        return false;
+      },
+      unknownProperties);
+  for (int i = 0; i < templates.Count(); ++i) {
+    templates[i].TextStyle.Assign(*texts[static_cast<size_t>(i)]);
+    templates[i].ParaStyle.Assign(*paras[static_cast<size_t>(i)]);
+  }
+  // Ids are unique; links name a template of the collection, and following parents
+  // never comes back to where it started. Everything here is linear in the count.
+  const int n = templates.Count();
+  std::unordered_map<int32_t, int> byId;
+  for (int i = 0; i < n; ++i) {
+    const int32_t id = templates[i].PeekId();
+    if (id > 0 && !byId.emplace(id, i).second)
+      throw EQKFStreamError("two style templates have the id " + std::to_string(id));
+  }
+  auto find = [&](int32_t id) {
+    const auto it = byId.find(id);
+    return it == byId.end() ? -1 : it->second;
+  };
+  for (int i = 0; i < n; ++i) {
+    TQKStyleTemplate& t = templates[i];
+    if (t.ParentId != -1 && find(t.ParentId) < 0) t.ParentId = -1;
+    if (t.NextId != -1 && find(t.NextId) < 0) t.NextId = -1;
+  }
+  enum : uint8_t { kNew, kOnPath, kDone };
+  std::vector<uint8_t> state(static_cast<size_t>(n), kNew);
+  std::vector<int> path;
+  for (int i = 0; i < n; ++i) {
+    path.clear();
+    int at = i;
+    while (at >= 0 && state[static_cast<size_t>(at)] == kNew) {
+      state[static_cast<size_t>(at)] = kOnPath;
+      path.push_back(at);
+      at = templates[at].ParentId == -1 ? -1 : find(templates[at].ParentId);
+    }
+    // Back on the path walked now: the last template's parent closes a ring.
+    if (at >= 0 && state[static_cast<size_t>(at)] == kOnPath) templates[path.back()].ParentId = -1;
+    for (int k : path) state[static_cast<size_t>(k)] = kDone;
+  }
 }

@@ -9,6 +9,7 @@
 class TFontInfos;
 class TParaInfos;
 class TQKListInfos;
+class TQKStyleTemplateCollection;
 
 std::string QKFWriteTextStyles(const TFontInfos& styles);
 std::string QKFWriteParaStyles(const TParaInfos& styles);
@@ -20,3 +21,10 @@ std::string QKFWriteListStyles(const TQKListInfos& styles);
 void QKFReadTextStyles(std::string_view data, TFontInfos& styles, bool& unknownProperties);
 void QKFReadParaStyles(std::string_view data, TParaInfos& styles, bool& unknownProperties);
 void QKFReadListStyles(std::string_view data, TQKListInfos& styles, bool& unknownProperties);
+
+// Style templates: each template's own properties, then its text and paragraph
+// styles under the prefixes "TextStyle." and "ParaStyle." ("ParaStyle.Tabs" a
+// nested collection). Reading replaces the collection; ids must be unique, links to
+// missing templates become -1 and a ring of parents is cut.
+std::string QKFWriteStyleTemplates(const TQKStyleTemplateCollection& templates);
+void QKFReadStyleTemplates(std::string_view data, TQKStyleTemplateCollection& templates, bool& unknownProperties);

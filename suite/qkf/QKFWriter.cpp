@@ -1,6 +1,8 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <unordered_set>
+#include <vector>
 
 #include "platform/CodePages.h"
 #include "suite/model/CQKData.h"
@@ -10,6 +12,7 @@
 #include "suite/model/QKItemRegistry.h"
 #include "suite/model/QKLabelItem.h"
 #include "suite/model/QKMarker.h"
+#include "suite/model/QKMarkerList.h"
 #include "suite/model/QKNote.h"
 #include "suite/model/QKNoteReference.h"
 #include "suite/model/QKRectItems.h"
@@ -76,8 +79,29 @@ class TWriter {
   int ReadType() const { return S.Binary ? 2 : 0; }
   std::string Options(const TCustomQKItemInfo& item) const { return std::to_string(item.ItemOptions.Bits() & 0x3F); }
   std::string ParaNo(const TCustomQKItemInfo& item) const {
-    return item.SameAsPrev() ? "-1" : std::to_string(item.ParaNo);
+    if (item.SameAsPrev()) return "-1";
+    return StyleRef(item.ParaNo, ParaNamed, [&](int i) { return Sheet->ParaStyles.ItemAt(i).StyleName; });
   }
+  // With qkfoUseStyleNames a style is referred to by its name, unless an earlier style
+  // of the sheet has the same name (a reader takes the first style of a name).
+  template <class Name>
+  std::string StyleRef(int32_t no, const std::vector<bool>& named, Name name) const {
+    if (no < 0 || static_cast<size_t>(no) >= named.size() || !named[static_cast<size_t>(no)]) return std::to_string(no);
+    return QKFQuote(Str(name(no)));
+  }
+  std::string TextStyleNo(int32_t no) const {
+    return StyleRef(no, TextNamed, [&](int i) { return Sheet->TextStyles.ItemAt(i).StyleName; });
+  }
+  template <class Infos>
+  static std::vector<bool> FirstOfTheirNames(const Infos& styles) {
+    std::vector<bool> first(static_cast<size_t>(styles.Count()));
+    std::unordered_set<std::u16string> seen;
+    for (int i = 0; i < styles.Count(); ++i)
+      first[static_cast<size_t>(i)] = seen.insert(styles.ItemAt(i).StyleName).second;
+    return first;
+  }
+  const TQKStyle* Sheet = nullptr;
+  std::vector<bool> TextNamed, ParaNamed;  // empty without qkfoUseStyleNames
   void Checkpoint(const TQKCPInfo& cp) {
     Line("-2 1 0 0 0 " + Tag(cp.Tag) + " " + std::to_string(cp.RaiseEvent ? 1 : 0) + " " +
          std::to_string(cp.Persistent ? 1 : 0));
@@ -87,6 +111,20 @@ class TWriter {
     Line("-9 2 0 0 " + std::to_string(ReadType()) + " 0 " + std::to_string(kind));
     Line(name);
     DataLine(data);
+  }
+  // A template without an id draws it here, so that the styles' references written
+  // after it name it.
+  void WriteStyleTemplates(TQKStyleTemplateCollection& templates) {
+    for (int i = 0; i < templates.Count(); ++i) templates[i].Id();
+    if (!QKFHas(S.Options, qkfoSaveStyleTemplatesOnlyNames)) {
+      DocData(10, "QKStyle", QKFWriteStyleTemplates(templates));
+      return;
+    }
+    Line("-9 " + std::to_string(2 * templates.Count()) + " 0 0 0 0 11");
+    for (int i = 0; i < templates.Count(); ++i) {
+      Line(Str(templates[i].Name));
+      Line(std::to_string(templates[i].PeekId()));
+    }
   }
   std::vector<std::string> ExtraLines(const TCustomQKItemInfo& item) const;
   void WriteTextRun(const TCustomQKData& doc, int first, int last);
@@ -153,8 +191,8 @@ void TWriter::WriteTextRun(const TCustomQKData& doc, int first, int last) {
         if (c == 0 || c == 0x2029) rawUnicode = false;
   }
   const int readType = unicode && !rawUnicode ? 3 : 0;
-  std::string header = std::to_string(head.StyleNo) + " " + std::to_string(last - first + 1) + " " + ParaNo(head) +
-                       " " + Options(head) + " " + std::to_string(readType) + " " + Tag(head.Tag);
+  std::string header = TextStyleNo(head.StyleNo) + " " + std::to_string(last - first + 1) + " " + ParaNo(head) + " " +
+                       Options(head) + " " + std::to_string(readType) + " " + Tag(head.Tag);
   if (!head.Hint.empty()) header += " " + QKFQuote(Str(head.Hint.Get()));
   Line(header);
   if (rawUnicode) {
@@ -266,6 +304,11 @@ void TWriter::WriteDocument(const TCustomQKData& doc, bool root) {
   if (doc.GetItemCount() == 0 && !doc.NotAddedCP()) return;
   Line("-8 1 3 1");
   const TQKStyle& sheet = doc.GetQKStyle();
+  Sheet = &sheet;
+  if (QKFHas(S.Options, qkfoUseStyleNames)) {
+    TextNamed = FirstOfTheirNames(sheet.TextStyles);
+    ParaNamed = FirstOfTheirNames(sheet.ParaStyles);
+  }
   if (root) {
     if (sheet.Units == qkstuTwips) {
       Line("-9 1 0 0 0 0 9");
@@ -273,6 +316,9 @@ void TWriter::WriteDocument(const TCustomQKData& doc, bool root) {
     }
     if (QKFHas(S.Options, qkfoSaveBack))
       Line("-7 0 -1 0 0 0 " + std::to_string(bsNoBitmap) + " " + std::to_string(static_cast<int32_t>(S.Color)));
+    if (QKFHas(S.Options, qkfoSaveTextStyles) && QKFHas(S.Options, qkfoSaveParaStyles) && doc.UseStyleTemplates &&
+        sheet.StyleTemplates.Count() > 0)
+      WriteStyleTemplates(const_cast<TQKStyleTemplateCollection&>(sheet.StyleTemplates));
     if (QKFHas(S.Options, qkfoSaveTextStyles)) DocData(1, "QKStyle", QKFWriteTextStyles(sheet.TextStyles));
     if (QKFHas(S.Options, qkfoSaveParaStyles)) {
       DocData(2, "QKStyle", QKFWriteParaStyles(sheet.ParaStyles));
@@ -292,6 +338,11 @@ void TWriter::WriteDocument(const TCustomQKData& doc, bool root) {
         }
       }
     }
+    if (QKFHas(S.Options, qkfoSaveDocObjects) && !S.DocObjects.empty()) DocData(12, "", S.DocObjects);
+    // A document that continues an earlier part keeps that part's markers.
+    const TQKMarkerList* prev = const_cast<TCustomQKData&>(doc).PrevMarkerListSlot().get();
+    if (QKFHas(S.Options, qkfoSaveLayout) && prev && prev->Count() > 0)
+      DocData(6, "", prev->SaveToBytes(prev->Count(), false));
     for (const auto& [name, extra] : S.ExtraDocuments) {
       if (!extra || extra->GetItemCount() == 0) continue;
       DocData(8, Str(name), SubDocument(*extra));
