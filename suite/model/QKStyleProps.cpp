@@ -549,21 +549,22 @@ std::optional<std::vector<uint32_t>> DecodeGroups(std::u16string_view hex, size_
   return out;
 }
 
-using ST = TQKStyleTemplate;
 constexpr SV kTemplateKind[] = {"qkstkParaText", "qkstkPara", "qkstkText"};
 // The template's own properties; its text and paragraph styles follow with the
 // prefixes "TextStyle." and "ParaStyle." (see QKFStyleStream).
-const TQKPropDescriptor<ST> kTemplateDescs[] = {
-    Str<ST, &ST::Name>("Name", u""),
-    Fn<ST>(
-        "Id", P::Integer, 0, [](const ST& t) -> int64_t { return t.PeekId(); },
-        [](ST& t, int64_t v) { t.SetId(v > 0 && v <= INT32_MAX ? static_cast<int32_t>(v) : 0); }),
-    Int<ST, &ST::ParentId>("ParentId", P::Integer, -1),
-    Int<ST, &ST::NextId>("NextId", P::Integer, -1),
-    Int<ST, &ST::Kind>("Kind", P::Enum, qkstkParaText, kTemplateKind),
-    Int<ST, &ST::QuickAccess>("QuickAccess", P::Boolean, 1),
-    Int<ST, &ST::ValidTextProperties>("ValidTextProperties", P::Set, 0, kFontProps),
-    Int<ST, &ST::ValidParaProperties>("ValidParaProperties", P::Set, 0, kParaProps),
+const TQKPropDescriptor<TQKStyleTemplate> kTemplateDescs[] = {
+    Str<TQKStyleTemplate, &TQKStyleTemplate::Name>("Name", u""),
+    Fn<TQKStyleTemplate>(
+        "Id", TQKPropType::Integer, 0, [](const TQKStyleTemplate& t) -> int64_t { return t.PeekId(); },
+        [](TQKStyleTemplate& t, int64_t v) { t.SetId(v > 0 && v <= INT32_MAX ? static_cast<int32_t>(v) : 0); }),
+    Int<TQKStyleTemplate, &TQKStyleTemplate::ParentId>("ParentId", TQKPropType::Integer, -1),
+    Int<TQKStyleTemplate, &TQKStyleTemplate::NextId>("NextId", TQKPropType::Integer, -1),
+    Int<TQKStyleTemplate, &TQKStyleTemplate::Kind>("Kind", TQKPropType::Enum, qkstkParaText, kTemplateKind),
+    Int<TQKStyleTemplate, &TQKStyleTemplate::QuickAccess>("QuickAccess", TQKPropType::Boolean, 1),
+    Int<TQKStyleTemplate, &TQKStyleTemplate::ValidTextProperties>("ValidTextProperties", TQKPropType::Set, 0,
+                                                                  kFontProps),
+    Int<TQKStyleTemplate, &TQKStyleTemplate::ValidParaProperties>("ValidParaProperties", TQKPropType::Set, 0,
+                                                                  kParaProps),
 };
 
 }  // namespace
