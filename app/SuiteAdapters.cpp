@@ -68,31 +68,40 @@ class TDocumentView : public IQKDocumentView {
       if (TQKDocParameters* params = data->GetDocParameters(false)) params->Sections.clear();
   }
 
-  bool LoadRTF(const std::string& fileName) override {
+  // What every load starts with: no error or warning left from the last document, the
+  // missing fonts counted afresh, the bytes handed over in advance when they are this file's,
+  // and the format checked by the first bytes, whatever the file's name. Returns the document
+  // to load into, or null with FError set.
+  TReportQKData* BeginLoad(const std::string& fileName, bool (*looksRight)(std::string_view), const char* notThisFormat,
+                           std::optional<std::string>& bytes) {
     FError.clear();
     FWarnings.clear();
-    // The missing fonts are counted per document.
     plat::TFontService::Default().TakeMissingFamilies();
     TReportQKData* data = FView.RVData();
     if (!data) {
       FError = "No style sheet is assigned to the document";
-      return false;
+      return nullptr;
     }
-    std::optional<std::string> bytes;
     if (FInput && FInput->first == fileName) bytes = std::move(FInput->second);
     FInput.reset();
-    // An RTF document is known by its first bytes, whatever its name.
     std::string head, why;
     if (bytes) {
       head = bytes->substr(0, kRtfSignatureBytes);
     } else if (!ReadFileHead(fileName, head, why)) {
       FError = fileName + ": " + why;
-      return false;
+      return nullptr;
     }
-    if (!LooksLikeRtf(head)) {
-      FError = fileName + ": " + kNotRtfMessage;
-      return false;
+    if (!looksRight(head)) {
+      FError = fileName + ": " + notThisFormat;
+      return nullptr;
     }
+    return data;
+  }
+
+  bool LoadRTF(const std::string& fileName) override {
+    std::optional<std::string> bytes;
+    TReportQKData* data = BeginLoad(fileName, LooksLikeRtf, kNotRtfMessage, bytes);
+    if (!data) return false;
     try {
       TQKRTFReaderProperties props;
       props.TextStyleMode = FView.RTFTextStyleMode;
@@ -120,29 +129,9 @@ class TDocumentView : public IQKDocumentView {
     return false;
   }
   bool LoadQKF(const std::string& fileName) override {
-    FError.clear();
-    FWarnings.clear();
-    plat::TFontService::Default().TakeMissingFamilies();
-    TReportQKData* data = FView.RVData();
-    if (!data) {
-      FError = "No style sheet is assigned to the document";
-      return false;
-    }
     std::optional<std::string> bytes;
-    if (FInput && FInput->first == fileName) bytes = std::move(FInput->second);
-    FInput.reset();
-    // A QKF document is known by its first line, whatever its name.
-    std::string head, why;
-    if (bytes) {
-      head = bytes->substr(0, kRtfSignatureBytes);
-    } else if (!ReadFileHead(fileName, head, why)) {
-      FError = fileName + ": " + why;
-      return false;
-    }
-    if (!LooksLikeQKF(head)) {
-      FError = fileName + ": " + kNotQKFMessage;
-      return false;
-    }
+    TReportQKData* data = BeginLoad(fileName, LooksLikeQKF, kNotQKFMessage, bytes);
+    if (!data) return false;
     try {
       TQKFLoadSettings settings;
       settings.Options = FView.QKFOptions;
