@@ -71,3 +71,11 @@ std::u16string QKFDecodeString(std::string_view s, bool utf8);
 
 // UTF-16LE bytes of a text.
 std::string QKFUtf16Bytes(std::u16string_view s);
+
+// Names of an item's "name=value" lines, in the order of the item's extra integer and
+// string properties (the first of each is property 1). Reader and writer share them.
+inline constexpr const char* kQKFExtraIntPropNames[] = {
+    "vshift",      "vshiftabs", "width",       "height",        "transparent",   "tmode",   "tcolor", "minheightonpage",
+    "spacing",     "resizable", "unremovable", "nohtmlsize",    "ainterval",     "visible", "hidden", "shared",
+    "borderwidth", "color",     "bordercolor", "outerhspacing", "outervspacing", "valign"};
+inline constexpr const char* kQKFExtraStrPropNames[] = {"hint", "alt", "filename", "tag"};

@@ -37,12 +37,6 @@ constexpr uintmax_t kMaxQKFFileBytes = uintmax_t{1} << 31;
 
 enum TReadState { rstHeader, rstData, rstSkip };
 
-constexpr const char* kIntPropNames[] = {
-    "vshift",      "vshiftabs", "width",       "height",        "transparent",   "tmode",   "tcolor", "minheightonpage",
-    "spacing",     "resizable", "unremovable", "nohtmlsize",    "ainterval",     "visible", "hidden", "shared",
-    "borderwidth", "color",     "bordercolor", "outerhspacing", "outervspacing", "valign"};
-constexpr const char* kStrPropNames[] = {"hint", "alt", "filename", "tag"};
-
 struct THeader {
   int32_t StyleNo = 0;
   int32_t DataCount = 0;
@@ -337,15 +331,15 @@ bool TReader::ExtraProperty(std::string_view line) {
   if (eq == std::string_view::npos) return true;
   const std::string_view name = line.substr(0, eq), value = line.substr(eq + 1);
   TCustomQKItemInfo& item = *H.Item;
-  for (size_t i = 0; i < std::size(kIntPropNames); ++i)
-    if (name == kIntPropNames[i]) {
+  for (size_t i = 0; i < std::size(kQKFExtraIntPropNames); ++i)
+    if (name == kQKFExtraIntPropNames[i]) {
       int32_t v = 0;
       if (!QKFParseInt(value, v)) v = 0;
       item.SetExtraIntProperty(static_cast<TQKExtraItemProperty>(i + 1), v);
       return true;
     }
-  for (size_t i = 0; i < std::size(kStrPropNames); ++i)
-    if (name == kStrPropNames[i]) {
+  for (size_t i = 0; i < std::size(kQKFExtraStrPropNames); ++i)
+    if (name == kQKFExtraStrPropNames[i]) {
       const std::u16string v = Decode(value);
       if (i == 0)
         item.Hint = v;

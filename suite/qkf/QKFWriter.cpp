@@ -11,6 +11,7 @@
 #include "suite/model/QKGraphic.h"
 #include "suite/model/QKItemRegistry.h"
 #include "suite/model/QKLabelItem.h"
+#include "suite/model/QKLabelItemQKF.h"
 #include "suite/model/QKMarker.h"
 #include "suite/model/QKMarkerList.h"
 #include "suite/model/QKNote.h"
@@ -25,28 +26,6 @@
 #include "suite/qkf/QKFTableStream.h"
 
 namespace {
-
-constexpr const char* kIntPropNames[] = {
-    "vshift",      "vshiftabs", "width",       "height",        "transparent",   "tmode",   "tcolor", "minheightonpage",
-    "spacing",     "resizable", "unremovable", "nohtmlsize",    "ainterval",     "visible", "hidden", "shared",
-    "borderwidth", "color",     "bordercolor", "outerhspacing", "outervspacing", "valign"};
-constexpr const char* kStrPropNames[] = {"hint", "alt", "filename", "tag"};
-
-struct TBoxName {
-  const char* Name;
-  int32_t Id;
-};
-constexpr TBoxName kBoxNames[] = {
-    {"width", 600},          {"height", 601},        {"widthtype", 602},    {"heighttype", 603},
-    {"bordercolor", 604},    {"borderwidth", 605},   {"borderiwidth", 606}, {"borderstyle", 607},
-    {"vb_left", 608},        {"vb_top", 609},        {"vb_right", 610},     {"vb_bottom", 611},
-    {"bo_left", 612},        {"bo_top", 613},        {"bo_right", 614},     {"bo_bottom", 615},
-    {"color", 616},          {"padding_left", 617},  {"padding_top", 618},  {"padding_right", 619},
-    {"padding_bottom", 620}, {"contentvalign", 621}, {"opacity", 622},      {"hanchor", 500},
-    {"hposkind", 501},       {"hoffs", 502},         {"halign", 503},       {"vanchor", 504},
-    {"vposkind", 505},       {"voffs", 506},         {"valign", 507},       {"reltocell", 508},
-    {"posintext", 509},
-};
 
 class TWriter {
  public:
@@ -144,19 +123,19 @@ std::vector<std::string> TWriter::ExtraLines(const TCustomQKItemInfo& item) cons
   std::vector<std::string> lines;
   std::unique_ptr<TCustomQKItemInfo> fresh = CreateItemOfStyle(item.StyleNo);
   if (!item.Hint.empty()) lines.push_back("hint=" + Str(item.Hint.Get()));
-  for (size_t i = 0; i < std::size(kIntPropNames); ++i) {
+  for (size_t i = 0; i < std::size(kQKFExtraIntPropNames); ++i) {
     const auto p = static_cast<TQKExtraItemProperty>(i + 1);
     int32_t v = 0, def = 0;
     if (!item.GetExtraIntProperty(p, v)) continue;
     if (fresh && fresh->GetExtraIntProperty(p, def) && def == v) continue;
-    lines.push_back(std::string(kIntPropNames[i]) + "=" + std::to_string(v));
+    lines.push_back(std::string(kQKFExtraIntPropNames[i]) + "=" + std::to_string(v));
   }
-  for (size_t i = 1; i < std::size(kStrPropNames); ++i) {
+  for (size_t i = 1; i < std::size(kQKFExtraStrPropNames); ++i) {
     const auto p = static_cast<TQKExtraItemStrProperty>(i + 1);
     std::u16string v, def;
     if (!item.GetExtraStrProperty(p, v) || v.empty()) continue;
     if (fresh && fresh->GetExtraStrProperty(p, def) && def == v) continue;
-    lines.push_back(std::string(kStrPropNames[i]) + "=" + Str(v));
+    lines.push_back(std::string(kQKFExtraStrPropNames[i]) + "=" + Str(v));
   }
   if (auto* label = dynamic_cast<const TQKLabelItemInfo*>(&item)) {
     if (label->RemoveInternalLeading) lines.push_back("removeinternalleading=1");
@@ -166,7 +145,7 @@ std::vector<std::string> TWriter::ExtraLines(const TCustomQKItemInfo& item) cons
         field && field->NumberType != qkpntDefault)
       lines.push_back("pagenumbertype=" + std::to_string(field->NumberType));
     if (dynamic_cast<const TQKSidenoteItemInfo*>(label)) {
-      for (const TBoxName& b : kBoxNames) {
+      for (const TQKFBoxName& b : kQKFBoxNames) {
         int32_t v = 0, def = 0;
         if (!label->GetExtraIntPropertyEx(b.Id, v)) continue;
         if (fresh && fresh->GetExtraIntPropertyEx(b.Id, def) && def == v) continue;
