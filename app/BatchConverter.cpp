@@ -18,6 +18,7 @@
 #include "app/HeadlessForm1View.h"
 #include "app/SuiteAdapters.h"
 #include "app/Unit1.h"
+#include "platform/TextCase.h"
 
 namespace qkapp {
 
@@ -43,16 +44,10 @@ bool SameFile(const std::string& a, const std::string& b) {
   return ComparablePath(a) == ComparablePath(b);
 }
 
-std::string LowerExtension(const std::string& path) {
-  std::string ext = fs::path(path).extension().string();
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return ext;
-}
-
 // The open dialog's filter index for a document: QKF by its extension, RTF by its
 // first bytes, whatever its name; 0 otherwise.
 int32_t FilterIndexFor(const std::string& path, std::string_view head) {
-  if (LowerExtension(path) == ".qkf") return kOpenFilterQKF;
+  if (plat::EqualsNoCase(fs::path(path).extension().string(), ".qkf")) return kOpenFilterQKF;
   if (LooksLikeRtf(head)) return kOpenFilterRTF;
   return 0;
 }
@@ -208,31 +203,40 @@ TBatchConverter::TResult TBatchConverter::ConvertInput(size_t index) {
 // and answers on its result pipe with [index u32][ok u8][length u32][message lines].
 // A worker that dies takes only its current input with it; another one is started for
 // the rest.
+struct TBatchConverter::TWorker {
+  pid_t Pid = -1;
+  int Task = -1, Result = -1;
+  long Busy = -1;  // index being converted
+};
+
+struct TBatchConverter::TWorkerPool {
+  std::vector<TResult>& Results;
+  std::vector<bool> Done;    // per input: its result is in Results
+  std::vector<size_t> Todo;  // the inputs to convert, in order
+  size_t NextTodo = 0;       // the first of Todo no worker has taken
+  std::vector<TWorker> Workers;
+};
+
 void TBatchConverter::RunInProcesses(std::vector<TResult>& results, const std::vector<std::string>& blocked) {
-  struct TWorker {
-    pid_t Pid = -1;
-    int Task = -1, Result = -1;
-    long Busy = -1;  // index being converted
-  };
   const size_t count = FOptions.Inputs.size();
-  std::vector<size_t> todo;
+  TWorkerPool pool{results, std::vector<bool>(count, false), {}, 0, {}};
   for (size_t i = 0; i < count; ++i) {
-    if (blocked[i].empty())
-      todo.push_back(i);
-    else
+    if (blocked[i].empty()) {
+      pool.Todo.push_back(i);
+    } else {
       Report(results[i].Lines, FOptions.Inputs[i], blocked[i]);
+      pool.Done[i] = true;
+    }
   }
-  std::vector<bool> done(count, false);
-  for (size_t i = 0; i < count; ++i) done[i] = !blocked[i].empty();
-  size_t nextTodo = 0, printed = 0;
+  size_t printed = 0;
   auto printReady = [&] {
-    while (printed < count && done[printed]) {
+    while (printed < count && pool.Done[printed]) {
       Print(printed, results[printed]);
       ++printed;
     }
   };
 
-  std::vector<TWorker> workers(std::min<size_t>(static_cast<size_t>(FOptions.Jobs), todo.size()));
+  pool.Workers.resize(std::min<size_t>(static_cast<size_t>(FOptions.Jobs), pool.Todo.size()));
   // A worker must not see its parent's death as an end of its task pipe only: its
   // writes to a closed result pipe must fail, not kill it.
   struct sigaction ignorePipe {
@@ -240,73 +244,15 @@ void TBatchConverter::RunInProcesses(std::vector<TResult>& results, const std::v
   ignorePipe.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &ignorePipe, &oldPipe);
 
-  auto start = [&](TWorker& w) -> bool {
-    int task[2], result[2];
-    if (pipe2(task, O_CLOEXEC) != 0) return false;
-    if (pipe2(result, O_CLOEXEC) != 0) {
-      close(task[0]);
-      close(task[1]);
-      return false;
-    }
-    std::cout.flush();
-    FErr.flush();
-    const pid_t pid = fork();
-    if (pid < 0) {
-      for (int fd : {task[0], task[1], result[0], result[1]}) close(fd);
-      return false;
-    }
-    if (pid == 0) {
-      close(task[1]);
-      close(result[0]);
-      for (TWorker& other : workers) {
-        if (other.Task >= 0) close(other.Task);
-        if (other.Result >= 0) close(other.Result);
-      }
-      uint32_t index = 0;
-      while (ReadExactly(task[0], &index, sizeof index)) {
-        TResult r = index < count ? ConvertInput(index) : TResult{};
-        std::string record(reinterpret_cast<const char*>(&index), sizeof index);
-        record.push_back(r.Ok ? 1 : 0);
-        const uint32_t size = static_cast<uint32_t>(r.Lines.size());
-        record.append(reinterpret_cast<const char*>(&size), sizeof size);
-        record += r.Lines;
-        if (!WriteAllTo(result[1], record)) break;
-      }
-      _exit(0);
-    }
-    close(task[0]);
-    close(result[1]);
-    w = TWorker{pid, task[1], result[0], -1};
-    return true;
-  };
-  auto stop = [&](TWorker& w) {
-    if (w.Task >= 0) close(w.Task);
-    if (w.Result >= 0) close(w.Result);
-    int status = 0;
-    if (w.Pid > 0) waitpid(w.Pid, &status, 0);
-    w = TWorker{};
-    return status;
-  };
-  auto dispatch = [&](TWorker& w) {
-    if (nextTodo >= todo.size()) {
-      stop(w);
-      return;
-    }
-    const uint32_t index = static_cast<uint32_t>(todo[nextTodo++]);
-    w.Busy = index;
-    if (!WriteAllTo(w.Task, std::string_view(reinterpret_cast<const char*>(&index), sizeof index))) {
-      --nextTodo;  // the worker is gone; its death is seen on its result pipe
-      w.Busy = -1;
-    }
-  };
+  for (TWorker& w : pool.Workers)
+    if (StartWorker(pool, w)) Dispatch(pool, w);
 
-  for (TWorker& w : workers)
-    if (start(w)) dispatch(w);
-
+  std::vector<pollfd> fds;
+  std::vector<TWorker*> owners;
   for (;;) {
-    std::vector<pollfd> fds;
-    std::vector<TWorker*> owners;
-    for (TWorker& w : workers) {
+    fds.clear();
+    owners.clear();
+    for (TWorker& w : pool.Workers) {
       if (w.Result < 0) continue;
       fds.push_back(pollfd{w.Result, POLLIN, 0});
       owners.push_back(&w);
@@ -316,47 +262,117 @@ void TBatchConverter::RunInProcesses(std::vector<TResult>& results, const std::v
       if (errno == EINTR) continue;
       break;
     }
-    for (size_t k = 0; k < fds.size(); ++k) {
-      if (!(fds[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-      TWorker& w = *owners[k];
-      uint32_t index = 0, size = 0;
-      uint8_t ok = 0;
-      std::string lines;
-      const bool got = ReadExactly(w.Result, &index, sizeof index) && ReadExactly(w.Result, &ok, 1) &&
-                       ReadExactly(w.Result, &size, sizeof size) && index < count &&
-                       (lines.resize(size), ReadExactly(w.Result, lines.data(), size));
-      if (got) {
-        results[index] = TResult{ok != 0, std::move(lines)};
-        done[index] = true;
-        w.Busy = -1;
-        dispatch(w);
-      } else {
-        // The worker ended without answering: its input failed; another worker
-        // takes the inputs still waiting.
-        const long busy = w.Busy;
-        const int status = stop(w);
-        if (busy >= 0) {
-          std::string why = WIFSIGNALED(status)
-                                ? "the conversion ended abnormally (signal " + std::to_string(WTERMSIG(status)) + ": " +
-                                      strsignal(WTERMSIG(status)) + ")"
-                                : "the conversion ended abnormally";
-          results[static_cast<size_t>(busy)] = TResult{};
-          Report(results[static_cast<size_t>(busy)].Lines, FOptions.Inputs[static_cast<size_t>(busy)], why);
-          done[static_cast<size_t>(busy)] = true;
-        }
-        if (nextTodo < todo.size() && start(w)) dispatch(w);
-      }
-    }
+    for (size_t k = 0; k < fds.size(); ++k)
+      if (fds[k].revents & (POLLIN | POLLHUP | POLLERR)) TakeAnswer(pool, *owners[k]);
     printReady();
   }
   // Inputs no worker could take (fork failed): converted here, one after another.
-  for (; nextTodo < todo.size(); ++nextTodo) {
-    const size_t i = todo[nextTodo];
+  for (; pool.NextTodo < pool.Todo.size(); ++pool.NextTodo) {
+    const size_t i = pool.Todo[pool.NextTodo];
     results[i] = ConvertInput(i);
-    done[i] = true;
+    pool.Done[i] = true;
   }
   printReady();
   sigaction(SIGPIPE, &oldPipe, nullptr);
+}
+
+bool TBatchConverter::StartWorker(TWorkerPool& pool, TWorker& w) {
+  int task[2], result[2];
+  if (pipe2(task, O_CLOEXEC) != 0) return false;
+  if (pipe2(result, O_CLOEXEC) != 0) {
+    close(task[0]);
+    close(task[1]);
+    return false;
+  }
+  std::cout.flush();
+  FErr.flush();
+  const pid_t pid = fork();
+  if (pid < 0) {
+    for (int fd : {task[0], task[1], result[0], result[1]}) close(fd);
+    return false;
+  }
+  if (pid == 0) {
+    close(task[1]);
+    close(result[0]);
+    for (TWorker& other : pool.Workers) {
+      if (other.Task >= 0) close(other.Task);
+      if (other.Result >= 0) close(other.Result);
+    }
+    ServeTasks(task[0], result[1]);
+  }
+  close(task[0]);
+  close(result[1]);
+  w = TWorker{pid, task[1], result[0], -1};
+  return true;
+}
+
+void TBatchConverter::ServeTasks(int task, int result) {
+  const size_t count = FOptions.Inputs.size();
+  uint32_t index = 0;
+  while (ReadExactly(task, &index, sizeof index)) {
+    TResult r = index < count ? ConvertInput(index) : TResult{};
+    std::string record(reinterpret_cast<const char*>(&index), sizeof index);
+    record.push_back(r.Ok ? 1 : 0);
+    const uint32_t size = static_cast<uint32_t>(r.Lines.size());
+    record.append(reinterpret_cast<const char*>(&size), sizeof size);
+    record += r.Lines;
+    if (!WriteAllTo(result, record)) break;
+  }
+  _exit(0);
+}
+
+int TBatchConverter::StopWorker(TWorker& w) {
+  if (w.Task >= 0) close(w.Task);
+  if (w.Result >= 0) close(w.Result);
+  int status = 0;
+  if (w.Pid > 0) waitpid(w.Pid, &status, 0);
+  w = TWorker{};
+  return status;
+}
+
+void TBatchConverter::Dispatch(TWorkerPool& pool, TWorker& w) {
+  if (pool.NextTodo >= pool.Todo.size()) {
+    StopWorker(w);
+    return;
+  }
+  const uint32_t index = static_cast<uint32_t>(pool.Todo[pool.NextTodo++]);
+  w.Busy = index;
+  if (!WriteAllTo(w.Task, std::string_view(reinterpret_cast<const char*>(&index), sizeof index))) {
+    --pool.NextTodo;  // the worker is gone; its death is seen on its result pipe
+    w.Busy = -1;
+  }
+}
+
+void TBatchConverter::TakeAnswer(TWorkerPool& pool, TWorker& w) {
+  const size_t count = FOptions.Inputs.size();
+  uint32_t index = 0, size = 0;
+  uint8_t ok = 0;
+  std::string lines;
+  const bool got = ReadExactly(w.Result, &index, sizeof index) && ReadExactly(w.Result, &ok, 1) &&
+                   ReadExactly(w.Result, &size, sizeof size) && index < count &&
+                   (lines.resize(size), ReadExactly(w.Result, lines.data(), size));
+  if (got) {
+    pool.Results[index] = TResult{ok != 0, std::move(lines)};
+    pool.Done[index] = true;
+    w.Busy = -1;
+    Dispatch(pool, w);
+    return;
+  }
+  // The worker ended without answering: its input failed; another worker takes the
+  // inputs still waiting.
+  const long busy = w.Busy;
+  const int status = StopWorker(w);
+  if (busy >= 0) {
+    const size_t i = static_cast<size_t>(busy);
+    const std::string why = WIFSIGNALED(status)
+                                ? "the conversion ended abnormally (signal " + std::to_string(WTERMSIG(status)) + ": " +
+                                      strsignal(WTERMSIG(status)) + ")"
+                                : "the conversion ended abnormally";
+    pool.Results[i] = TResult{};
+    Report(pool.Results[i].Lines, FOptions.Inputs[i], why);
+    pool.Done[i] = true;
+  }
+  if (pool.NextTodo < pool.Todo.size() && StartWorker(pool, w)) Dispatch(pool, w);
 }
 
 std::string TBatchConverter::Convert(const std::string& input, const std::string& output, std::string& lines) {

@@ -66,6 +66,17 @@ class TBatchConverter {
   // Prints an input's result (after its progress line).
   void Print(size_t index, const TResult& result);
   void RunInProcesses(std::vector<TResult>& results, const std::vector<std::string>& blocked);
+  // The worker processes of RunInProcesses (defined with it).
+  struct TWorker;
+  struct TWorkerPool;
+  bool StartWorker(TWorkerPool& pool, TWorker& w);
+  // A worker's life: converts the inputs whose indexes come on `task`, answers on `result`.
+  [[noreturn]] void ServeTasks(int task, int result);
+  // Gives the worker the next input waiting, or stops it when none is left.
+  void Dispatch(TWorkerPool& pool, TWorker& w);
+  // Reads a worker's answer, or records its input as failed when it ended without one.
+  void TakeAnswer(TWorkerPool& pool, TWorker& w);
+  static int StopWorker(TWorker& w);
 
   const TCommandLineOptions& FOptions;
   TConverterServices FServices;

@@ -1,12 +1,12 @@
 #include "app/CommandLine.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <string_view>
 
 #include "platform/Numbers.h"
+#include "platform/TextCase.h"
 
 namespace qkapp {
 
@@ -17,13 +17,6 @@ struct TPaperName {
   int32_t Index;
 };
 constexpr TPaperName kPaperNames[] = {{"A4", 0}, {"A5", 1}, {"A3", 2}, {"Letter", 3}, {"Legal", 4}};
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
 
 std::vector<std::string_view> Split(std::string_view text, char separator) {
   std::vector<std::string_view> parts;
@@ -143,7 +136,7 @@ class TParser {
     if (TakeValue(arg, "--paper", value)) {
       if (FMissingValue) return false;
       for (const TPaperName& p : kPaperNames) {
-        if (EqualsNoCase(value, p.Name)) {
+        if (plat::EqualsNoCase(value, p.Name)) {
           FOptions.PaperIndex = p.Index;
           return true;
         }
@@ -186,6 +179,18 @@ class TParser {
   bool PdfOption(const std::string& arg) {
     std::string value, error;
     TPdfSettings& pdf = FOptions.Pdf;
+    if (TakeValue(arg, "--to", value)) {
+      if (FMissingValue) return false;
+      if (value == "pdf")
+        FOptions.To = TCommandLineOptions::TOutputFormat::Pdf;
+      else if (value == "qkf")
+        FOptions.To = TCommandLineOptions::TOutputFormat::Qkf;
+      else if (value == "qkf-text")
+        FOptions.To = TCommandLineOptions::TOutputFormat::QkfText;
+      else
+        return Error("--to: unknown format \"" + value + "\" (use pdf, qkf or qkf-text)");
+      return true;
+    }
     if (arg == "--dump") {
       FOptions.Action = TCommandLineOptions::TAction::Dump;
       return true;
@@ -283,6 +288,12 @@ class TParser {
       return Fail("--dump reads files only; standard input (-) cannot be dumped");
     if (standardInputs > 0 && FOptions.OutDir)
       return Fail("standard input (-) has no file name for --out-dir; give -o FILE or -o - instead");
+    if (FOptions.To != TCommandLineOptions::TOutputFormat::Pdf) {
+      if (FOptions.Action == TCommandLineOptions::TAction::Dump) return Fail("--dump and --to qkf exclude each other");
+      if (standardInputs > 0) return Fail("--to qkf reads files only; standard input (-) cannot be converted to QKF");
+      if (FOptions.Output && *FOptions.Output == "-")
+        return Fail("--to qkf writes files only; -o - cannot be used with it");
+    }
     if (!FinishPdf()) return Fail(FError);
     return TCommandLineParse{FOptions, {}};
   }
@@ -326,7 +337,8 @@ TCommandLineParse ParseCommandLine(const std::vector<std::string>& args, const T
 std::string UsageText() {
   return "Usage: qkpdf [options] INPUT...\n"
          "Converts RTF and QKF (.qkf) documents to PDF. An RTF document is known by its\n"
-         "content (it begins with {\\rtf), whatever its name; anything else is refused.\n"
+         "content (it begins with {\\rtf), whatever its name; a file named .qkf must hold\n"
+         "QKF (its first line is a record header); anything else is refused.\n"
          "An INPUT of - reads the document from standard input.\n"
          "\n"
          "Each document is opened as the converter dialog opens it: the page size, margins\n"
@@ -380,7 +392,11 @@ std::string UsageText() {
          "                        invalid escape, a stray character in a picture, groups\n"
          "                        nested too deeply, missing closing braces) is skipped\n"
          "                        with a warning and the rest converted\n"
-         "      --dump            print each RTF document as loaded, one item per line,\n"
+         "      --to FORMAT       pdf (default), qkf or qkf-text: write each loaded document\n"
+         "                        as QKF, the suite's own format (binary or text form),\n"
+         "                        instead of PDF; the file is named like the PDF, with the\n"
+         "                        extension .qkf (not with standard input or -o -)\n"
+         "      --dump            print each RTF or QKF document as loaded, one item per line,\n"
          "                        instead of converting it (for inspecting a document;\n"
          "                        not with -o, --out-dir or standard input)\n"
          "  -h, --help            show this help and exit\n"

@@ -44,6 +44,10 @@ struct TCommandLineOptions {
   bool Strict = false;                 // --strict: refuse damaged documents instead of repairing
   int32_t Jobs = 0;                    // -j / --jobs: files converted at once; 0 = one per core
   bool NoHeaders = false;              // --no-headers: the pages show the body alone
+  // --to: what is written for each input: PDF, or the loaded document as QKF (binary
+  // or text form).
+  enum class TOutputFormat { Pdf, Qkf, QkfText };
+  TOutputFormat To = TOutputFormat::Pdf;
   // --pdf-version, --pdfa, --encrypt, --permissions and the two passwords, which come
   // from files or the environment, never from the command line itself (other users
   // can read a process's arguments).

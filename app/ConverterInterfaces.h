@@ -16,6 +16,7 @@
 
 #include "platform/Geometry.h"
 #include "suite/model/QKDocParams.h"
+#include "suite/model/QKReaderStyleMode.h"
 
 // The suite's checkpoint record. The workflow never looks inside it: it only hands a
 // checkpoint back to the document that gave it out.
@@ -30,10 +31,6 @@ class ICanvas {
  public:
   virtual ~ICanvas() = default;
 };
-
-// How the RTF reader turns formatting into styles (the reader's `TextStyleMode` and
-// `ParaStyleMode`).
-enum TQKReaderStyleMode : int32_t { qkrsUseSpecified = 0, qkrsUseClosest = 1, qkrsAddIfNeeded = 2 };
 
 // The QKF reading options the converter sets on its view, as the bit set the view keeps
 // (bit n = option of ordinal n): ignore unknown picture formats (2), unknown controls (3)
@@ -109,6 +106,14 @@ struct TQKHeaderFooterLayout {
   bool FacingPages = false;                 // even pages have headers and footers of their own
 };
 
+// The text area of the pages of one section of the document, from item FirstItemNo of
+// the loaded document on, in pixels of the reference canvas.
+struct TQKSectionTextArea {
+  int32_t FirstItemNo = 0;
+  int32_t Width = 0, Height = 0;
+  int32_t TopMargin = 0, BottomMargin = 0;  // page edges to the text area
+};
+
 // The report helper (`TQKReportHelper`): paginates the view's document for a canvas and
 // draws its pages one at a time.
 class IQKReportHelper {
@@ -129,6 +134,16 @@ class IQKReportHelper {
   // Headers and footers of the paginations from now on (a helper that has none ignores
   // the layout).
   virtual void SetHeaderFooterLayout(const TQKHeaderFooterLayout& layout) { (void)layout; }
+  // Sections whose pages have text areas of their own, for the paginations from now on
+  // (a helper without sections ignores them): the rest of the document takes the width
+  // given to Init and the height given to FormatNextPage.
+  virtual void SetSectionAreas(const std::vector<TQKSectionTextArea>& areas) { (void)areas; }
+  // The section area (index into the areas) page pageNo is cut and drawn with; -1: the
+  // width and height given to Init and FormatNextPage.
+  virtual int32_t GetPageSection(int32_t pageNo) {
+    (void)pageNo;
+    return -1;
+  }
   // Starts a pagination for the reference canvas and a text width in pixels.
   virtual void Init(ICanvas& canvas, int32_t pageWidth) = 0;
   // Cuts one more page of at most maxHeight pixels; false when nothing was left.

@@ -11,11 +11,13 @@
 #include <stdexcept>
 #include <utility>
 
+#include "app/QkfDocuments.h"
 #include "platform/Canvas.h"
 #include "platform/FontService.h"
 #include "suite/model/QKErrors.h"
 #include "suite/model/QKTable.h"
 #include "suite/print/QKReportHelper.h"
+#include "suite/qkf/QKF.h"
 #include "suite/rtf/QKRTFBuilder.h"
 
 namespace qkapp {
@@ -45,28 +47,12 @@ class TDocumentData : public IQKDocumentData {
   TCustomQKData& FData;
 };
 
-::TQKReaderStyleMode ReaderMode(TQKViewStyleMode mode) {
-  switch (mode) {
-    case qkvsUseSpecified:
-      return ::qkrsUseSpecified;
-    case qkvsUseClosest:
-      return ::qkrsUseClosest;
-    case qkvsAddIfNeeded:
-      break;
-  }
-  return ::qkrsAddIfNeeded;
-}
-
 class TDocumentView : public IQKDocumentView {
  public:
   explicit TDocumentView(TReportQuillet& view) : FView(view) {}
 
-  void SetRTFTextStyleMode(TQKReaderStyleMode mode) override {
-    FView.RTFTextStyleMode = static_cast<TQKViewStyleMode>(mode);
-  }
-  void SetRTFParaStyleMode(TQKReaderStyleMode mode) override {
-    FView.RTFParaStyleMode = static_cast<TQKViewStyleMode>(mode);
-  }
+  void SetRTFTextStyleMode(TQKReaderStyleMode mode) override { FView.RTFTextStyleMode = mode; }
+  void SetRTFParaStyleMode(TQKReaderStyleMode mode) override { FView.RTFParaStyleMode = mode; }
   void SetViewMargins(int32_t left, int32_t top, int32_t right, int32_t bottom) override {
     FView.LeftMargin = left;
     FView.TopMargin = top;
@@ -74,37 +60,52 @@ class TDocumentView : public IQKDocumentView {
     FView.BottomMargin = bottom;
   }
   void SetQKFOptions(uint32_t options) override { FView.QKFOptions = options; }
-  void Clear() override { FView.Clear(); }
+  void Clear() override {
+    FView.Clear();
+    // The section pages name items of the document just cleared: the next document,
+    // whatever its kind, starts without them.
+    if (TReportQKData* data = FView.RVData())
+      if (TQKDocParameters* params = data->GetDocParameters(false)) params->Sections.clear();
+  }
 
-  bool LoadRTF(const std::string& fileName) override {
+  // What every load starts with: no error or warning left from the last document, the
+  // missing fonts counted afresh, the bytes handed over in advance when they are this file's,
+  // and the format checked by the first bytes, whatever the file's name. Returns the document
+  // to load into, or null with FError set.
+  TReportQKData* BeginLoad(const std::string& fileName, bool (*looksRight)(std::string_view), const char* notThisFormat,
+                           std::optional<std::string>& bytes) {
     FError.clear();
     FWarnings.clear();
-    // The missing fonts are counted per document.
     plat::TFontService::Default().TakeMissingFamilies();
     TReportQKData* data = FView.RVData();
     if (!data) {
       FError = "No style sheet is assigned to the document";
-      return false;
+      return nullptr;
     }
-    std::optional<std::string> bytes;
     if (FInput && FInput->first == fileName) bytes = std::move(FInput->second);
     FInput.reset();
-    // An RTF document is known by its first bytes, whatever its name.
     std::string head, why;
     if (bytes) {
       head = bytes->substr(0, kRtfSignatureBytes);
     } else if (!ReadFileHead(fileName, head, why)) {
       FError = fileName + ": " + why;
-      return false;
+      return nullptr;
     }
-    if (!LooksLikeRtf(head)) {
-      FError = fileName + ": " + kNotRtfMessage;
-      return false;
+    if (!looksRight(head)) {
+      FError = fileName + ": " + notThisFormat;
+      return nullptr;
     }
+    return data;
+  }
+
+  bool LoadRTF(const std::string& fileName) override {
+    std::optional<std::string> bytes;
+    TReportQKData* data = BeginLoad(fileName, LooksLikeRtf, kNotRtfMessage, bytes);
+    if (!data) return false;
     try {
       TQKRTFReaderProperties props;
-      props.TextStyleMode = ReaderMode(FView.RTFTextStyleMode);
-      props.ParaStyleMode = ReaderMode(FView.RTFParaStyleMode);
+      props.TextStyleMode = FView.RTFTextStyleMode;
+      props.ParaStyleMode = FView.RTFParaStyleMode;
       props.ReadDocParameters = true;
       if (TQKPageHeaders* headers = FView.Headers()) {
         props.HeaderQKData = &headers->Document(qkhfHeader);
@@ -120,12 +121,6 @@ class TDocumentView : public IQKDocumentView {
       const TQKRTFErrorCode ec = bytes ? props.ReadFromBuffer(*bytes, *data, false)
                                        : props.ReadFromFile(std::filesystem::path(fileName), *data, false);
       FWarnings = std::move(props.Warnings);
-      // Table layout and drawing are not built yet: until they are, tables reach the
-      // pages as the paragraphs of their cells in reading order.
-      QKFlattenTablesToParagraphs(*data);
-      if (TQKPageHeaders* headers = FView.Headers())
-        for (int kind = 0; kind < kQKHeaderFooterKinds; ++kind)
-          QKFlattenTablesToParagraphs(headers->Document(static_cast<TQKHeaderFooterKind>(kind)));
       if (ec == rtf_ec_OK) return true;
       FError = fileName + ": " + (ec == rtf_ec_FileOpenError ? "" : "cannot read the RTF: ") + props.ErrorText();
     } catch (const std::exception& e) {
@@ -134,7 +129,28 @@ class TDocumentView : public IQKDocumentView {
     return false;
   }
   bool LoadQKF(const std::string& fileName) override {
-    FError = fileName + ": QKF documents cannot be read by this build (the QKF reader is not built yet)";
+    std::optional<std::string> bytes;
+    TReportQKData* data = BeginLoad(fileName, LooksLikeQKF, kNotQKFMessage, bytes);
+    if (!data) return false;
+    try {
+      TQKFLoadSettings settings;
+      settings.Options = FView.QKFOptions;
+      if (TQKPageHeaders* headers = FView.Headers())
+        for (int kind = 0; kind < kQKHeaderFooterKinds; ++kind) {
+          const std::string name = kQKFHeaderFooterNames[kind];
+          settings.ExtraDocuments.emplace_back(std::u16string(name.begin(), name.end()),
+                                               &headers->Document(static_cast<TQKHeaderFooterKind>(kind)));
+        }
+      const TQKFLoadResult r = bytes ? LoadQKFFromBytes(*data, *bytes, settings)
+                                     : LoadQKFFromFile(*data, std::filesystem::path(fileName), settings);
+      if (r.Warnings) FWarnings.push_back("converted while loading: " + QKFWarningNames(r.Warnings));
+      // The background record gives the document's colour.
+      if (r.ColorLoaded) data->GetQKStyle().Color = r.Color;
+      if (r.Ok) return true;
+      FError = fileName + ": " + r.Error;
+    } catch (const std::exception& e) {
+      FError = fileName + ": " + e.what();
+    }
     return false;
   }
   std::string LastLoadError() const override { return FError; }
@@ -199,6 +215,13 @@ class TReportHelperAdapter : public IQKReportHelper {
     s.TitlePage = layout.TitlePage;
     s.FacingPages = layout.FacingPages;
   }
+  void SetSectionAreas(const std::vector<TQKSectionTextArea>& areas) override {
+    std::vector<TQKSectionArea> own;
+    for (const TQKSectionTextArea& a : areas)
+      own.push_back(TQKSectionArea{a.FirstItemNo, a.Width, a.Height, a.TopMargin, a.BottomMargin});
+    FHelper.SetSectionAreas(std::move(own));
+  }
+  int32_t GetPageSection(int32_t pageNo) override { return FHelper.GetPageSection(pageNo); }
   void Init(ICanvas& canvas, int32_t pageWidth) override { FHelper.Init(Resolve(canvas), pageWidth); }
   bool FormatNextPage(int32_t maxHeight) override { return FHelper.FormatNextPage(maxHeight); }
   int32_t GetPagesCount() override { return FHelper.GetPagesCount(); }

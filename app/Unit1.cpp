@@ -7,11 +7,16 @@
 
 #include "platform/CodePages.h"
 #include "platform/Numbers.h"
+#include "platform/TextCase.h"
 #include "suite/model/QKUnits.h"
 
 namespace qkapp {
 
 namespace {
+
+// The largest section page side taken from a document: 200 in, the largest page
+// ISO 32000-1 Annex C lets viewers expect (the bound of the page fields too).
+constexpr long double kMaxSectionPageMillimetres = 5080;
 
 // Raises a flag for the lifetime of the guard and clears it on every exit path.
 class TFlagGuard {
@@ -49,14 +54,7 @@ std::string WithReason(const std::string& message, const std::string& reason) {
 
 bool IsWebAddress(std::u16string_view target) {
   for (std::u16string_view scheme : {u"http:", u"https:", u"mailto:", u"ftp:"}) {
-    if (target.size() <= scheme.size()) continue;
-    bool same = true;
-    for (size_t i = 0; same && i < scheme.size(); ++i) {
-      char16_t c = target[i];
-      if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-      same = c == scheme[i];
-    }
-    if (same) return true;
+    if (target.size() > scheme.size() && plat::StartsWithNoCase(target, scheme)) return true;
   }
   return false;
 }
@@ -172,8 +170,7 @@ void TForm1::btnOpenFileClick() {
 
 int32_t TForm1::FilterIndexForFile(const std::string& fileName) {
   std::string ext = fileName.size() >= 4 ? fileName.substr(fileName.size() - 4) : std::string();
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return ext == ".qkf" ? kOpenFilterQKF : kOpenFilterRTF;
+  return plat::AsciiLowerCopy(ext) == ".qkf" ? kOpenFilterQKF : kOpenFilterRTF;
 }
 
 void TForm1::OpenFile(const std::string& fileName, int32_t filterIndex) {
@@ -227,9 +224,60 @@ void TForm1::PreparePages(ICanvas& canvas, TPageInfo& pageInfo) {
   if (pageInfo.DocRect.IsEmpty()) throw EPageSetupError(kNoTextAreaMessage);
 
   qkh->SetHeaderFooterLayout(HeaderFooterLayout(pageInfo));
+  PrepareSectionPages(pageInfo);
   qkh->Init(canvas, pageInfo.DocRect.Right - pageInfo.DocRect.Left);
   while (qkh->FormatNextPage(pageInfo.DocRect.Bottom - pageInfo.DocRect.Top)) {
   }
+}
+
+void TForm1::PrepareSectionPages(const TPageInfo& base) {
+  FSectionPages.clear();
+  FSectionPoints.clear();
+  const TQKDocParameters& params = qkh->Quillet().DocParameters();
+  auto pixels = [&params](long double length) {
+    const long double mm = QKUnitsToQKUnits(params.Units, qkuMillimeters, length);
+    const long double bounded = mm > 0 ? std::min<long double>(mm, kMaxSectionPageMillimetres) : 0;  // NaN too
+    return TQKStyleLengths::QKUnitsToPixels(qkuMillimeters, bounded);
+  };
+  const long double docWidth = std::min(params.PageWidth, params.PageHeight);
+  const long double docHeight = std::max(params.PageWidth, params.PageHeight);
+  const bool docLandscape = params.Orientation == poLandscape;
+  std::vector<TQKSectionTextArea> areas;
+  for (const TQKPageSection& s : params.Sections) {
+    const bool sameSize = docLandscape ? s.PageWidth == docHeight && s.PageHeight == docWidth
+                                       : s.PageWidth == docWidth && s.PageHeight == docHeight;
+    const bool sameMargins = s.LeftMargin == params.LeftMargin && s.RightMargin == params.RightMargin &&
+                             s.TopMargin == params.TopMargin && s.BottomMargin == params.BottomMargin;
+    TPageInfo page = base;
+    TSize points{0, 0};  // none: the fields' size
+    if (!sameSize || !sameMargins) {
+      page.PageSize = TSize{pixels(s.PageWidth), pixels(s.PageHeight)};
+      page.DocRect = TRect{pixels(s.LeftMargin), pixels(s.TopMargin), page.PageSize.cx - pixels(s.RightMargin),
+                           page.PageSize.cy - pixels(s.BottomMargin)};
+      if (page.DocRect.IsEmpty()) {
+        page = base;  // margins leaving no text: the fields' page
+      } else {
+        // The PDF page in points straight from the document's lengths, not through pixels.
+        auto pt = [&params](long double length) {
+          const long double in = std::min<long double>(QKUnitsToQKUnits(params.Units, qkuInches, length),
+                                                       kMaxSectionPageMillimetres / 25.4L);
+          return in > 0 ? plat::Round(static_cast<double>(in * 72)) : 1;
+        };
+        points = TSize{pt(s.PageWidth), pt(s.PageHeight)};
+      }
+    }
+    FSectionPages.push_back(page);
+    FSectionPoints.push_back(points);
+    areas.push_back(TQKSectionTextArea{s.FirstItemNo, page.DocRect.Right - page.DocRect.Left,
+                                       page.DocRect.Bottom - page.DocRect.Top, page.DocRect.Top,
+                                       page.PageSize.cy - page.DocRect.Bottom});
+  }
+  qkh->SetSectionAreas(areas);
+}
+
+const TPageInfo& TForm1::PageOf(int32_t pageNo) {
+  const int32_t s = qkh->GetPageSection(pageNo);
+  return s >= 0 && static_cast<size_t>(s) < FSectionPages.size() ? FSectionPages[static_cast<size_t>(s)] : FPageInfo;
 }
 
 TQKHeaderFooterLayout TForm1::HeaderFooterLayout(const TPageInfo& pageInfo) {
@@ -285,19 +333,21 @@ void TForm1::btnSavePDFClick() {
 
   FPdfDoc->SetDocumentInfo(DocumentInfoOf(qkh->Quillet().DocParameters()));
   FPdfDoc->SetScreenLogPixels(FPpi);
-  const int32_t sizeIndex = FView.GetPageSizeIndex();
-  if (sizeIndex == kPageSizeUserDefined) {
-    FPdfDoc->SetDefaultPageWidth(
-        static_cast<uint32_t>(plat::Round(static_cast<double>(FPageInfo.PageSize.cx) * 72.0 / FPpi)));
-    FPdfDoc->SetDefaultPageHeight(
-        static_cast<uint32_t>(plat::Round(static_cast<double>(FPageInfo.PageSize.cy) * 72.0 / FPpi)));
-  }
-  FPdfDoc->SetDefaultPaperSize(sizeIndex >= 0 && sizeIndex <= psUserDefined ? static_cast<TPDFPaperSize>(sizeIndex)
-                                                                            : psUserDefined);
-  FPdfDoc->SetDefaultPageLandscape(FView.GetOrientationIndex() == kOrientationLandscape);
+  SetPdfPageSize(TSize{0, 0});
 
+  // Each page has the size of its section; the PDF document is told only when the size
+  // changes.
+  TSize sized{0, 0};
   const int32_t pages = qkh->GetPagesCount();
   for (int32_t p = 1; p <= pages; ++p) {
+    const int32_t section = qkh->GetPageSection(p);
+    const TSize points = section >= 0 && static_cast<size_t>(section) < FSectionPoints.size()
+                             ? FSectionPoints[static_cast<size_t>(section)]
+                             : TSize{0, 0};
+    if (points.cx != sized.cx || points.cy != sized.cy) {
+      SetPdfPageSize(points);
+      sized = points;
+    }
     FPdfDoc->AddPage();
     DrawPdfPage(p);
   }
@@ -307,6 +357,25 @@ void TForm1::btnSavePDFClick() {
     for (std::string& w : FPdfDoc->Warnings()) FSaveWarnings.push_back(std::move(w));
 
   ShowWarnings(FSaveWarnings);
+}
+
+void TForm1::SetPdfPageSize(const TSize& points) {
+  const bool fields = points.cx <= 0 || points.cy <= 0;
+  // The fields' page keeps the engine's table size for a listed paper.
+  const int32_t sizeIndex = fields ? FView.GetPageSizeIndex() : kPageSizeUserDefined;
+  if (fields && sizeIndex == kPageSizeUserDefined) {
+    FPdfDoc->SetDefaultPageWidth(
+        static_cast<uint32_t>(plat::Round(static_cast<double>(FPageInfo.PageSize.cx) * 72.0 / FPpi)));
+    FPdfDoc->SetDefaultPageHeight(
+        static_cast<uint32_t>(plat::Round(static_cast<double>(FPageInfo.PageSize.cy) * 72.0 / FPpi)));
+  } else if (!fields) {
+    FPdfDoc->SetDefaultPageWidth(static_cast<uint32_t>(points.cx));
+    FPdfDoc->SetDefaultPageHeight(static_cast<uint32_t>(points.cy));
+  }
+  FPdfDoc->SetDefaultPaperSize(sizeIndex >= 0 && sizeIndex <= psUserDefined ? static_cast<TPDFPaperSize>(sizeIndex)
+                                                                            : psUserDefined);
+  FPdfDoc->SetDefaultPageLandscape(fields ? FView.GetOrientationIndex() == kOrientationLandscape
+                                          : points.cx > points.cy);
 }
 
 void TForm1::ShowWarnings(const std::vector<std::string>& warnings) {
@@ -329,8 +398,9 @@ void TForm1::ShowWarnings(const std::vector<std::string>& warnings) {
 
 void TForm1::DrawPdfPage(int32_t pageNo) {
   FDrawingPageNo = pageNo;
-  qkh->DrawPageAt(FPageInfo.DocRect.Left, FPageInfo.DocRect.Top, pageNo, FPdfDoc->VCLCanvas(), true,
-                  FPageInfo.DocRect.Bottom - FPageInfo.DocRect.Top);
+  FDrawingPage = PageOf(pageNo);
+  qkh->DrawPageAt(FDrawingPage.DocRect.Left, FDrawingPage.DocRect.Top, pageNo, FPdfDoc->VCLCanvas(), true,
+                  FDrawingPage.DocRect.Bottom - FDrawingPage.DocRect.Top);
 }
 
 // ---- drawing events ----
@@ -361,8 +431,8 @@ void TForm1::qkhDrawCheckpoint(IQKReportHelper&, IQKDocumentData& QKData, int32_
 
   // The top margin is added as it stands, in pixels, to a height in points: the
   // destination lies that many points above the checkpoint itself.
-  const float t = PixelsToPoints(static_cast<int64_t>(FPageInfo.PageSize.cy) - Y - FPageInfo.DocRect.Top, FPpi);
-  const float top = static_cast<float>(static_cast<double>(FPageInfo.DocRect.Top) + static_cast<double>(t));
+  const float t = PixelsToPoints(static_cast<int64_t>(FDrawingPage.PageSize.cy) - Y - FDrawingPage.DocRect.Top, FPpi);
+  const float top = static_cast<float>(static_cast<double>(FDrawingPage.DocRect.Top) + static_cast<double>(t));
   FPdfDoc->CreateBookMark(top, utf8Name);
 }
 
@@ -372,9 +442,9 @@ void TForm1::qkhDrawHyperlink(IQKReportHelper&, IQKDocumentData& QKData, int32_t
     const std::u16string tag = QKData.GetItemTag(ItemNo);
     const bool internal = !tag.empty() && tag[0] == u'#';
     if (!internal && !IsWebAddress(tag)) return;
-    const TRect r{R.Left + FPageInfo.DocRect.Left, R.Top + FPageInfo.DocRect.Top, R.Right + FPageInfo.DocRect.Left,
-                  R.Bottom + FPageInfo.DocRect.Top};
-    const int64_t cy = FPageInfo.PageSize.cy;
+    const TRect r{R.Left + FDrawingPage.DocRect.Left, R.Top + FDrawingPage.DocRect.Top,
+                  R.Right + FDrawingPage.DocRect.Left, R.Bottom + FDrawingPage.DocRect.Top};
+    const int64_t cy = FDrawingPage.PageSize.cy;
     TPdfRect rect;
     rect.Left = PixelsToPoints(r.Left, FPpi);
     rect.Top = PixelsToPoints(cy - r.Top, FPpi);

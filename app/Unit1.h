@@ -108,6 +108,14 @@ class TForm1 {
   // Computes the page geometry and paginates. Throws EPageSetupError, before
   // paginating, when the margins leave no text area.
   void PreparePages(ICanvas& canvas, TPageInfo& pageInfo);
+  // The pages of the document's sections for the helper: a section with the document's
+  // page takes `base` (the page fields); any other keeps its own size and margins.
+  void PrepareSectionPages(const TPageInfo& base);
+  // The page that page pageNo (from 1) of the last pagination is drawn on.
+  const TPageInfo& PageOf(int32_t pageNo);
+  // Sets the PDF document's size for pages made from now on: a section's size in points,
+  // or (0, 0) for the page fields' size.
+  void SetPdfPageSize(const TSize& points);
   void UpdatePageSizeCombo();
   // Where the document's headers and footers go on pages of `pageInfo`.
   TQKHeaderFooterLayout HeaderFooterLayout(const TPageInfo& pageInfo);
@@ -127,6 +135,11 @@ class TForm1 {
   bool FStrictLoading = false;
   bool FPrintHeadersAndFooters = true;
   TPageInfo FPageInfo;
+  // The pages of the document's sections (the helper's section areas, in order), and
+  // the page being drawn (FPageInfo or one of them).
+  std::vector<TPageInfo> FSectionPages;
+  std::vector<TSize> FSectionPoints;  // their PDF sizes in points; (0, 0): the fields' size
+  TPageInfo FDrawingPage;
   std::unique_ptr<IPdfDocumentGDI> FPdfDoc;  // exists only during a save
   // State of the save in progress: the resolution, the page being drawn, the names
   // given to destinations so far and the checkpoints skipped.

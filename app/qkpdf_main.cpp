@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -11,7 +12,7 @@
 #include "app/BatchConverter.h"
 #include "app/CommandLine.h"
 #include "app/ConverterServices.h"
-#include "suite/rtf/QKRTFBuilder.h"
+#include "app/QkfDocuments.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ namespace {
 int DumpDocuments(const std::vector<std::string>& inputs) {
   int status = 0;
   for (const std::string& input : inputs) {
-    const TQKRTFDumpResult dump = LoadRTFForDump(input);
+    const qkapp::TDocumentDumpResult dump = qkapp::DumpDocumentFile(input);
     if (!dump.Ok) {
       std::cerr << "qkpdf: " << input << ": " << dump.Error << '\n';
       status = 1;
@@ -27,6 +28,41 @@ int DumpDocuments(const std::vector<std::string>& inputs) {
     }
     if (inputs.size() > 1) std::cout << "== " << input << '\n';
     std::cout << dump.Text;
+  }
+  return status;
+}
+
+// The QKF file of an input: -o, else in --out-dir or beside the input, with the
+// extension .qkf.
+std::filesystem::path QKFOutputFor(const qkapp::TCommandLineOptions& options, const std::string& input) {
+  if (options.Output) return *options.Output;
+  std::filesystem::path out = std::filesystem::path(input).filename();
+  out.replace_extension(".qkf");
+  if (options.OutDir) return std::filesystem::path(*options.OutDir) / out;
+  return std::filesystem::path(input).replace_extension(".qkf");
+}
+
+// Writes every input as QKF; 0 when all were written.
+int ConvertDocumentsToQKF(const qkapp::TCommandLineOptions& options) {
+  int status = 0;
+  if (options.OutDir) {
+    std::error_code ec;
+    std::filesystem::create_directories(*options.OutDir, ec);
+  }
+  for (const std::string& input : options.Inputs) {
+    const std::filesystem::path output = QKFOutputFor(options, input);
+    std::error_code ec;
+    if (std::filesystem::equivalent(input, output, ec)) {
+      std::cerr << "qkpdf: " << input << ": the QKF file would overwrite its input\n";
+      status = 1;
+      continue;
+    }
+    std::string error;
+    const bool binary = options.To == qkapp::TCommandLineOptions::TOutputFormat::Qkf;
+    if (!qkapp::ConvertToQKF(input, output.string(), binary, error)) {
+      std::cerr << "qkpdf: " << error << '\n';
+      status = 1;
+    }
   }
   return status;
 }
@@ -53,6 +89,7 @@ int main(int argc, char** argv) {
     case qkapp::TCommandLineOptions::TAction::Convert:
       break;
   }
+  if (options.To != qkapp::TCommandLineOptions::TOutputFormat::Pdf) return ConvertDocumentsToQKF(options);
   if (options.Output && *options.Output == qkapp::kStandardStreamName && isatty(STDOUT_FILENO)) {
     std::cerr << "qkpdf: -o - writes the PDF to standard output, which is a terminal; redirect it to a file or a "
                  "program\nTry 'qkpdf --help' for more information.\n";

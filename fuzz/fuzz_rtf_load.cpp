@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   props.ReadFromBuffer(std::string_view(reinterpret_cast<const char*>(data), size), doc, false);
   for (TCustomQKData* d : {&doc, &header, &footer, &firstHeader, &firstFooter, &evenHeader, &evenFooter})
     (void)DumpQKData(*d);
-  // The converter's step before layout: tables become their cells' paragraphs.
+  // Tables become their cells' paragraphs (the function the corpus tests check the
+  // table building with).
   QKFlattenTablesToParagraphs(doc);
   (void)DumpQKData(doc);
   return 0;

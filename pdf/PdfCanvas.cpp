@@ -64,17 +64,16 @@ TPdfFont& TPdfCanvas::RequireFont() const {
   return *FPage->Font;
 }
 
-#define QK_NEED_CONTENTS \
-  if (!FContents) return
+// Every drawing operator needs the page's content stream; without one it does nothing.
 
 void TPdfCanvas::GSave() {
-  QK_NEED_CONTENTS;
+  if (!FContents) return;
   W().Add("q\n");
   FSaved.push_back(TSavedState{FPage->TextState(), GCache});
 }
 
 void TPdfCanvas::GRestore() {
-  QK_NEED_CONTENTS;
+  if (!FContents) return;
   if (FSaved.empty()) return;
   W().Add("Q\n");
   FPage->RestoreTextState(FSaved.back().Text);
@@ -83,26 +82,26 @@ void TPdfCanvas::GRestore() {
 }
 
 void TPdfCanvas::ConcatToCTM(double a, double b, double c, double d, double e, double f, int decimals) {
-  QK_NEED_CONTENTS;
+  if (!FContents) return;
   for (double v : {a, b, c, d, e, f}) W().AddWithSpace(v, decimals);
   W().Add("cm\n");
 }
 
 void TPdfCanvas::SetFlat(uint8_t flatness) {
-  QK_NEED_CONTENTS;
+  if (!FContents) return;
   W().Add(static_cast<int32_t>(flatness)).Add(" i\n");
 }
 void TPdfCanvas::SetLineCap(TLineCapStyle cap) {
-  QK_NEED_CONTENTS;
+  if (!FContents) return;
   W().Add(static_cast<int32_t>(cap)).Add(" J\n");
 }
 void TPdfCanvas::SetLineJoin(TLineJoinStyle join) {
-  QK_NEED_CONTENTS;
+  if (!FContents) return;
   W().Add(static_cast<int32_t>(join)).Add(" j\n");
 }
 
 void TPdfCanvas::SetDash(const std::vector<int32_t>& pattern, int32_t phase) {
-  QK_NEED_CONTENTS;
+  if (!FContents) return;
   W().Add('[');
   if (!pattern.empty() && pattern[0] != 0)
     for (int32_t v : pattern) W().AddWithSpace(v);
@@ -110,93 +109,93 @@ void TPdfCanvas::SetDash(const std::vector<int32_t>& pattern, int32_t phase) {
 }
 
 void TPdfCanvas::SetLineWidth(double w) {
-  QK_NEED_CONTENTS;
+  if (!FContents) return;
   W().AddWithSpace(w).Add("w\n");
 }
 void TPdfCanvas::SetMiterLimit(double m) {
-  QK_NEED_CONTENTS;
+  if (!FContents) return;
   W().AddWithSpace(m).Add("M\n");
 }
 void TPdfCanvas::MoveTo(double x, double y) {
-  QK_NEED_CONTENTS;
+  if (!FContents) return;
   W().AddWithSpace(x).AddWithSpace(y).Add("m\n");
 }
 void TPdfCanvas::LineTo(double x, double y) {
-  QK_NEED_CONTENTS;
+  if (!FContents) return;
   W().AddWithSpace(x).AddWithSpace(y).Add("l\n");
 }
 
 void TPdfCanvas::CurveToC(double x1, double y1, double x2, double y2, double x3, double y3) {
-  QK_NEED_CONTENTS;
+  if (!FContents) return;
   for (double v : {x1, y1, x2, y2, x3, y3}) W().AddWithSpace(v);
   W().Add("c\n");
 }
 
 void TPdfCanvas::CurveToV(double x2, double y2, double x3, double y3) {
-  QK_NEED_CONTENTS;
+  if (!FContents) return;
   for (double v : {x2, y2, x3, y3}) W().AddWithSpace(v);
   W().Add("v\n");
 }
 
 void TPdfCanvas::CurveToY(double x1, double y1, double x3, double y3) {
-  QK_NEED_CONTENTS;
+  if (!FContents) return;
   for (double v : {x1, y1, x3, y3}) W().AddWithSpace(v);
   W().Add("y\n");
 }
 
 void TPdfCanvas::Rectangle(double x, double y, double width, double height) {
-  QK_NEED_CONTENTS;
+  if (!FContents) return;
   for (double v : {x, y, width, height}) W().AddWithSpace(v);
   W().Add("re\n");
 }
 
 void TPdfCanvas::Closepath() {
-  QK_NEED_CONTENTS;
+  if (!FContents) return;
   W().Add("h\n");
 }
 void TPdfCanvas::NewPath() {
-  QK_NEED_CONTENTS;
+  if (!FContents) return;
   W().Add("n\n");
   NewPathFlag = true;
 }
 void TPdfCanvas::Stroke() {
-  QK_NEED_CONTENTS;
+  if (!FContents) return;
   W().Add("S\n");
 }
 void TPdfCanvas::ClosePathStroke() {
-  QK_NEED_CONTENTS;
+  if (!FContents) return;
   W().Add("s\n");
 }
 void TPdfCanvas::Fill() {
-  QK_NEED_CONTENTS;
+  if (!FContents) return;
   W().Add("f\n");
 }
 void TPdfCanvas::EoFill() {
-  QK_NEED_CONTENTS;
+  if (!FContents) return;
   W().Add("f*\n");
 }
 void TPdfCanvas::FillStroke() {
-  QK_NEED_CONTENTS;
+  if (!FContents) return;
   W().Add("B\n");
 }
 void TPdfCanvas::ClosepathFillStroke() {
-  QK_NEED_CONTENTS;
+  if (!FContents) return;
   W().Add("b\n");
 }
 void TPdfCanvas::EofillStroke() {
-  QK_NEED_CONTENTS;
+  if (!FContents) return;
   W().Add("B*\n");
 }
 void TPdfCanvas::ClosepathEofillStroke() {
-  QK_NEED_CONTENTS;
+  if (!FContents) return;
   W().Add("b*\n");
 }
 void TPdfCanvas::Clip() {
-  QK_NEED_CONTENTS;
+  if (!FContents) return;
   W().Add("W\n");
 }
 void TPdfCanvas::EoClip() {
-  QK_NEED_CONTENTS;
+  if (!FContents) return;
   W().Add("W*\n");
 }
 
@@ -224,91 +223,91 @@ void TPdfCanvas::RoundRect(double x1, double y1, double x2, double y2, double cx
 }
 
 void TPdfCanvas::SetRGBFillColor(TColor color) {
-  QK_NEED_CONTENTS;
+  if (!FContents) return;
   W().AddColorStr(color).Add("rg\n");
 }
 void TPdfCanvas::SetRGBStrokeColor(TColor color) {
-  QK_NEED_CONTENTS;
+  if (!FContents) return;
   W().AddColorStr(color).Add("RG\n");
 }
 
 void TPdfCanvas::SetCMYKFillColor(double c, double m, double y, double k) {
-  QK_NEED_CONTENTS;
+  if (!FContents) return;
   for (double v : {c, m, y, k}) W().AddWithSpace(v / 100);
   W().Add("k\n");
 }
 
 void TPdfCanvas::SetCMYKStrokeColor(double c, double m, double y, double k) {
-  QK_NEED_CONTENTS;
+  if (!FContents) return;
   for (double v : {c, m, y, k}) W().AddWithSpace(v / 100);
   W().Add("K\n");
 }
 
 void TPdfCanvas::SetCharSpace(double v) {
-  QK_NEED_CONTENTS;
+  if (!FContents) return;
   if (v == FPage->CharSpace()) return;
   FPage->SetCharSpace(v);
   W().AddWithSpace(v).Add("Tc\n");
 }
 
 void TPdfCanvas::SetWordSpace(double v) {
-  QK_NEED_CONTENTS;
+  if (!FContents) return;
   if (v == FPage->WordSpace()) return;
   FPage->SetWordSpace(v);
   W().AddWithSpace(v).Add("Tw\n");
 }
 
 void TPdfCanvas::SetLeading(double v) {
-  QK_NEED_CONTENTS;
+  if (!FContents) return;
   if (v == FPage->Leading()) return;
   FPage->SetLeading(v);
   W().AddWithSpace(v).Add("TL\n");
 }
 
 void TPdfCanvas::SetHorizontalScaling(double v) {
-  QK_NEED_CONTENTS;
+  if (!FContents) return;
   if (v == FPage->HorizontalScaling()) return;
   FPage->SetHorizontalScaling(v);
   W().Add(v).Add(" Tz\n");
 }
 
 void TPdfCanvas::SetFontAndSize(std::string_view shortCut, double size) {
-  QK_NEED_CONTENTS;
+  if (!FContents) return;
   W().Add('/').Add(shortCut).Add(' ').AddWithSpace(size).Add("Tf\n");
 }
 
 void TPdfCanvas::SetTextRenderingMode(TTextRenderingMode mode) {
-  QK_NEED_CONTENTS;
+  if (!FContents) return;
   W().Add(static_cast<int32_t>(mode)).Add(" Tr\n");
 }
 
 void TPdfCanvas::SetTextRise(uint16_t rise) {
-  QK_NEED_CONTENTS;
+  if (!FContents) return;
   W().Add(static_cast<int32_t>(rise)).Add(" Ts\n");
 }
 void TPdfCanvas::BeginText() {
-  QK_NEED_CONTENTS;
+  if (!FContents) return;
   W().Add("BT\n");
   FInText = true;
 }
 void TPdfCanvas::EndText() {
-  QK_NEED_CONTENTS;
+  if (!FContents) return;
   W().Add("ET\n");
   FInText = false;
 }
 void TPdfCanvas::MoveTextPoint(double tx, double ty) {
-  QK_NEED_CONTENTS;
+  if (!FContents) return;
   W().AddWithSpace(tx).AddWithSpace(ty).Add("Td\n");
 }
 
 void TPdfCanvas::SetTextMatrix(double a, double b, double c, double d, double x, double y) {
-  QK_NEED_CONTENTS;
+  if (!FContents) return;
   for (double v : {a, b, c, d, x, y}) W().AddWithSpace(v);
   W().Add("Tm\n");
 }
 
 void TPdfCanvas::MoveToNextLine() {
-  QK_NEED_CONTENTS;
+  if (!FContents) return;
   W().Add("T*\n");
 }
 
@@ -592,7 +591,7 @@ double TPdfCanvas::UnicodeTextWidth(std::u16string_view text) const {
 // ---- XObjects and marked content ----------------------------------------------------
 
 void TPdfCanvas::ExecuteXObject(std::string_view name) {
-  QK_NEED_CONTENTS;
+  if (!FContents) return;
   W().Add('/').AddEscapeName(name).Add(" Do\n");
 }
 
@@ -607,7 +606,7 @@ void TPdfCanvas::AddXObjectResource(std::string_view name) {
 }
 
 void TPdfCanvas::DrawXObject(double x, double y, double width, double height, std::string_view name) {
-  QK_NEED_CONTENTS;
+  if (!FContents) return;
   AddXObjectResource(name);
   GSave();
   ConcatToCTM(width, 0, 0, height, x, y, 6);
@@ -617,7 +616,7 @@ void TPdfCanvas::DrawXObject(double x, double y, double width, double height, st
 
 void TPdfCanvas::DrawXObjectEx(double x, double y, double width, double height, double clipX, double clipY,
                                double clipWidth, double clipHeight, std::string_view name) {
-  QK_NEED_CONTENTS;
+  if (!FContents) return;
   AddXObjectResource(name);
   GSave();
   Rectangle(clipX, clipY, clipWidth, clipHeight);
@@ -630,7 +629,7 @@ void TPdfCanvas::DrawXObjectEx(double x, double y, double width, double height, 
 }
 
 void TPdfCanvas::BeginMarkedContent(TPdfOptionalContentGroup* group) {
-  QK_NEED_CONTENTS;
+  if (!FContents) return;
   if (!FDoc.UseOptionalContent()) return;
   if (!group) {
     W().Add("/OC BMC\n");
@@ -646,7 +645,7 @@ void TPdfCanvas::BeginMarkedContent(TPdfOptionalContentGroup* group) {
 }
 
 void TPdfCanvas::EndMarkedContent() {
-  QK_NEED_CONTENTS;
+  if (!FContents) return;
   if (!FDoc.UseOptionalContent()) return;
   W().Add("EMC\n");
 }

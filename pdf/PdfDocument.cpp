@@ -720,6 +720,23 @@ void TPdfDocument::SaveToStreamDirectPageFlush(bool flushCurrentPageNow) {
   }
 }
 
+int TPdfDocument::NextObjectNumber() const { return FXref->Count(); }
+
+void TPdfDocument::FlushDueObjects(int from, const TPdfObject* also) {
+  if (!FWriter) throw EPdfInvalidOperation("SaveToStreamDirectPageFlush");
+  auto due = [this](int i) {
+    TPdfXrefEntry& e = FXref->Entry(i);
+    return e.ByteOffset <= 0 && e.Value && !e.Value->SaveAtTheEnd;
+  };
+  from = std::max(from, 1);
+  if (also) {
+    const int n = also->ObjectNumber();
+    if (n >= 1 && n < from && n < FXref->Count() && due(n)) WriteEntry(n);
+  }
+  for (int i = from; i < FXref->Count(); ++i)
+    if (due(i)) WriteEntry(i);
+}
+
 void TPdfDocument::PrepareXrefStream() {
   TPdfStream& xs = CreateStream();
   xs.DoNotEncrypt = true;

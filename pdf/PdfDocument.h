@@ -242,6 +242,13 @@ class TPdfDocument {
   // Drops the writer of a save that failed between SaveToStreamDirectBegin and
   // SaveToStreamDirectEnd, so nothing is written to the stream any more.
   void AbortDirectSave();
+  // The number the next registered object gets.
+  int NextObjectNumber() const;
+  // Writes what SaveToStreamDirectPageFlush would when, since the last flush, no object
+  // numbered below `from` became due except `also`: `also` if it is due, then every due
+  // object numbered `from` or above, in number order. A flush after each page then costs
+  // the objects that page made, not every object of the document.
+  void FlushDueObjects(int from, const TPdfObject* also);
 
  private:
   void CheckPdfA1Allows(bool forbidden, const char* what) const;

@@ -82,15 +82,28 @@ void TPdfDocumentGDI::SaveToStream(std::ostream& out, int64_t forcedModDate) {
     // Every page is closed before any is translated: drawing is over for all of them.
     for (TPdfPage* p : RawPages())
       if (auto* page = dynamic_cast<TPdfPageGDI*>(p)) CloseRecording(*page);
+    // The first flush looks at every object; after it, only the page's content and the
+    // objects its translation made can have become due (everything else still waiting
+    // is kept for the end), so each later flush looks at those alone.
+    bool first = true;
     for (TPdfPage* p : RawPages()) {
       auto* page = dynamic_cast<TPdfPageGDI*>(p);
       if (!page) continue;
+      const int made = NextObjectNumber();
       SetCurrentPage(*page);
-      for (const std::string& packed : page->Recordings) Render(*page, PdfUnpackRecording(packed));
-      page->Recordings.clear();
+      for (std::string& packed : page->Recordings) {
+        const std::vector<uint8_t> emf = PdfUnpackRecording(packed);
+        std::string().swap(packed);  // the page's memory goes as soon as it is translated
+        Render(*page, emf);
+      }
+      std::vector<std::string>().swap(page->Recordings);
       // The content is complete: it goes out with this flush instead of at the end.
       if (page->Contents) page->Contents->SaveAtTheEnd = false;
-      TPdfDocument::SaveToStreamDirectPageFlush(false);
+      if (first)
+        TPdfDocument::SaveToStreamDirectPageFlush(false);
+      else
+        FlushDueObjects(made, page->Contents);
+      first = false;
     }
     SetCurrentPage(*last);
     SaveToStreamDirectEnd();

@@ -21,7 +21,8 @@ TXForm XFormAt(TBytes rec, size_t off) {
 // Inclusive bounds (header, region) as a rectangle with exclusive edges.
 TRect Inclusive(const TRect& r) {
   if (r.Right < r.Left || r.Bottom < r.Top) return TRect{};
-  return TRect{r.Left, r.Top, SaturateInt32(int64_t{r.Right} + 1), SaturateInt32(int64_t{r.Bottom} + 1)};
+  return TRect{r.Left, r.Top, plat::SaturateToInt32(int64_t{r.Right} + 1),
+               plat::SaturateToInt32(int64_t{r.Bottom} + 1)};
 }
 
 bool IsPolyRecord(uint32_t t) {
@@ -97,12 +98,90 @@ void TPdfEnum::CreateObject(uint32_t handle, const TPdfGdiObject& obj) {
 }
 
 void TPdfEnum::Record(uint32_t type, plat::TBytes rec) {
-  TPdfEnumState& s = FCtx.DC();
   if (IsPolyRecord(type)) {
     TEmfPoly poly;
     if (ParsePoly(rec, poly)) FPath.Poly(type, poly);
     return;
   }
+  switch (type) {
+    case EMR_HEADER:
+    case EMR_SETWINDOWEXTEX:
+    case EMR_SETWINDOWORGEX:
+    case EMR_SETVIEWPORTEXTEX:
+    case EMR_SETVIEWPORTORGEX:
+    case EMR_SETMAPMODE:
+    case EMR_SETBKMODE:
+    case EMR_SETPOLYFILLMODE:
+    case EMR_SETSTRETCHBLTMODE:
+    case EMR_SETTEXTALIGN:
+    case EMR_SETTEXTCOLOR:
+    case EMR_SETBKCOLOR:
+    case EMR_SETMETARGN:
+    case EMR_INTERSECTCLIPRECT:
+    case EMR_SAVEDC:
+    case EMR_RESTOREDC:
+    case EMR_SETWORLDTRANSFORM:
+    case EMR_MODIFYWORLDTRANSFORM:
+    case EMR_SETARCDIRECTION:
+    case EMR_SETMITERLIMIT:
+    case EMR_EXTSELECTCLIPRGN:
+      StateRecord(type, rec);
+      break;
+    case EMR_SELECTOBJECT:
+    case EMR_CREATEPEN:
+    case EMR_EXTCREATEPEN:
+    case EMR_CREATEBRUSHINDIRECT:
+    case EMR_DELETEOBJECT:
+    case EMR_EXTCREATEFONTINDIRECTW:
+      ObjectRecord(type, rec);
+      break;
+    case EMR_SETPIXELV:
+    case EMR_MOVETOEX:
+    case EMR_ELLIPSE:
+    case EMR_RECTANGLE:
+    case EMR_ROUNDRECT:
+    case EMR_LINETO:
+    case EMR_POLYDRAW:
+    case EMR_POLYDRAW16:
+    case EMR_BEGINPATH:
+    case EMR_ENDPATH:
+    case EMR_CLOSEFIGURE:
+    case EMR_FILLPATH:
+    case EMR_STROKEANDFILLPATH:
+    case EMR_STROKEPATH:
+    case EMR_ABORTPATH:
+    case EMR_FILLRGN:
+      DrawRecord(type, rec);
+      break;
+    case EMR_GDICOMMENT: {
+      TBytes data;
+      if (ParseComment(rec, data) && data.size() == 1 && data[0] == pgcAlphaBitmap) FBitmap.NextHasAlpha();
+      if (ParseComment(rec, data) && data.size() > 1) HandleComment(data[0], data.subspan(1));
+      break;
+    }
+    case EMR_BITBLT:
+    case EMR_STRETCHBLT:
+    case EMR_STRETCHDIBITS:
+    case EMR_TRANSPARENTBLT:
+      Bitmap(type, rec);
+      break;
+    case EMR_EXTTEXTOUTA:
+    case EMR_EXTTEXTOUTW: {
+      TEmfText t;
+      if (ParseText(rec, t)) FText.TextOut(type, std::move(t));
+      break;
+    }
+    case EMR_GRADIENTFILL:
+      FPath.GradientFill(rec);
+      break;
+    default:
+      break;
+  }
+}
+
+// The device context: mapping, modes, colours, clipping, saved states, transforms.
+void TPdfEnum::StateRecord(uint32_t type, plat::TBytes rec) {
+  TPdfEnumState& s = FCtx.DC();
   switch (type) {
     case EMR_HEADER:
       Header(rec);
@@ -122,9 +201,6 @@ void TPdfEnum::Record(uint32_t type, plat::TBytes rec) {
     case EMR_SETVIEWPORTORGEX:
       s.ViewOrg = PointAt(rec, 8);
       FCtx.ScaleMatrix(nullptr, MWT_SET);
-      break;
-    case EMR_SETPIXELV:
-      FPath.SetPixel(PointAt(rec, 8), ReadU32(rec, 16));
       break;
     case EMR_SETMAPMODE:
       s.MapMode = ReadI32(rec, 8);
@@ -152,9 +228,6 @@ void TPdfEnum::Record(uint32_t type, plat::TBytes rec) {
       s.BkColor = c == kNoColor ? 0 : c;
       break;
     }
-    case EMR_MOVETOEX:
-      FPath.MoveTo(PointAt(rec, 8));
-      break;
     case EMR_SETMETARGN:
       FCtx.SetMetaRgn();
       break;
@@ -185,6 +258,28 @@ void TPdfEnum::Record(uint32_t type, plat::TBytes rec) {
       FCtx.ScaleMatrix(&x, ReadI32(rec, 32));
       break;
     }
+    case EMR_SETARCDIRECTION:
+      s.ArcDirection = ReadI32(rec, 8);
+      break;
+    case EMR_SETMITERLIMIT: {
+      const float limit = ReadF32(rec, 8);
+      if (limit > 0.1f && limit < 1e6f) FCtx.Canvas().SetMiterLimit(limit);
+      break;
+    }
+    case EMR_EXTSELECTCLIPRGN: {
+      TEmfRegion rgn;
+      if (!ParseRegion(rec, rgn)) break;
+      FCtx.ExtSelectClipRgn(rgn.Empty ? nullptr : &rgn.Rects);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+// Pens, brushes and fonts of the object table.
+void TPdfEnum::ObjectRecord(uint32_t type, plat::TBytes rec) {
+  switch (type) {
     case EMR_SELECTOBJECT:
       FCtx.SelectObjectFromIndex(ReadU32(rec, 8));
       break;
@@ -213,6 +308,26 @@ void TPdfEnum::Record(uint32_t type, plat::TBytes rec) {
     case EMR_DELETEOBJECT:
       if (TPdfGdiObject* e = FCtx.Objects().Entry(ReadU32(rec, 8))) *e = TPdfGdiObject{};
       break;
+    case EMR_EXTCREATEFONTINDIRECTW: {
+      TEmfFont f;
+      if (ParseFont(rec, f) && FCtx.Objects().Entry(f.Handle)) CreateObject(f.Handle, FText.CreateFont(f.Font));
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+// Lines, shapes, paths and filled regions.
+void TPdfEnum::DrawRecord(uint32_t type, plat::TBytes rec) {
+  TPdfEnumState& s = FCtx.DC();
+  switch (type) {
+    case EMR_SETPIXELV:
+      FPath.SetPixel(PointAt(rec, 8), ReadU32(rec, 16));
+      break;
+    case EMR_MOVETOEX:
+      FPath.MoveTo(PointAt(rec, 8));
+      break;
     case EMR_ELLIPSE:
       FPath.Ellipse(ReadRectL(rec, 8));
       break;
@@ -229,14 +344,6 @@ void TPdfEnum::Record(uint32_t type, plat::TBytes rec) {
     case EMR_POLYDRAW16:
       FPath.PolyDraw(rec);
       break;
-    case EMR_SETARCDIRECTION:
-      s.ArcDirection = ReadI32(rec, 8);
-      break;
-    case EMR_SETMITERLIMIT: {
-      const float limit = ReadF32(rec, 8);
-      if (limit > 0.1f && limit < 1e6f) FCtx.Canvas().SetMiterLimit(limit);
-      break;
-    }
     case EMR_BEGINPATH:
       FPath.BeginPath();
       break;
@@ -258,12 +365,6 @@ void TPdfEnum::Record(uint32_t type, plat::TBytes rec) {
     case EMR_ABORTPATH:
       FPath.AbortPath();
       break;
-    case EMR_GDICOMMENT: {
-      TBytes data;
-      if (ParseComment(rec, data) && data.size() == 1 && data[0] == pgcAlphaBitmap) FBitmap.NextHasAlpha();
-      if (ParseComment(rec, data) && data.size() > 1) HandleComment(data[0], data.subspan(1));
-      break;
-    }
     case EMR_FILLRGN: {
       TEmfRegion rgn;
       uint32_t brush = 0;
@@ -276,32 +377,6 @@ void TPdfEnum::Record(uint32_t type, plat::TBytes rec) {
       FCtx.DC().Brush = selected;
       break;
     }
-    case EMR_EXTSELECTCLIPRGN: {
-      TEmfRegion rgn;
-      if (!ParseRegion(rec, rgn)) break;
-      FCtx.ExtSelectClipRgn(rgn.Empty ? nullptr : &rgn.Rects);
-      break;
-    }
-    case EMR_BITBLT:
-    case EMR_STRETCHBLT:
-    case EMR_STRETCHDIBITS:
-    case EMR_TRANSPARENTBLT:
-      Bitmap(type, rec);
-      break;
-    case EMR_EXTCREATEFONTINDIRECTW: {
-      TEmfFont f;
-      if (ParseFont(rec, f) && FCtx.Objects().Entry(f.Handle)) CreateObject(f.Handle, FText.CreateFont(f.Font));
-      break;
-    }
-    case EMR_EXTTEXTOUTA:
-    case EMR_EXTTEXTOUTW: {
-      TEmfText t;
-      if (ParseText(rec, t)) FText.TextOut(type, std::move(t));
-      break;
-    }
-    case EMR_GRADIENTFILL:
-      FPath.GradientFill(rec);
-      break;
     default:
       break;
   }
@@ -323,7 +398,8 @@ void TPdfEnum::Bitmap(uint32_t type, plat::TBytes rec) {
         if (x1 < x0) std::swap(x0, x1);
         if (y1 < y0) std::swap(y0, y1);
         if (x1 > x0 && y1 > y0)
-          FCtx.FillRectangle(TRect{SaturateInt32(x0), SaturateInt32(y0), SaturateInt32(x1 + 1), SaturateInt32(y1 + 1)},
+          FCtx.FillRectangle(TRect{plat::SaturateToInt32(x0), plat::SaturateToInt32(y0), plat::SaturateToInt32(x1 + 1),
+                                   plat::SaturateToInt32(y1 + 1)},
                              true);
       }
       break;

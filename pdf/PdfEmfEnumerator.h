@@ -46,6 +46,10 @@ class TPdfEnum {
   void Play(plat::TBytes emf);
   // One record (type and size included in `rec`), already checked.
   void Record(uint32_t type, plat::TBytes rec);
+  // The steps of Record, one for each kind of record.
+  void StateRecord(uint32_t type, plat::TBytes rec);
+  void ObjectRecord(uint32_t type, plat::TBytes rec);
+  void DrawRecord(uint32_t type, plat::TBytes rec);
 
   TPdfGdiContext& Context() { return FCtx; }
 

@@ -103,12 +103,16 @@ double TPdfGdiMapping::WindowToViewportY(double y) const {
   return (WinSize.cy == 0 ? d : d * ViewSize.cy / WinSize.cy) + ViewOrg.Y;
 }
 
+// The world transform maps logical (world) space to page space; the window and viewport
+// then map page space to the device, as the recording device context does. Applying the
+// window origin first would scale it by the world factors: a picture played at another
+// size than its frame would move by the page's window origin times that factor.
 double TPdfGdiMapping::LogicalToPdfX(double x) const {
-  return (WorldFactorX * WindowToViewportX(x) + WorldOffsetX) * DevScaleX + OffsetXDef;
+  return WindowToViewportX(WorldFactorX * x + WorldOffsetX) * DevScaleX + OffsetXDef;
 }
 
 double TPdfGdiMapping::LogicalToPdfY(double y) const {
-  return PageHeight - OffsetYDef - (WorldFactorY * WindowToViewportY(y) + WorldOffsetY) * DevScaleY;
+  return PageHeight - OffsetYDef - WindowToViewportY(WorldFactorY * y + WorldOffsetY) * DevScaleY;
 }
 
 TPdfRect TPdfGdiMapping::RectToPdfRect(const TRect& r, bool normalize) const {

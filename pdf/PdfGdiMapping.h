@@ -1,9 +1,9 @@
-// Logical metafile coordinates to PDF points: window-to-viewport scaling by map mode,
-// the scale and offset parts of the world transform, the device scale (72 / screen
+// Logical metafile coordinates to PDF points: the scale and offset parts of the world
+// transform, then window-to-viewport scaling by map mode, the device scale (72 / screen
 // resolution) and the page flip (PDF y grows upwards).
 //
-//   X(x) = (WorldFactorX * W2V(x) + WorldOffsetX) * DevScaleX + OffsetXDef
-//   Y(y) = PageHeight - OffsetYDef - (WorldFactorY * W2V(y) + WorldOffsetY) * DevScaleY
+//   X(x) = W2V(WorldFactorX * x + WorldOffsetX) * DevScaleX + OffsetXDef
+//   Y(y) = PageHeight - OffsetYDef - W2V(WorldFactorY * y + WorldOffsetY) * DevScaleY
 //   W2V(x) = (x - WinOrg.x) * ViewSize.cx / WinSize.cx + ViewOrg.x
 //
 // A zero window extent divides nothing: that axis is then mapped without scaling.

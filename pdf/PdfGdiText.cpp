@@ -136,6 +136,41 @@ void TPdfGdiText::TextOut(uint32_t type, plat::TEmfText t) {
   if (mode == tpExactTextCharacterPositining && (!haveDx || font.Angle != 0 || bidi)) {
     mode = haveDx ? tpKerningFromAveragePosition : tpSetTextJustification;
   }
+  const TFit fit = FitToAdvances(t, mode, haveDx, bidi, W, D, hs);
+  // 7. Alignment offsets.
+  const double d = static_cast<double>(D);
+  double ox = 0, oy;
+  if ((s.TextAlign & 6) == 6)
+    ox = d / 2;
+  else if ((s.TextAlign & 6) == 2)
+    ox = d;
+  if ((s.TextAlign & 0x18) == 0x18)
+    oy = absHeight - std::abs(font.EmHeight);
+  else if (s.TextAlign & 0x08)
+    oy = std::abs(font.Descent);
+  else
+    oy = -std::abs(static_cast<double>(font.Ascent));
+  if (vSign < 0) oy += absHeight;
+  if (hSign < 0) ox += d;
+  // 8. Reference point.
+  const TPoint ref = (s.TextAlign & kUpdateCp) ? s.Position : t.Reference;
+  // 9-11. Clip box, opaque background.
+  const bool clip = ClipAndBackground(t, ref, d, absHeight);
+  // 12-15. The text object.
+  ShowTextObject(t, fit, ref, ox, oy, size, glyphIndex, rtlReading);
+  // 16. Underline and strike-out.
+  if (lf.lfUnderline || lf.lfStrikeOut) Lines(ref, ox, oy, d, size);
+  // 17-18.
+  if (clip) cv.GRestore();
+  C.InPath = false;
+  if (s.TextAlign & kUpdateCp)
+    s.Position = TPoint{plat::SaturateToInt32(int64_t{ref.X} + static_cast<int64_t>(std::trunc(d))), ref.Y};
+}
+
+TPdfGdiText::TFit TPdfGdiText::FitToAdvances(const plat::TEmfText& t, TPdfCanvasRenderMetaFileTextPositioning mode,
+                                             bool haveDx, bool bidi, int64_t& W, int64_t D, double hs) {
+  TPdfCanvas& cv = C.Canvas();
+  const TPdfGdiFont& font = C.DC().Font;
   int64_t spaces = 0;
   for (char16_t c : t.Text) spaces += c == u' ';
   // The spacing is written inside the text's own clip level (below), so that its reset
@@ -177,23 +212,13 @@ void TPdfGdiText::TextOut(uint32_t type, plat::TEmfText t) {
   } else if (mode != tpExactTextCharacterPositining) {
     mode = tpSetTextJustification;
   }
-  // 7. Alignment offsets.
-  const double d = static_cast<double>(D);
-  double ox = 0, oy;
-  if ((s.TextAlign & 6) == 6)
-    ox = d / 2;
-  else if ((s.TextAlign & 6) == 2)
-    ox = d;
-  if ((s.TextAlign & 0x18) == 0x18)
-    oy = absHeight - std::abs(font.EmHeight);
-  else if (s.TextAlign & 0x08)
-    oy = std::abs(font.Descent);
-  else
-    oy = -std::abs(static_cast<double>(font.Ascent));
-  if (vSign < 0) oy += absHeight;
-  if (hSign < 0) ox += d;
-  // 8. Reference point.
-  const TPoint ref = (s.TextAlign & kUpdateCp) ? s.Position : t.Reference;
+  return TFit{mode, wordSpace, scaling, charSpace};
+}
+
+bool TPdfGdiText::ClipAndBackground(const plat::TEmfText& t, const TPoint& ref, double d, double absHeight) {
+  TPdfEnumState& s = C.DC();
+  const TPdfGdiMapping& m = C.Map();
+  TPdfCanvas& cv = C.Canvas();
   // 9. Clip box.
   bool clip = false;
   TPdfBox box;
@@ -237,7 +262,18 @@ void TPdfGdiText::TextOut(uint32_t type, plat::TEmfText t) {
   } else if (background) {
     C.FillRectangle(backRect, false);
   }
-  // 12-15. The text object, with no spacing left over from an earlier text.
+  return clip;
+}
+
+void TPdfGdiText::ShowTextObject(const plat::TEmfText& t, const TFit& fit, const TPoint& ref, double ox, double oy,
+                                 double size, bool glyphIndex, bool rtlReading) {
+  TPdfEnumState& s = C.DC();
+  const TPdfGdiMapping& m = C.Map();
+  TPdfCanvas& cv = C.Canvas();
+  const TPdfGdiFont& font = s.Font;
+  const TPdfCanvasRenderMetaFileTextPositioning mode = fit.Mode;
+  const double wordSpace = fit.WordSpace, scaling = fit.Scaling, charSpace = fit.CharSpace;
+  // No spacing is left over from an earlier text.
   const double oldScaling = cv.Page().HorizontalScaling();
   if (wordSpace != 0 || cv.Page().WordSpace() != 0) cv.SetWordSpace(wordSpace);
   if (charSpace != 0 || cv.Page().CharSpace() != 0) cv.SetCharSpace(charSpace);
@@ -283,13 +319,6 @@ void TPdfGdiText::TextOut(uint32_t type, plat::TEmfText t) {
   if (wordSpacing) cv.SetWordSpace(0);
   if (charSpace != 0) cv.SetCharSpace(0);
   if (scaled) cv.SetHorizontalScaling(100);
-  // 16. Underline and strike-out.
-  if (lf.lfUnderline || lf.lfStrikeOut) Lines(ref, ox, oy, d, size);
-  // 17-18.
-  if (clip) cv.GRestore();
-  C.InPath = false;
-  if (s.TextAlign & kUpdateCp)
-    s.Position = TPoint{plat::SaturateToInt32(int64_t{ref.X} + static_cast<int64_t>(std::trunc(d))), ref.Y};
 }
 
 void TPdfGdiText::Lines(const TPoint& ref, double ox, double oy, double d, double size) {

@@ -25,6 +25,19 @@ class TPdfGdiText {
   void TextOut(uint32_t type, plat::TEmfText text);
 
  private:
+  // How a record's text is fitted to the width its advances record.
+  struct TFit {
+    TPdfCanvasRenderMetaFileTextPositioning Mode;
+    double WordSpace = 0, Scaling = 100, CharSpace = 0;
+  };
+  // The steps of TextOut: fitting (W, the natural width, grows by any even character
+  // spacing found), the clip level and opaque background (true when a clip level was
+  // opened), the text object.
+  TFit FitToAdvances(const plat::TEmfText& t, TPdfCanvasRenderMetaFileTextPositioning mode, bool haveDx, bool bidi,
+                     int64_t& W, int64_t D, double hs);
+  bool ClipAndBackground(const plat::TEmfText& t, const TPoint& ref, double d, double absHeight);
+  void ShowTextObject(const plat::TEmfText& t, const TFit& fit, const TPoint& ref, double ox, double oy, double size,
+                      bool glyphIndex, bool rtlReading);
   void Lines(const TPoint& ref, double ox, double oy, double d, double size);
   void ShowGlyphs(std::u16string_view glyphs, double size);
 

@@ -1,5 +1,7 @@
 #include "pdf/PdfObjects.h"
 
+#include <algorithm>
+
 #include "pdf/PdfEncryption.h"
 #include "pdf/PdfErrors.h"
 #include "platform/CodePages.h"
@@ -266,31 +268,40 @@ void TPdfArray::WriteBodyTo(TPdfWrite& w) {
 
 int TPdfArray::AddItem(std::unique_ptr<TPdfObject> item) {
   if (!item) throw EPdfInvalidValue("TPdfArray.AddItem");
+  NoteRef(*item);
   FItems.push_back(std::move(item));
   return ItemCount() - 1;
 }
 
 int TPdfArray::AddRef(const TPdfObject& indirect) {
   if (indirect.ObjectType() == otDirectObject) throw EPdfInvalidOperation("TPdfArray.AddRef");
-  for (size_t i = 0; i < FItems.size(); ++i) {
-    if (FItems[i]->ObjectType() == otVirtualObject && FItems[i]->ObjectNumber() == indirect.ObjectNumber())
-      return static_cast<int>(i);
-  }
-  FItems.push_back(std::make_unique<TPdfVirtualObject>(indirect.ObjectNumber()));
-  return ItemCount() - 1;
+  // A number above every one referenced so far cannot be here yet: the kids of a page
+  // tree node grow by one new page at a time, and are not searched for each.
+  if (indirect.ObjectNumber() <= FLargestRef)
+    for (size_t i = 0; i < FItems.size(); ++i) {
+      if (FItems[i]->ObjectType() == otVirtualObject && FItems[i]->ObjectNumber() == indirect.ObjectNumber())
+        return static_cast<int>(i);
+    }
+  return AddItem(std::make_unique<TPdfVirtualObject>(indirect.ObjectNumber()));
 }
 
 void TPdfArray::InsertItem(int index, std::unique_ptr<TPdfObject> item) {
   if (!item) throw EPdfInvalidValue("TPdfArray.InsertItem");
   if (index < 0 || index > ItemCount()) index = ItemCount();
+  NoteRef(*item);
   FItems.insert(FItems.begin() + index, std::move(item));
 }
 
 void TPdfArray::InsertRef(int index, const TPdfObject& indirect) {
   if (indirect.ObjectType() == otDirectObject) throw EPdfInvalidOperation("TPdfArray.InsertRef");
-  for (auto& it : FItems)
-    if (it->ObjectType() == otVirtualObject && it->ObjectNumber() == indirect.ObjectNumber()) return;
+  if (indirect.ObjectNumber() <= FLargestRef)
+    for (auto& it : FItems)
+      if (it->ObjectType() == otVirtualObject && it->ObjectNumber() == indirect.ObjectNumber()) return;
   InsertItem(index, std::make_unique<TPdfVirtualObject>(indirect.ObjectNumber()));
+}
+
+void TPdfArray::NoteRef(const TPdfObject& item) {
+  if (item.ObjectType() == otVirtualObject) FLargestRef = std::max(FLargestRef, item.ObjectNumber());
 }
 
 TPdfObject* TPdfArray::RawItem(int index) const {

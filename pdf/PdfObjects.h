@@ -165,7 +165,10 @@ class TPdfArray : public TPdfObject {
   TPdfObjectMgr* ObjectMgr;
 
  private:
+  void NoteRef(const TPdfObject& item);
+
   std::vector<std::unique_ptr<TPdfObject>> FItems;
+  int32_t FLargestRef = 0;  // no reference held has a larger number
 };
 
 class TPdfArray;

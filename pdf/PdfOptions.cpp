@@ -7,6 +7,7 @@
 #include "pdf/PdfTrueTypeFont.h"
 #include "platform/CodePages.h"
 #include "platform/FontService.h"
+#include "platform/TextCase.h"
 
 namespace {
 
@@ -23,16 +24,7 @@ constexpr TPermissionName kPermissionNames[8] = {{"print", "Printing"},
                                                  {"assemble", "DocumentAssembly"},
                                                  {"print-high", "PrintingHighResolution"}};
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
+using plat::EqualsNoCase;
 
 }  // namespace
 

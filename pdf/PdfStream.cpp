@@ -4,15 +4,16 @@
 #include "pdf/PdfEncryption.h"
 
 TPdfStream::TPdfStream(TPdfWriteContext* context, bool flate)
-    : FAttributes(std::make_unique<TPdfDictionary>()), FWriter(FSink, context) {
+    : FAttributes(std::make_unique<TPdfDictionary>()), FContext(context) {
   FAttributes->AddNumber("Length", 0);
   if (flate) Filter = "FlateDecode";
 }
 
 std::string TPdfStream::TakeContent() {
-  FWriter.Save();
+  if (FWriter) FWriter->Save();
   std::string data = std::move(FSink.Data);
-  FWriter.ResetMemory();
+  FSink.Data = std::string();
+  FWriter.reset();
   return data;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pdf/PdfObjects.h"
+#include "pdf/PdfWrite.h"
 
 class TPdfStream : public TPdfObject {
  public:
@@ -21,7 +22,12 @@ class TPdfStream : public TPdfObject {
   void WriteBodyTo(TPdfWrite& w) override;
 
   TPdfDictionary& Attributes() { return *FAttributes; }
-  TPdfWrite& Writer() { return FWriter; }
+  // The writer of the content; made on first use and dropped once the content is taken,
+  // so that the many streams waiting to be filled or already written hold no buffer.
+  TPdfWrite& Writer() {
+    if (!FWriter) FWriter = std::make_unique<TPdfWrite>(FSink, FContext);
+    return *FWriter;
+  }
   // Entries written inside the same "<< >>" after the stream's own (the trailer of a
   // cross-reference stream). Not owned.
   const TPdfDictionary* SecondaryAttributes = nullptr;
@@ -34,8 +40,9 @@ class TPdfStream : public TPdfObject {
 
  private:
   std::unique_ptr<TPdfDictionary> FAttributes;
+  TPdfWriteContext* FContext;
   TPdfMemorySink FSink;
-  TPdfWrite FWriter;
+  std::unique_ptr<TPdfWrite> FWriter;
 };
 
 // Base of images and forms. Subclasses that are images answer MatchesImage so that a

@@ -33,8 +33,6 @@ FcPattern* StylePattern(const std::string& family, int32_t weight, bool italic) 
   return p;
 }
 
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
 // The face has the basic Latin letters.
 bool ShowsLatin(FcPattern* p) {
   FcCharSet* cs = nullptr;
@@ -58,15 +56,6 @@ bool IsFamily(FcPattern* p, const std::string& family) {
   return false;
 }
 }  // namespace
-
-int CompareTextAscii(std::string_view a, std::string_view b) {
-  size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    unsigned char x = static_cast<unsigned char>(AsciiLower(a[i])), y = static_cast<unsigned char>(AsciiLower(b[i]));
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
-}
 
 TFontService::TFontService() { FConfig = FcInitLoadConfigAndFonts(); }
 

@@ -25,6 +25,7 @@
 #include "platform/FontFace.h"
 #include "platform/FontInstance.h"
 #include "platform/LogFont.h"
+#include "platform/TextCase.h"
 
 typedef struct _FcConfig FcConfig;
 typedef struct _FcFontSet FcFontSet;
@@ -97,8 +98,5 @@ class TFontService {
   int FLastFamilyIndex = -1;
   std::vector<std::string> FMissing;
 };
-
-// Compares two names with ASCII case folding (negative, 0, positive).
-int CompareTextAscii(std::string_view a, std::string_view b);
 
 }  // namespace plat

@@ -4,11 +4,12 @@
 
 #include <cstdint>
 
-// Clamps a wide intermediate result into the 32-bit range, so that sizes of rectangles
-// read from damaged files saturate instead of overflowing.
-inline int32_t SaturateInt32(int64_t v) {
-  return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
-}
+#include "platform/Numbers.h"
+
+// The one saturating cast is plat::SaturateToInt32; this name stays for the drawing code
+// that uses it. Sizes of rectangles read from damaged files saturate instead of
+// overflowing.
+inline int32_t SaturateInt32(int64_t v) { return plat::SaturateToInt32(v); }
 
 struct TPoint {
   int32_t X = 0, Y = 0;
@@ -29,5 +30,5 @@ struct TRect {
 };
 
 inline TRect Bounds(int32_t left, int32_t top, int32_t width, int32_t height) {
-  return TRect{left, top, SaturateInt32(int64_t{left} + width), SaturateInt32(int64_t{top} + height)};
+  return TRect{left, top, plat::SaturateToInt32(int64_t{left} + width), plat::SaturateToInt32(int64_t{top} + height)};
 }

@@ -69,8 +69,8 @@ void TRasterBitmap::CopyRect(int32_t x, int32_t y, const TRasterBitmap& src, con
           std::min(srcRect.Bottom, src.FHeight)};
   if (s.IsEmpty()) return;
   const int64_t dx = int64_t{x} + s.Left - srcRect.Left, dy = int64_t{y} + s.Top - srcRect.Top;
-  TRect d = ClipToSelf(
-      TRect{SaturateInt32(dx), SaturateInt32(dy), SaturateInt32(dx + s.Width()), SaturateInt32(dy + s.Height())});
+  TRect d = ClipToSelf(TRect{plat::SaturateToInt32(dx), plat::SaturateToInt32(dy),
+                             plat::SaturateToInt32(dx + s.Width()), plat::SaturateToInt32(dy + s.Height())});
   if (d.IsEmpty()) return;
   for (int32_t row = d.Top; row < d.Bottom; ++row) {
     const uint32_t* from = src.Row(static_cast<int32_t>(s.Top + (row - dy))) + s.Left + (d.Left - dx);

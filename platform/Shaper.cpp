@@ -98,32 +98,15 @@ int32_t TShapedText::CaretX(size_t i) const {
   return IsRightToLeft(n - 1) ? LeftEdge[n - 1] : RightEdge[n - 1];
 }
 
-std::shared_ptr<const TShapedText> ShapeText(const TFontInstance& font, std::u16string_view text, bool rtlBase) {
-  if (text.size() > kMaxShapedLength) return nullptr;
-  std::u16string key(text);
-  key.push_back(rtlBase ? u'R' : u'L');
-  if (auto hit = font.CachedShape(key)) return hit;
+namespace {
 
-  auto out = std::make_shared<TShapedText>();
-  TShapedText& r = *out;
+// Shapes each bidi run, item by item, in visual order of the runs; adds the glyphs to r
+// and each cluster's advance to clusterWidth, marking its first character in isCluster.
+void ShapeRuns(const TFontInstance& font, std::u16string_view text, const TBidiAnalysis& bidi, TShapedText& r,
+               std::vector<int32_t>& clusterWidth, std::vector<uint8_t>& isCluster) {
   const size_t n = text.size();
-  TBidiAnalysis bidi;
-  if (!AnalyzeBidi(text, rtlBase, bidi)) return nullptr;
-  r.Levels = bidi.Levels;
-  r.VisualToLogical = bidi.VisualToLogical;
-  r.RightToLeftBase = rtlBase;
-  r.HasRightToLeft = bidi.HasRightToLeft;
-  r.LogicalWidths.assign(n, 0);
-  r.LeftEdge.assign(n, 0);
-  r.RightEdge.assign(n, 0);
-  r.ClusterStart.assign(n, 0);
-  for (size_t i = 0; i < n; ++i) r.ClusterStart[i] = IsClusterStart(text, i) ? 1 : 0;
-
   hb_buffer_t* buf = hb_buffer_create();
   std::vector<TItem> items;
-  std::vector<int32_t> clusterWidth(n, 0);
-  std::vector<uint8_t> isCluster(n, 0);
-  int32_t x = 0;
   for (const TBidiRun& run : bidi.Runs) {
     items.clear();
     Itemize(font, text, run.Start, run.Length, items);
@@ -156,8 +139,12 @@ std::shared_ptr<const TShapedText> ShapeText(const TFontInstance& font, std::u16
     }
   }
   hb_buffer_destroy(buf);
+}
 
-  // Share each cluster's width among the characters it covers, in logical order.
+// Shares each cluster's width among the characters it covers, in logical order.
+void ShareClusterWidths(TShapedText& r, const std::vector<int32_t>& clusterWidth,
+                        const std::vector<uint8_t>& isCluster) {
+  const size_t n = r.LogicalWidths.size();
   for (size_t i = 0; i < n;) {
     size_t end = i + 1;
     while (end < n && !isCluster[end]) ++end;
@@ -175,10 +162,13 @@ std::shared_ptr<const TShapedText> ShapeText(const TFontInstance& font, std::u16
     for (size_t k = i + 1; k < end; ++k) r.ClusterStart[k] = 0;  // never cut inside a cluster
     i = end;
   }
+}
 
-  // Screen edges: walk the glyphs in visual order; each cluster spans its glyphs, and
-  // its characters sit side by side from its leading edge.
-  x = 0;
+// Screen edges: walks the glyphs in visual order; each cluster spans its glyphs, and its
+// characters sit side by side from its leading edge. Returns the width of the whole text.
+int32_t SetScreenEdges(TShapedText& r, const std::vector<uint8_t>& isCluster) {
+  const size_t n = r.LogicalWidths.size();
+  int32_t x = 0;
   for (size_t g = 0; g < r.Glyphs.size();) {
     int32_t c = r.Glyphs[g].Cluster;
     int32_t left = x;
@@ -201,7 +191,37 @@ std::shared_ptr<const TShapedText> ShapeText(const TFontInstance& font, std::u16
       }
     }
   }
-  r.Width = x;
+  return x;
+}
+
+}  // namespace
+
+std::shared_ptr<const TShapedText> ShapeText(const TFontInstance& font, std::u16string_view text, bool rtlBase) {
+  if (text.size() > kMaxShapedLength) return nullptr;
+  std::u16string key(text);
+  key.push_back(rtlBase ? u'R' : u'L');
+  if (auto hit = font.CachedShape(key)) return hit;
+
+  auto out = std::make_shared<TShapedText>();
+  TShapedText& r = *out;
+  const size_t n = text.size();
+  TBidiAnalysis bidi;
+  if (!AnalyzeBidi(text, rtlBase, bidi)) return nullptr;
+  r.Levels = bidi.Levels;
+  r.VisualToLogical = bidi.VisualToLogical;
+  r.RightToLeftBase = rtlBase;
+  r.HasRightToLeft = bidi.HasRightToLeft;
+  r.LogicalWidths.assign(n, 0);
+  r.LeftEdge.assign(n, 0);
+  r.RightEdge.assign(n, 0);
+  r.ClusterStart.assign(n, 0);
+  for (size_t i = 0; i < n; ++i) r.ClusterStart[i] = IsClusterStart(text, i) ? 1 : 0;
+
+  std::vector<int32_t> clusterWidth(n, 0);
+  std::vector<uint8_t> isCluster(n, 0);
+  ShapeRuns(font, text, bidi, r, clusterWidth, isCluster);
+  ShareClusterWidths(r, clusterWidth, isCluster);
+  r.Width = SetScreenEdges(r, isCluster);
   font.CacheShape(std::move(key), out);
   return out;
 }

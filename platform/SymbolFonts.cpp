@@ -1,5 +1,7 @@
 #include "platform/SymbolFonts.h"
 
+#include "platform/TextCase.h"
+
 namespace plat {
 
 namespace {
@@ -46,21 +48,12 @@ constexpr char16_t kWingdings[224] = {
     0x21E9, 0x2B04, 0x21F3, 0x2B00, 0x2B01, 0x2B03, 0x2B02, 0x0000, 0x0000, 0x2717, 0x2714, 0x2612, 0x2611, 0x0000,
 };
 
-char AsciiLower(char16_t c) { return static_cast<char>(c >= u'A' && c <= u'Z' ? c + 32 : c); }
-
-bool SameName(std::u16string_view a, std::string_view lower) {
-  if (a.size() != lower.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (a[i] > 0x7F || AsciiLower(a[i]) != lower[i]) return false;
-  return true;
-}
-
 }  // namespace
 
 TSymbolFont SymbolFontOf(std::u16string_view faceName) {
   if (!faceName.empty() && faceName.front() == u'@') faceName.remove_prefix(1);
-  if (SameName(faceName, "symbol")) return TSymbolFont::Symbol;
-  if (SameName(faceName, "wingdings")) return TSymbolFont::Wingdings;
+  if (EqualsNoCase(faceName, "symbol")) return TSymbolFont::Symbol;
+  if (EqualsNoCase(faceName, "wingdings")) return TSymbolFont::Wingdings;
   return TSymbolFont::None;
 }
 

@@ -46,6 +46,12 @@ class TConverter {
   size_t Params() const { return (FRec.size() - 6) / 2; }
   bool Need(size_t n) { return Params() >= n || Fail("WMF record too short"); }
   bool Record(uint16_t fn);
+  // The steps of Record, one for each kind of record.
+  bool ShapeRecord(uint16_t fn);
+  bool ObjectRecord(uint16_t fn);
+  bool CreateFontRecord();
+  bool TextRecord(uint16_t fn);
+  bool BitmapRecord(uint16_t fn);
   int NewSlot(TSlot kind);
   bool Text(TPoint p, uint32_t options, const TRect& rect, TBytes str, const std::vector<int32_t>& dxBytes);
   bool Dib(size_t paramOffset, const TRect& dest, int32_t xs, int32_t ys, int32_t cxs, int32_t cys, uint32_t rop);
@@ -144,6 +150,46 @@ bool TConverter::Record(uint16_t fn) {
       }
       return true;
     }
+    case META_INTERSECTCLIPRECT:
+      return Need(4) && (FOut.Rect(EMR_INTERSECTCLIPRECT, TRect{P(3), P(2), P(1), P(0)}), true);
+    case META_EXCLUDECLIPRECT:
+      return Need(4) && (FOut.Rect(EMR_EXCLUDECLIPRECT, TRect{P(3), P(2), P(1), P(0)}), true);
+    case META_MOVETO:
+    case META_LINETO:
+    case META_RECTANGLE:
+    case META_ELLIPSE:
+    case META_ROUNDRECT:
+    case META_POLYGON:
+    case META_POLYLINE:
+    case META_POLYPOLYGON:
+      return ShapeRecord(fn);
+    case META_CREATEPENINDIRECT:
+    case META_CREATEBRUSHINDIRECT:
+    case META_DIBCREATEPATTERNBRUSH:
+    case META_CREATEPATTERNBRUSH:
+    case META_CREATEPALETTE:
+    case META_CREATEREGION:
+    case META_CREATEFONTINDIRECT:
+    case META_SELECTOBJECT:
+    case META_DELETEOBJECT:
+      return ObjectRecord(fn);
+    case META_TEXTOUT:
+    case META_EXTTEXTOUT:
+      return TextRecord(fn);
+    case META_PATBLT:
+    case META_STRETCHDIB:
+    case META_DIBSTRETCHBLT:
+    case META_DIBBITBLT:
+    case META_SETDIBTODEV:
+      return BitmapRecord(fn);
+    default:
+      return true;  // records without a counterpart that matters are dropped
+  }
+}
+
+// Lines, rectangles, ellipses and polygons.
+bool TConverter::ShapeRecord(uint16_t fn) {
+  switch (fn) {
     case META_MOVETO:
       return Need(2) && (FOut.Point(EMR_MOVETOEX, TPoint{P(1), P(0)}), true);
     case META_LINETO:
@@ -158,10 +204,6 @@ bool TConverter::Record(uint16_t fn) {
                   {static_cast<uint32_t>(P(5)), static_cast<uint32_t>(P(4)), static_cast<uint32_t>(P(3)),
                    static_cast<uint32_t>(P(2)), static_cast<uint32_t>(P(1)), static_cast<uint32_t>(P(0))});
       return true;
-    case META_INTERSECTCLIPRECT:
-      return Need(4) && (FOut.Rect(EMR_INTERSECTCLIPRECT, TRect{P(3), P(2), P(1), P(0)}), true);
-    case META_EXCLUDECLIPRECT:
-      return Need(4) && (FOut.Rect(EMR_EXCLUDECLIPRECT, TRect{P(3), P(2), P(1), P(0)}), true);
     case META_POLYGON:
     case META_POLYLINE: {
       if (!Need(1)) return false;
@@ -184,6 +226,14 @@ bool TConverter::Record(uint16_t fn) {
       FOut.PolyPoly(EMR_POLYPOLYGON16, TRect{0, 0, -1, -1}, counts, Points(1 + polys, total));
       return true;
     }
+    default:
+      return true;
+  }
+}
+
+// Pens, brushes and fonts: created in the first free slot of the object table, selected, deleted.
+bool TConverter::ObjectRecord(uint16_t fn) {
+  switch (fn) {
     case META_CREATEPENINDIRECT: {
       if (!Need(5)) return false;
       int s = NewSlot(TSlot::Pen);
@@ -207,32 +257,8 @@ bool TConverter::Record(uint16_t fn) {
     case META_CREATEREGION:
       NewSlot(TSlot::Other);  // takes a slot; nothing to draw with
       return true;
-    case META_CREATEFONTINDIRECT: {
-      if (!Need(9)) return false;
-      int s = NewSlot(TSlot::Font);
-      if (s < 0) return true;
-      TLogFont f;
-      f.lfHeight = P(0);
-      f.lfWidth = P(1);
-      f.lfEscapement = P(2);
-      f.lfOrientation = P(3);
-      f.lfWeight = P(4);
-      TBytes b = FRec.subspan(6 + 10);
-      f.lfItalic = b[0];
-      f.lfUnderline = b[1];
-      f.lfStrikeOut = b[2];
-      f.lfCharSet = b[3];
-      f.lfOutPrecision = b[4];
-      f.lfClipPrecision = b[5];
-      f.lfQuality = b[6];
-      f.lfPitchAndFamily = b[7];
-      std::string face;
-      for (size_t i = 8; i < b.size() && i < 8 + 32 && b[i]; ++i) face.push_back(static_cast<char>(b[i]));
-      f.lfFaceName = AnsiToUnicode(face, f.lfCharSet == SYMBOL_CHARSET ? 1252 : CharsetToCodePage(f.lfCharSet));
-      FSlotCharset[static_cast<size_t>(s)] = f.lfCharSet;
-      FOut.CreateFont(static_cast<uint32_t>(s + 1), f);
-      return true;
-    }
+    case META_CREATEFONTINDIRECT:
+      return CreateFontRecord();
     case META_SELECTOBJECT: {
       if (!Need(1)) return false;
       size_t s = PU(0);
@@ -249,6 +275,41 @@ bool TConverter::Record(uint16_t fn) {
       FSlots[s] = TSlot::Free;
       return true;
     }
+    default:
+      return true;
+  }
+}
+
+bool TConverter::CreateFontRecord() {
+  if (!Need(9)) return false;
+  int s = NewSlot(TSlot::Font);
+  if (s < 0) return true;
+  TLogFont f;
+  f.lfHeight = P(0);
+  f.lfWidth = P(1);
+  f.lfEscapement = P(2);
+  f.lfOrientation = P(3);
+  f.lfWeight = P(4);
+  TBytes b = FRec.subspan(6 + 10);
+  f.lfItalic = b[0];
+  f.lfUnderline = b[1];
+  f.lfStrikeOut = b[2];
+  f.lfCharSet = b[3];
+  f.lfOutPrecision = b[4];
+  f.lfClipPrecision = b[5];
+  f.lfQuality = b[6];
+  f.lfPitchAndFamily = b[7];
+  std::string face;
+  for (size_t i = 8; i < b.size() && i < 8 + 32 && b[i]; ++i) face.push_back(static_cast<char>(b[i]));
+  f.lfFaceName = AnsiToUnicode(face, f.lfCharSet == SYMBOL_CHARSET ? 1252 : CharsetToCodePage(f.lfCharSet));
+  FSlotCharset[static_cast<size_t>(s)] = f.lfCharSet;
+  FOut.CreateFont(static_cast<uint32_t>(s + 1), f);
+  return true;
+}
+
+// Text at a point, with or without a clipping or opaque rectangle and advances.
+bool TConverter::TextRecord(uint16_t fn) {
+  switch (fn) {
     case META_TEXTOUT: {
       if (!Need(1)) return false;
       size_t n = PU(0), padded = (n + 1) & ~size_t{1};
@@ -278,6 +339,14 @@ bool TConverter::Record(uint16_t fn) {
         for (size_t i = 0; i < n; ++i) dx.push_back(P(dxAt + i));
       return Text(p, options & (ETO_OPAQUE | ETO_CLIPPED), rect, str, dx);
     }
+    default:
+      return true;
+  }
+}
+
+// Bitmaps and pattern fills.
+bool TConverter::BitmapRecord(uint16_t fn) {
+  switch (fn) {
     case META_PATBLT:
       if (!Need(6)) return false;
       FOut.PatBlt(TRect{0, 0, -1, -1}, Bounds(P(5), P(4), P(3), P(2)), P32(0));
@@ -305,7 +374,7 @@ bool TConverter::Record(uint16_t fn) {
       if (!Need(9)) return false;
       return Dib(9, Bounds(P(8), P(7), P(6), P(5)), P(4), P(3), P(6), P(5), SRCCOPY);
     default:
-      return true;  // records without a counterpart that matters are dropped
+      return true;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdint>
 #include <exception>
+#include <iterator>
 #include <optional>
 
 #include "suite/layout/QKLineBreak.h"
@@ -275,8 +276,15 @@ int32_t TCustomQKFormattedData::CalculateMinItemWidthWrap(int itemNo) {
   try {
     Params.GI->GetTextExtentExPoint(*Params.Canvas, text, INT32_MAX, unicode, false, false, coords.data(), fit, sz);
   } catch (const std::exception&) {
-    // No character positions for this text (complex scripts): the whole run counts.
-    return Params.GI->TextSize(*Params.Canvas, text, unicode, false, false).cx;
+    // An interface that gives no character positions (complex-script measuring) gives
+    // the advances it draws with, as line formatting uses them; without those the whole
+    // run counts.
+    auto dx = Params.GI->GetGlyphDX(*Params.Canvas, text, 0, 0, unicode, false, false, true, false, 0, 0);
+    if (!dx || dx->PDX.size() != text.size())
+      return Params.GI->TextSize(*Params.Canvas, text, unicode, false, false).cx;
+    int64_t x = 0;
+    for (size_t k = 0; k < text.size(); ++k)
+      coords[k] = static_cast<int32_t>(std::clamp<int64_t>(x += dx->PDX[k], 0, INT32_MAX));
   }
   return QKWidestUnbreakablePiece(text, coords.data(), unicode);
 }
@@ -311,4 +319,10 @@ int32_t TCustomQKFormattedData::CalculateMinDocWidthFrom(int firstItemNo) {
     i = std::max(next, i + 1);
   }
   return widest;
+}
+
+int32_t TCustomQKFormattedData::RightInsetOf(int itemNo) const {
+  auto it = std::upper_bound(TextInsets.begin(), TextInsets.end(), itemNo,
+                             [](int no, const TQKTextInset& t) { return no < t.FirstItemNo; });
+  return it == TextInsets.begin() ? 0 : std::prev(it)->RightInset;
 }

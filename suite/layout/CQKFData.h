@@ -87,6 +87,18 @@ class TCustomQKFormattedData : public TCustomQKData {
   int nJmps = 0;
   TQKFormatParams Params;
 
+  // Text narrower than TextWidth for runs of items (the sections of a document whose
+  // pages differ): from FirstItemNo on, lines end RightInset device pixels before the
+  // text width's right edge. Sorted by FirstItemNo; items before the first entry use
+  // the whole width.
+  struct TQKTextInset {
+    int FirstItemNo = 0;
+    int32_t RightInset = 0;
+  };
+  std::vector<TQKTextInset> TextInsets;
+  // The right inset of the run item itemNo belongs to (0 without runs).
+  int32_t RightInsetOf(int itemNo) const;
+
   // Items that size themselves (tables and other full-width items of later modules):
   // return true after filling the size. Called before the built-in sizes.
   std::function<bool(TCustomQKFormattedData&, int itemNo, int32_t availableWidth, TQKItemSize&)> OnMeasureItem;
@@ -125,6 +137,12 @@ class TCustomQKFormattedData : public TCustomQKData {
   int32_t CalculateParaSectionMinWidth(int firstItemNo, int& nextItemNo);
   int32_t CalculateMinDocWidthPlus();
 
+  // Full-width items that lay themselves out and bring a draw item of their own (tables
+  // on a page): answers that draw item with `size` filled, or none for the built-in rules.
+  virtual std::unique_ptr<TQKDrawLineInfo> MakeOwnDrawItem(int itemNo, int32_t availableWidth, TQKItemSize& size) {
+    (void)itemNo, (void)availableWidth, (void)size;
+    return nullptr;
+  }
   // The item's size with the built-in rules (OnMeasureItem first).
   TQKItemSize MeasureItem(int itemNo, int32_t availableWidth);
   // The text of an item as formatted: display case changes applied, one code unit

@@ -165,6 +165,7 @@ void TQKLineBuilder::StartLine(int itemNo, bool newPara, int32_t minWidth, bool 
     }
   }
   if (ignorePara) left = right = first = 0;
+  right += FData.RightInsetOf(itemNo);  // a narrower section's text ends earlier
   FLeftIndent = Sat(left);
   FRightIndent = Sat(right);
   FFirstIndent = Sat(first);
@@ -218,10 +219,12 @@ void TQKLineBuilder::AddHeight(int32_t ascent, int32_t descent, TQKVAlign valign
 }
 
 TQKDrawLineInfo& TQKLineBuilder::NewDrawItem(int itemNo, int32_t width, int32_t height, int32_t ascent,
-                                             TQKVAlign valign, bool isText) {
+                                             TQKVAlign valign, bool isText, std::unique_ptr<TQKDrawLineInfo> made) {
   TCustomQKItemInfo& item = FData.GetItem(itemNo);
-  auto d = TCustomQKFormattedData::CreateDrawLineInfo(
-      TCustomQKFormattedData::GetStandardDrawLineInfoClass(item, Para(FParaNo)));
+  std::unique_ptr<TQKDrawLineInfo> d =
+      made ? std::move(made)
+           : TCustomQKFormattedData::CreateDrawLineInfo(
+                 TCustomQKFormattedData::GetStandardDrawLineInfoClass(item, Para(FParaNo)));
   d->ItemNo = itemNo;
   d->Left = FX;
   d->Width = std::max(width, 0);
@@ -389,32 +392,110 @@ int64_t TQKLineBuilder::GluedWidthAfter(int itemNo, std::u16string_view run, int
   return total;
 }
 
-void TQKLineBuilder::FormatText(int itemNo) {
-  TCustomQKItemInfo& item = FData.GetItem(itemNo);
-  const int32_t styleNo = FData.GetItemStyle(itemNo);
-  // Copies: measuring the items that follow may add styles to the cache.
-  const TQKFontInfoCacheItem& fiRef = FFonts.Apply(styleNo);
-  const int32_t height = fiRef.Height, ascent = fiRef.Ascent + fiRef.Shift;
-  const int32_t hyphenWidth = fiRef.HyphenWidth, avgWidth = fiRef.AvgCharWidth;
-  const bool unicode = item.ItemOptions.Has(qkioUnicode);
-  const bool anywhere = FStyle.LineWrapMode == qkWrapAnywhere;
-  if (FPeekItem == itemNo) {
+void TQKLineBuilder::TakeItemText(int itemNo) {
+  if (FPeekItem == itemNo) {  // read ahead already, with the widths measured then
     FText.swap(FPeekText);
     FCoords.swap(FPeekCoords);
     FMeasured = FPeekMeasured;
     FNoCoords = FPeekNoCoords;
-    FPeekItem = -1;
   } else {
     FText = FData.GetFormattedItemText(itemNo);
     FMeasured = 0;
     FNoCoords = false;
-    FPeekItem = -1;
   }
+  FPeekItem = -1;
   FPeekMeasured = 0;
   FPeekNoCoords = false;
+}
+
+size_t TQKLineBuilder::BreakInsideRun(size_t pos, size_t fit, int32_t avail, bool hasContent,
+                                      const TTextRunMetrics& m) {
+  const std::u16string_view text = FText;
+  const std::u16string_view rest = text.substr(pos);
+  size_t b = FitSoftHyphen(text, pos, m.Anywhere ? fit : QKFindLineBreak(rest, fit, m.Unicode), avail, m.HyphenWidth,
+                           m.Unicode, m.Anywhere);
+  if (b == 0 && hasContent && rest[0] == kSpace) {
+    // Spaces that start the run hang at the end of the line when the line may
+    // break after them.
+    size_t sp = 0;
+    while (sp < rest.size() && rest[sp] == kSpace) ++sp;
+    TQKBreakScanner scan;
+    const TQKDrawLineInfo& prev = FData.DrawItems.Last();
+    if (FData.GetItem(prev.ItemNo).IsText()) scan.Feed(FData.DrawItems.GetString(FData.DrawItems.Count() - 1, FData));
+    if (sp < rest.size() && (!scan.HasPrev || QKCanBreakBeforeRun(scan.Prev, true, rest[sp], m.Unicode))) b = sp;
+  }
+  if (b > 0 || hasContent) return b;
+  // A word wider than an empty line is cut after what fits, at least one
+  // character (a whole cluster), never just before a soft hyphen.
+  b = std::max<size_t>(fit, 1);
+  while (b > 1 && (rest[b] == kSoftHyphen ||
+                   (rest[b - 1] == kSoftHyphen && static_cast<int64_t>(WidthOf(text, pos, b)) + m.HyphenWidth > avail)))
+    --b;
+  while (b < rest.size() && rest[b] == kSoftHyphen) ++b;
+  while (b < rest.size() && !TQKGraphicInterface::IsCharStart(rest, b, m.Unicode)) ++b;
+  return b;
+}
+
+size_t TQKLineBuilder::BreakBeforeGluedWord(int itemNo, size_t pos, int32_t avail, bool hasContent,
+                                            const TTextRunMetrics& m) {
+  // The rest fits, but a word may go on in the next item: the two parts stay
+  // together, on the next line when they do not fit here. A run that ends with a
+  // soft hyphen shows a hyphen when the next word goes to the next line, and the
+  // hyphen must fit then.
+  const std::u16string_view text = FText;
+  const std::u16string_view rest = text.substr(pos);
+  const int64_t runWidth = WidthOf(text, pos, rest.size());
+  const int64_t room = static_cast<int64_t>(avail) - runWidth;
+  const bool moveBack = (FStyle.LineWrapMode == qkWrapNormal && GluedWidthAfter(itemNo, rest, room, false) > room) ||
+                        (rest.back() == kSoftHyphen && runWidth + m.HyphenWidth > avail &&
+                         GluedWidthAfter(itemNo, rest, room, true) > room);
+  size_t b = rest.size();
+  if (moveBack) {
+    FFonts.Apply(m.StyleNo);
+    size_t nb = rest.size() > 1 ? QKFindLineBreak(rest, rest.size() - 1, m.Unicode) : 0;
+    if (nb > 0 && nb < rest.size()) nb = FitSoftHyphen(text, pos, nb, avail, m.HyphenWidth, m.Unicode, false);
+    if (nb > 0 && nb < rest.size())
+      b = nb;
+    else if (hasContent)
+      return 0;
+  }
+  FFonts.Apply(m.StyleNo);
+  return b;
+}
+
+void TQKLineBuilder::PlaceRun(int itemNo, size_t pos, size_t b, const TTextRunMetrics& m) {
+  const std::u16string_view text = FText;
+  const std::u16string_view rest = text.substr(pos);
+  const bool wraps = pos + b < text.size();
+  size_t visible = b;
+  while (visible > 0 && rest[visible - 1] == kSpace) --visible;
+  int32_t endWidth = WidthOf(text, pos, visible);
+  if (visible > 0 && rest[visible - 1] == kSoftHyphen) endWidth += m.HyphenWidth;
+  const int32_t w = wraps ? endWidth : WidthOf(text, pos, b);
+  TQKDrawLineInfo& d = NewDrawItem(itemNo, w, m.Height, m.Ascent, qkvaBaseline, true);
+  d.Offs = static_cast<int32_t>(pos) + 1;
+  d.Length = static_cast<int32_t>(FData.Params.Trim && wraps ? visible : b);
+  if (!FLineBidi) FLineBidi = plat::NeedsBidi(rest.substr(0, b));
+  FLineItems.back().EndWidth = endWidth;
+  FAfterMarker = false;
+}
+
+void TQKLineBuilder::FormatText(int itemNo) {
+  TCustomQKItemInfo& item = FData.GetItem(itemNo);
+  TTextRunMetrics m;
+  m.StyleNo = FData.GetItemStyle(itemNo);
+  // Copies: measuring the items that follow may add styles to the cache.
+  const TQKFontInfoCacheItem& fiRef = FFonts.Apply(m.StyleNo);
+  m.Height = fiRef.Height;
+  m.Ascent = fiRef.Ascent + fiRef.Shift;
+  m.HyphenWidth = fiRef.HyphenWidth;
+  m.AvgWidth = fiRef.AvgCharWidth;
+  m.Unicode = item.ItemOptions.Has(qkioUnicode);
+  m.Anywhere = FStyle.LineWrapMode == qkWrapAnywhere;
+  TakeItemText(itemNo);
   const std::u16string_view text = FText;
   if (text.empty()) {  // an empty paragraph still has the height of its style
-    TQKDrawLineInfo& d = NewDrawItem(itemNo, 0, height, ascent, qkvaBaseline, true);
+    TQKDrawLineInfo& d = NewDrawItem(itemNo, 0, m.Height, m.Ascent, qkvaBaseline, true);
     d.Offs = 1;
     d.Length = 0;
     FLineItems.back().EndWidth = 0;
@@ -426,84 +507,30 @@ void TQKLineBuilder::FormatText(int itemNo) {
   // always advances.
   size_t pos = 0;
   while (pos < text.size()) {
-    const std::u16string_view rest = text.substr(pos);
+    const size_t restSize = text.size() - pos;
     const bool hasContent = FData.DrawItems.Count() > FLineStart && !FAfterMarker;
     const bool noWrap = NoWrap();
     const int32_t avail = noWrap ? INT32_MAX : std::max(0, Sat(static_cast<int64_t>(FRightLimit) - FX));
-    FFonts.Apply(styleNo);
-    size_t fit = Fit(text, pos, avail, unicode, avgWidth);
-    size_t b = rest.size();
-    if (fit < rest.size()) {
-      b = FitSoftHyphen(text, pos, anywhere ? fit : QKFindLineBreak(rest, fit, unicode), avail, hyphenWidth, unicode,
-                        anywhere);
-      if (b == 0 && hasContent && rest[0] == kSpace) {
-        // Spaces that start the run hang at the end of the line when the line may
-        // break after them.
-        size_t sp = 0;
-        while (sp < rest.size() && rest[sp] == kSpace) ++sp;
-        TQKBreakScanner scan;
-        const TQKDrawLineInfo& prev = FData.DrawItems.Last();
-        if (FData.GetItem(prev.ItemNo).IsText())
-          scan.Feed(FData.DrawItems.GetString(FData.DrawItems.Count() - 1, FData));
-        if (sp < rest.size() && (!scan.HasPrev || QKCanBreakBeforeRun(scan.Prev, true, rest[sp], unicode))) b = sp;
-      }
-      if (b == 0) {
-        if (hasContent) {
-          StartLine(itemNo, false, 0);
-          continue;
-        }
-        // A word wider than an empty line is cut after what fits, at least one
-        // character (a whole cluster), never just before a soft hyphen.
-        b = std::max<size_t>(fit, 1);
-        while (b > 1 && (rest[b] == kSoftHyphen || (rest[b - 1] == kSoftHyphen &&
-                                                    static_cast<int64_t>(WidthOf(text, pos, b)) + hyphenWidth > avail)))
-          --b;
-        while (b < rest.size() && rest[b] == kSoftHyphen) ++b;
-        while (b < rest.size() && !TQKGraphicInterface::IsCharStart(rest, b, unicode)) ++b;
-      }
-    } else if (!noWrap && (FStyle.LineWrapMode == qkWrapNormal || rest.back() == kSoftHyphen)) {
-      // The rest fits, but a word may go on in the next item: the two parts stay
-      // together, on the next line when they do not fit here. A run that ends with a
-      // soft hyphen shows a hyphen when the next word goes to the next line, and the
-      // hyphen must fit then.
-      const int64_t runWidth = WidthOf(text, pos, rest.size());
-      const int64_t room = static_cast<int64_t>(avail) - runWidth;
-      const bool moveBack =
-          (FStyle.LineWrapMode == qkWrapNormal && GluedWidthAfter(itemNo, rest, room, false) > room) ||
-          (rest.back() == kSoftHyphen && runWidth + hyphenWidth > avail &&
-           GluedWidthAfter(itemNo, rest, room, true) > room);
-      if (moveBack) {
-        FFonts.Apply(styleNo);
-        size_t nb = rest.size() > 1 ? QKFindLineBreak(rest, rest.size() - 1, unicode) : 0;
-        if (nb > 0 && nb < rest.size()) nb = FitSoftHyphen(text, pos, nb, avail, hyphenWidth, unicode, false);
-        if (nb > 0 && nb < rest.size()) {
-          b = nb;
-        } else if (hasContent) {
-          StartLine(itemNo, false, 0);
-          continue;
-        }
-      }
-      FFonts.Apply(styleNo);
+    FFonts.Apply(m.StyleNo);
+    const size_t fit = Fit(text, pos, avail, m.Unicode, m.AvgWidth);
+    size_t b = restSize;
+    if (fit < restSize)
+      b = BreakInsideRun(pos, fit, avail, hasContent, m);
+    else if (!noWrap && (FStyle.LineWrapMode == qkWrapNormal || text.back() == kSoftHyphen))
+      b = BreakBeforeGluedWord(itemNo, pos, avail, hasContent, m);
+    if (b == 0) {  // nothing of the run fits after what the line holds
+      StartLine(itemNo, false, 0);
+      continue;
     }
-    const bool wraps = pos + b < text.size();
-    size_t visible = b;
-    while (visible > 0 && rest[visible - 1] == kSpace) --visible;
-    int32_t endWidth = WidthOf(text, pos, visible);
-    if (visible > 0 && rest[visible - 1] == kSoftHyphen) endWidth += hyphenWidth;
-    const int32_t w = wraps ? endWidth : WidthOf(text, pos, b);
-    TQKDrawLineInfo& d = NewDrawItem(itemNo, w, height, ascent, qkvaBaseline, true);
-    d.Offs = static_cast<int32_t>(pos) + 1;
-    d.Length = static_cast<int32_t>(FData.Params.Trim && wraps ? visible : b);
-    if (!FLineBidi) FLineBidi = plat::NeedsBidi(rest.substr(0, b));
-    FLineItems.back().EndWidth = endWidth;
-    FAfterMarker = false;
+    PlaceRun(itemNo, pos, b, m);
     pos += b;
     if (pos < text.size()) StartLine(itemNo, false, 0);
   }
   // The widest unbreakable piece widens the document's minimum width.
-  FFonts.Apply(styleNo);
-  const int32_t widest = MeasureTo(text, text.size(), unicode) ? QKWidestUnbreakablePiece(text, FCoords.data(), unicode)
-                                                               : FGI.TextSize(FCanvas, text, unicode, false, false).cx;
+  FFonts.Apply(m.StyleNo);
+  const int32_t widest = MeasureTo(text, text.size(), m.Unicode)
+                             ? QKWidestUnbreakablePiece(text, FCoords.data(), m.Unicode)
+                             : FGI.TextSize(FCanvas, text, m.Unicode, false, false).cx;
   FParaMinWidth = std::max(FParaMinWidth, widest);
 }
 
@@ -515,6 +542,14 @@ void TQKLineBuilder::FormatObject(int itemNo) {
   }
   const int32_t avail =
       std::max(0, Sat(static_cast<int64_t>(FData.TextWidth) - FLeftIndent - FRightIndent - std::max(FFirstIndent, 0)));
+  if (item.IsFullWidth() && !item.GetBoolValue(qkbpFloating)) {
+    TQKItemSize own;
+    if (std::unique_ptr<TQKDrawLineInfo> made = FData.MakeOwnDrawItem(itemNo, avail, own)) {
+      FFonts.Invalidate();  // laying out the item's content changed the canvas font
+      FormatFullLine(itemNo, own, std::move(made));
+      return;
+    }
+  }
   TQKItemSize size = FData.MeasureItem(itemNo, avail);
   FFonts.Invalidate();  // measuring may have changed the canvas font
   if (item.GetBoolValue(qkbpFloating)) {
@@ -628,7 +663,7 @@ void TQKLineBuilder::FormatFloating(int itemNo, const TQKItemSize& size) {
   }
 }
 
-void TQKLineBuilder::FormatFullLine(int itemNo, const TQKItemSize& size) {
+void TQKLineBuilder::FormatFullLine(int itemNo, const TQKItemSize& size, std::unique_ptr<TQKDrawLineInfo> made) {
   TCustomQKItemInfo& item = FData.GetItem(itemNo);
   const int64_t lineWidth = static_cast<int64_t>(FRightLimit) - FLineLeft;
   int64_t left = FLineLeft;
@@ -638,7 +673,7 @@ void TQKLineBuilder::FormatFullLine(int itemNo, const TQKItemSize& size) {
   else if (a == qkaRight)
     left += std::max<int64_t>(0, lineWidth - size.Width);
   FX = Sat(left);
-  NewDrawItem(itemNo, size.Width, size.Height, size.Height, qkvaBaseline, false);
+  NewDrawItem(itemNo, size.Width, size.Height, size.Height, qkvaBaseline, false, std::move(made));
   FNoAlign = true;
 }
 

@@ -33,6 +33,16 @@ class TQKLineBuilder {
     // soft hyphen at the end shown as a hyphen); -1 when it is to be measured.
     int32_t EndWidth = -1;
   };
+  // What laying out one text item needs of its style, taken once per item.
+  struct TTextRunMetrics {
+    int32_t StyleNo = 0;
+    int32_t Height = 0;
+    int32_t Ascent = 0;  // shift included
+    int32_t HyphenWidth = 0;
+    int32_t AvgWidth = 0;
+    bool Unicode = false;
+    bool Anywhere = false;  // the style wraps lines at any character
+  };
   struct TPendingTab {
     int DItemNo = -1;
     TQKTabAlign Align = qktaLeft;
@@ -55,14 +65,25 @@ class TQKLineBuilder {
   void FinishLine(bool paraEnd, bool wrapped);
   void FinishTab();
   void AddHeight(int32_t ascent, int32_t descent, TQKVAlign valign);
-  TQKDrawLineInfo& NewDrawItem(int itemNo, int32_t width, int32_t height, int32_t ascent, TQKVAlign valign,
-                               bool isText);
+  TQKDrawLineInfo& NewDrawItem(int itemNo, int32_t width, int32_t height, int32_t ascent, TQKVAlign valign, bool isText,
+                               std::unique_ptr<TQKDrawLineInfo> made = nullptr);
 
   void FormatText(int itemNo);
+  // Makes item itemNo's text the current text (FText, FCoords), reusing what was read
+  // ahead for it.
+  void TakeItemText(int itemNo);
+  // Where the run FText[pos ...] breaks when only `fit` characters of it fit; 0 when the
+  // open line must end first.
+  size_t BreakInsideRun(size_t pos, size_t fit, int32_t avail, bool hasContent, const TTextRunMetrics& m);
+  // Where the run FText[pos ...], which fits, breaks so that a word going on in the next
+  // item stays whole; 0 when the open line must end first.
+  size_t BreakBeforeGluedWord(int itemNo, size_t pos, int32_t avail, bool hasContent, const TTextRunMetrics& m);
+  // Adds FText[pos ... pos + b) to the open line as one draw item.
+  void PlaceRun(int itemNo, size_t pos, size_t b, const TTextRunMetrics& m);
   void FormatObject(int itemNo);
   void FormatTab(int itemNo);
   void FormatFloating(int itemNo, const TQKItemSize& size);
-  void FormatFullLine(int itemNo, const TQKItemSize& size);
+  void FormatFullLine(int itemNo, const TQKItemSize& size, std::unique_ptr<TQKDrawLineInfo> made = nullptr);
   // Measures the current item's text up to `end` (at least; a character boundary) into
   // FCoords, continuing where the last measurement stopped. False when the interface
   // gives no character positions for the text.

@@ -58,6 +58,7 @@ void TQKDocParameters::ResetLayout() {
   TopMargin = BottomMargin = kDefTopBottom * k;
   HeaderY = FooterY = kDefHeaderFooter * k;
   MirrorMargins = TitlePage = FacingPages = false;
+  Sections.clear();
 }
 
 void TQKDocParameters::ConvertToUnits(TQKUnits newUnits) {
@@ -66,6 +67,9 @@ void TQKDocParameters::ConvertToUnits(TQKUnits newUnits) {
   for (TQKLength* v :
        {&PageWidth, &PageHeight, &LeftMargin, &RightMargin, &TopMargin, &BottomMargin, &HeaderY, &FooterY})
     *v = *v * to / from;
+  for (TQKPageSection& s : Sections)
+    for (TQKLength* v : {&s.PageWidth, &s.PageHeight, &s.LeftMargin, &s.RightMargin, &s.TopMargin, &s.BottomMargin})
+      *v = *v * to / from;
   Units = newUnits;
 }
 

@@ -12,6 +12,15 @@
 enum TPrinterOrientation : int32_t { poPortrait = 0, poLandscape = 1 };
 enum TQKZoomMode : int32_t { qkzmFullPage = 0, qkzmPageWidth = 1, qkzmCustom = 2 };
 
+// The page of one section of a loaded document: its size as the pages show it (width
+// across), its margins, and the first item of the root document it holds (lengths in
+// the parameters' Units).
+struct TQKPageSection {
+  int32_t FirstItemNo = 0;
+  TQKLength PageWidth = 0, PageHeight = 0;
+  TQKLength LeftMargin = 0, RightMargin = 0, TopMargin = 0, BottomMargin = 0;
+};
+
 class TQKDocParameters {
  public:
   static constexpr long double kDefPageWidth = 8.2677165354L;
@@ -32,6 +41,9 @@ class TQKDocParameters {
   // that wrote the file.
   std::u16string Subject, Keywords, Creator;
   bool FacingPages, TitlePage;
+  // The sections whose page differs from the one before, in item order; empty when the
+  // whole document has one page (read from RTF only; QKF files do not store them).
+  std::vector<TQKPageSection> Sections;
 
   TQKDocParameters() { Reset(); }
   virtual ~TQKDocParameters() = default;

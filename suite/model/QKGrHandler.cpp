@@ -7,6 +7,7 @@
 
 #include "platform/DibCodec.h"
 #include "platform/EmfReader.h"
+#include "platform/TextCase.h"
 
 using namespace plat;
 
@@ -16,12 +17,6 @@ namespace {
 const TQKGraphicClass* const kRegisteredClasses[] = {&TQKBitmapGraphic::Class_,   &TQKIconGraphic::Class_,
                                                      &TQKMetafileGraphic::Class_, &TQKWICImage::Class_,
                                                      &TQKJpegGraphic::Class_,     &TQKPngGraphic::Class_};
-
-bool SameText(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 }  // namespace
 
@@ -121,9 +116,9 @@ std::unique_ptr<TQKGraphic> TQKGraphicHandler::CreateGraphicByType(TQKGraphicTyp
 }
 
 const TQKGraphicClass* TQKGraphicHandler::GetGraphicClass(std::string_view name) const {
-  if (SameText(name, "TPNGObject")) return FClasses[qkgtPNG];
+  if (plat::EqualsNoCase(name, "TPNGObject")) return FClasses[qkgtPNG];
   for (const TQKGraphicClass* c : kRegisteredClasses)
-    if (SameText(name, c->Name)) return c;
+    if (plat::EqualsNoCase(name, c->Name)) return c;
   return nullptr;
 }
 
@@ -166,9 +161,7 @@ std::unique_ptr<TQKGraphic> TQKGraphicHandler::LoadFromFile(const std::string& p
   std::vector<uint8_t> data(static_cast<size_t>(size));
   if (!in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(size))) return nullptr;
   // The class the extension names first, then whatever the content is.
-  std::string ext = std::filesystem::path(path).extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string ext = plat::AsciiLowerCopy(std::filesystem::path(path).extension().string());
   const TQKGraphicClass* byExt = ext == ".bmp" || ext == ".dib"                     ? FClasses[qkgtBitmap]
                                  : ext == ".ico"                                    ? FClasses[qkgtIcon]
                                  : ext == ".emf" || ext == ".wmf"                   ? FClasses[qkgtMetafile]

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "suite/model/QKCheckpoint.h"
+#include "suite/model/QKItemString.h"
 #include "suite/model/QKItemTypes.h"
 
 class TCustomQKData;
@@ -16,16 +17,17 @@ class TQKStyle;
 
 class TCustomQKItemInfo {
  public:
+  // Fields are ordered to leave no padding: a document holds one item per run of text.
   std::string ItemText;  // raw bytes: UTF-16LE with qkioUnicode, else code-page text; a name for objects
   int32_t StyleNo = 0;
   int32_t ParaNo = 0;
+  int32_t JumpID = -1;  // hyperlink number assigned by formatting
+  int32_t DrawItemNo = -1;
   TQKItemOptions ItemOptions;
   TQKItemState ItemState;
   std::unique_ptr<TQKCPInfo> Checkpoint;  // the checkpoint placed before this item
-  int32_t JumpID = -1;                    // hyperlink number assigned by formatting
-  std::u16string Tag;                     // hyperlink target of hypertext items
-  int32_t DrawItemNo = -1;
-  std::u16string Hint;
+  TQKItemString Tag;                      // hyperlink target of hypertext items
+  TQKItemString Hint;
 
   virtual ~TCustomQKItemInfo() = default;
   TCustomQKItemInfo(const TCustomQKItemInfo&) = delete;

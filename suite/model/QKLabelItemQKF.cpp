@@ -9,24 +9,6 @@
 
 namespace {
 
-struct TBoxName {
-  const char* name;
-  int32_t id;
-};
-
-// "box" + name -> property number (box properties 600 ..., position 500 ...).
-constexpr TBoxName kBoxNames[] = {
-    {"width", 600},          {"height", 601},        {"widthtype", 602},    {"heighttype", 603},
-    {"bordercolor", 604},    {"borderwidth", 605},   {"borderiwidth", 606}, {"borderstyle", 607},
-    {"vb_left", 608},        {"vb_top", 609},        {"vb_right", 610},     {"vb_bottom", 611},
-    {"bo_left", 612},        {"bo_top", 613},        {"bo_right", 614},     {"bo_bottom", 615},
-    {"color", 616},          {"padding_left", 617},  {"padding_top", 618},  {"padding_right", 619},
-    {"padding_bottom", 620}, {"contentvalign", 621}, {"opacity", 622},      {"hanchor", 500},
-    {"hposkind", 501},       {"hoffs", 502},         {"halign", 503},       {"vanchor", 504},
-    {"vposkind", 505},       {"voffs", 506},         {"valign", 507},       {"reltocell", 508},
-    {"posintext", 509},
-};
-
 // Label lines at `first` ... first + 3.
 TQKFItemLineResult LabelLine(TQKLabelItemInfo& item, std::string_view line, int k) {
   int32_t v = 0;
@@ -50,6 +32,18 @@ TQKFItemLineResult LabelLine(TQKLabelItemInfo& item, std::string_view line, int 
 bool ReadBool(std::string_view line) { return line != "0"; }
 
 }  // namespace
+
+const TQKFBoxName kQKFBoxNames[kQKFBoxNameCount] = {
+    {"width", 600},          {"height", 601},        {"widthtype", 602},    {"heighttype", 603},
+    {"bordercolor", 604},    {"borderwidth", 605},   {"borderiwidth", 606}, {"borderstyle", 607},
+    {"vb_left", 608},        {"vb_top", 609},        {"vb_right", 610},     {"vb_bottom", 611},
+    {"bo_left", 612},        {"bo_top", 613},        {"bo_right", 614},     {"bo_bottom", 615},
+    {"color", 616},          {"padding_left", 617},  {"padding_top", 618},  {"padding_right", 619},
+    {"padding_bottom", 620}, {"contentvalign", 621}, {"opacity", 622},      {"hanchor", 500},
+    {"hposkind", 501},       {"hoffs", 502},         {"halign", 503},       {"vanchor", 504},
+    {"vposkind", 505},       {"voffs", 506},         {"valign", 507},       {"reltocell", 508},
+    {"posintext", 509},
+};
 
 bool QKFParseInt(std::string_view s, int32_t& value) {
   if (s.empty() || s.front() == '+') return false;
@@ -151,9 +145,9 @@ TQKFCustomPropResult QKReadLabelCustomProperty(TQKLabelItemInfo& item, std::stri
     auto* note = dynamic_cast<TQKSidenoteItemInfo*>(&item);
     if (!note) return qkfcpNotMine;
     std::string_view rest = name.substr(3);
-    for (const TBoxName& b : kBoxNames) {
-      if (rest != b.name) continue;
-      if (!QKFParseInt(value, v) || !note->SetExtraIntPropertyEx(b.id, v)) return qkfcpBad;
+    for (const TQKFBoxName& b : kQKFBoxNames) {
+      if (rest != b.Name) continue;
+      if (!QKFParseInt(value, v) || !note->SetExtraIntPropertyEx(b.Id, v)) return qkfcpBad;
       return qkfcpHandled;
     }
   }

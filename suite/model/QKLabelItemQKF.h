@@ -38,6 +38,15 @@ using TQKFStringDecoder = std::function<std::u16string(std::string_view)>;
 // A strict decimal integer: an optional "-" and digits only, within 32 bits.
 bool QKFParseInt(std::string_view s, int32_t& value);
 
+// The "box..." lines of sidenotes and text boxes: "box" + name -> property number (box
+// properties 600 ..., position 500 ...). The reader and the writer share this table.
+struct TQKFBoxName {
+  const char* Name;
+  int32_t Id;
+};
+inline constexpr int kQKFBoxNameCount = 33;
+extern const TQKFBoxName kQKFBoxNames[kQKFBoxNameCount];
+
 // Data line `index` of a record of `dataCount` lines for `item`.
 TQKFItemLineResult QKReadLabelFamilyLine(TQKLabelItemInfo& item, std::string_view line, int index, int dataCount,
                                          const TQKFStringDecoder& decode);

@@ -139,8 +139,8 @@ static_assert(std::size(kParaProps) == kQKParaInfoPropertyCount);
 // ---- accessors ----
 template <class T, auto M>
 int64_t GetF(const T& o) {
-  using F = std::remove_cvref_t<decltype(o.*M)>;
-  if constexpr (requires(F f) { f.Bits(); })
+  using Field = std::remove_cvref_t<decltype(o.*M)>;
+  if constexpr (requires(Field f) { f.Bits(); })
     return static_cast<int64_t>((o.*M).Bits());
   else
     return static_cast<int64_t>(o.*M);
@@ -148,15 +148,15 @@ int64_t GetF(const T& o) {
 
 template <class T, auto M>
 void SetF(T& o, int64_t v) {
-  using F = std::remove_cvref_t<decltype(o.*M)>;
-  if constexpr (requires(F f) { f.Bits(); })
-    o.*M = F::FromBits(static_cast<uint64_t>(v));
-  else if constexpr (std::is_same_v<F, bool>)
+  using Field = std::remove_cvref_t<decltype(o.*M)>;
+  if constexpr (requires(Field f) { f.Bits(); })
+    o.*M = Field::FromBits(static_cast<uint64_t>(v));
+  else if constexpr (std::is_same_v<Field, bool>)
     o.*M = v != 0;
-  else if constexpr (std::is_enum_v<F>)
-    o.*M = static_cast<F>(plat::SaturateToInt32(v));
+  else if constexpr (std::is_enum_v<Field>)
+    o.*M = static_cast<Field>(plat::SaturateToInt32(v));
   else
-    o.*M = static_cast<F>(std::is_same_v<F, uint8_t> ? (v & 0xFF) : plat::SaturateToInt32(v));
+    o.*M = static_cast<Field>(std::is_same_v<Field, uint8_t> ? (v & 0xFF) : plat::SaturateToInt32(v));
 }
 
 template <class T, auto M>
@@ -218,205 +218,217 @@ constexpr TQKPropDescriptor<T> Defined(TQKPropDescriptor<T> d, bool readOnly = f
   return d;
 }
 
-using P = TQKPropType;
-using F = TFontInfo;
-using Q = TParaInfo;
 int32_t I32(int64_t v) { return plat::SaturateToInt32(v); }
 
-const TQKPropDescriptor<F> kFontDescs[] = {
-    Str<F, &F::StyleName>("StyleName", u"Font Style"),
-    Int<F, &F::Standard>("Standard", P::Boolean, 1),
-    Int<F, &F::BaseStyleNo>("BaseStyleNo", P::Integer, -1),
-    Int<F, &F::StyleTemplateId>("StyleTemplateId", P::Integer, -1),
-    Str<F, &F::FontName>("FontName", u"Arial"),
+// One side of the offsets of a paragraph's border or background (Box: &TParaInfo::Border
+// or &TParaInfo::Background).
+template <auto Box, auto Side>
+int64_t GetOffset(const TParaInfo& p) {
+  return (p.*Box).BorderOffsets.*Side;
+}
+template <auto Box, auto Side>
+void SetOffset(TParaInfo& p, int64_t v) {
+  (p.*Box).BorderOffsets.*Side = I32(v);
+}
+template <auto Box, auto Side>
+constexpr TQKPropDescriptor<TParaInfo> Offset(SV name) {
+  return Fn<TParaInfo>(name, TQKPropType::Integer, 0, &GetOffset<Box, Side>, &SetOffset<Box, Side>);
+}
+
+const TQKPropDescriptor<TFontInfo> kFontDescs[] = {
+    Str<TFontInfo, &TFontInfo::StyleName>("StyleName", u"Font Style"),
+    Int<TFontInfo, &TFontInfo::Standard>("Standard", TQKPropType::Boolean, 1),
+    Int<TFontInfo, &TFontInfo::BaseStyleNo>("BaseStyleNo", TQKPropType::Integer, -1),
+    Int<TFontInfo, &TFontInfo::StyleTemplateId>("StyleTemplateId", TQKPropType::Integer, -1),
+    Str<TFontInfo, &TFontInfo::FontName>("FontName", u"Arial"),
     // "Size" is written when the size is a whole number of points, "SizeDouble" otherwise.
-    StoredWhen(Defined(Fn<F>(
-                   "Size", P::Integer, 10, [](const F& f) -> int64_t { return f.Size(); },
-                   [](F& f, int64_t v) { f.SizeDouble = plat::SaturateToInt32(v * 2); })),
-               [](const F& f) { return f.SizeDouble % 2 == 0 && f.SizeDouble != 20; }),
-    StoredWhen(Defined(Int<F, &F::SizeDouble>("SizeDouble", P::Integer, 20)),
-               [](const F& f) { return f.SizeDouble % 2 != 0; }),
-    Int<F, &F::Charset>("Charset", P::Charset, DEFAULT_CHARSET),
-    Int<F, &F::Style>("Style", P::Set, 0, kFontStyles),
-    Int<F, &F::StyleEx>("StyleEx", P::Set, 0, kFontStylesEx),
-    Int<F, &F::VShift>("VShift", P::Integer, 0),
-    Int<F, &F::Color>("Color", P::Color, clWindowText),
-    Int<F, &F::BackColor>("BackColor", P::Color, clNone),
-    Int<F, &F::HoverColor>("HoverColor", P::Color, clNone),
-    Int<F, &F::HoverBackColor>("HoverBackColor", P::Color, clNone),
-    Int<F, &F::HoverEffects>("HoverEffects", P::Set, 0, kHoverEffects),
-    Int<F, &F::JumpCursor>("JumpCursor", P::Cursor, crJump),
-    Int<F, &F::CharScale>("CharScale", P::Integer, 100),
-    Int<F, &F::CharSpacing>("CharSpacing", P::Integer, 0),
-    Int<F, &F::BiDiMode>("BiDiMode", P::Enum, qkbdUnspecified, kBiDi),
-    Int<F, &F::SubSuperScriptType>("SubSuperScriptType", P::Enum, qksssNormal, kSubSuper),
-    Int<F, &F::Protection>("Protection", P::Set, 0, kProtect),
-    Int<F, &F::Options>("Options", P::Set, 0, kTextOptions),
-    Int<F, &F::UnderlineType>("UnderlineType", P::Enum, qkutNormal, kUnderline),
-    Int<F, &F::UnderlineColor>("UnderlineColor", P::Color, clNone),
-    Int<F, &F::HoverUnderlineColor>("HoverUnderlineColor", P::Color, clNone),
-    Int<F, &F::ParaStyleTemplateId>("ParaStyleTemplateId", P::Integer, -1),
-    Int<F, &F::NextStyleNo>("NextStyleNo", P::Integer, -1),
+    StoredWhen(Defined(Fn<TFontInfo>(
+                   "Size", TQKPropType::Integer, 10, [](const TFontInfo& f) -> int64_t { return f.Size(); },
+                   [](TFontInfo& f, int64_t v) { f.SizeDouble = plat::SaturateToInt32(v * 2); })),
+               [](const TFontInfo& f) { return f.SizeDouble % 2 == 0 && f.SizeDouble != 20; }),
+    StoredWhen(Defined(Int<TFontInfo, &TFontInfo::SizeDouble>("SizeDouble", TQKPropType::Integer, 20)),
+               [](const TFontInfo& f) { return f.SizeDouble % 2 != 0; }),
+    Int<TFontInfo, &TFontInfo::Charset>("Charset", TQKPropType::Charset, DEFAULT_CHARSET),
+    Int<TFontInfo, &TFontInfo::Style>("Style", TQKPropType::Set, 0, kFontStyles),
+    Int<TFontInfo, &TFontInfo::StyleEx>("StyleEx", TQKPropType::Set, 0, kFontStylesEx),
+    Int<TFontInfo, &TFontInfo::VShift>("VShift", TQKPropType::Integer, 0),
+    Int<TFontInfo, &TFontInfo::Color>("Color", TQKPropType::Color, clWindowText),
+    Int<TFontInfo, &TFontInfo::BackColor>("BackColor", TQKPropType::Color, clNone),
+    Int<TFontInfo, &TFontInfo::HoverColor>("HoverColor", TQKPropType::Color, clNone),
+    Int<TFontInfo, &TFontInfo::HoverBackColor>("HoverBackColor", TQKPropType::Color, clNone),
+    Int<TFontInfo, &TFontInfo::HoverEffects>("HoverEffects", TQKPropType::Set, 0, kHoverEffects),
+    Int<TFontInfo, &TFontInfo::JumpCursor>("JumpCursor", TQKPropType::Cursor, crJump),
+    Int<TFontInfo, &TFontInfo::CharScale>("CharScale", TQKPropType::Integer, 100),
+    Int<TFontInfo, &TFontInfo::CharSpacing>("CharSpacing", TQKPropType::Integer, 0),
+    Int<TFontInfo, &TFontInfo::BiDiMode>("BiDiMode", TQKPropType::Enum, qkbdUnspecified, kBiDi),
+    Int<TFontInfo, &TFontInfo::SubSuperScriptType>("SubSuperScriptType", TQKPropType::Enum, qksssNormal, kSubSuper),
+    Int<TFontInfo, &TFontInfo::Protection>("Protection", TQKPropType::Set, 0, kProtect),
+    Int<TFontInfo, &TFontInfo::Options>("Options", TQKPropType::Set, 0, kTextOptions),
+    Int<TFontInfo, &TFontInfo::UnderlineType>("UnderlineType", TQKPropType::Enum, qkutNormal, kUnderline),
+    Int<TFontInfo, &TFontInfo::UnderlineColor>("UnderlineColor", TQKPropType::Color, clNone),
+    Int<TFontInfo, &TFontInfo::HoverUnderlineColor>("HoverUnderlineColor", TQKPropType::Color, clNone),
+    Int<TFontInfo, &TFontInfo::ParaStyleTemplateId>("ParaStyleTemplateId", TQKPropType::Integer, -1),
+    Int<TFontInfo, &TFontInfo::NextStyleNo>("NextStyleNo", TQKPropType::Integer, -1),
     // Styles of a style sheet are Unicode unless the stream says otherwise.
-    Int<F, &F::Unicode>("Unicode", P::Boolean, 1),
-    Int<F, &F::Jump>("Jump", P::Boolean, 0),
-    Defined(Int<F, &F::ModifiedProperties>("ModifiedProps", P::Set, 0, kFontProps)),
-    Defined(Fn<F>(
-                "SingleSymbols", P::Boolean, 0, [](const F&) -> int64_t { return 0; },
-                [](F& f, int64_t v) {
+    Int<TFontInfo, &TFontInfo::Unicode>("Unicode", TQKPropType::Boolean, 1),
+    Int<TFontInfo, &TFontInfo::Jump>("Jump", TQKPropType::Boolean, 0),
+    Defined(Int<TFontInfo, &TFontInfo::ModifiedProperties>("ModifiedProps", TQKPropType::Set, 0, kFontProps)),
+    Defined(Fn<TFontInfo>(
+                "SingleSymbols", TQKPropType::Boolean, 0, [](const TFontInfo&) -> int64_t { return 0; },
+                [](TFontInfo& f, int64_t v) {
                   if (v) f.Protection.Include(qkprStyleProtect).Include(qkprDoNotAutoSwitch);
                 }),
             true),
 };
 
-#define QK_RECT_PROPS(prefix, expr)                                                             \
-  Fn<Q>(                                                                                        \
-      prefix ".Left", P::Integer, 0, [](const Q& p) -> int64_t { return p.expr.Left; },         \
-      [](Q& p, int64_t v) { p.expr.Left = I32(v); }),                                           \
-      Fn<Q>(                                                                                    \
-          prefix ".Top", P::Integer, 0, [](const Q& p) -> int64_t { return p.expr.Top; },       \
-          [](Q& p, int64_t v) { p.expr.Top = I32(v); }),                                        \
-      Fn<Q>(                                                                                    \
-          prefix ".Right", P::Integer, 0, [](const Q& p) -> int64_t { return p.expr.Right; },   \
-          [](Q& p, int64_t v) { p.expr.Right = I32(v); }),                                      \
-      Fn<Q>(                                                                                    \
-          prefix ".Bottom", P::Integer, 0, [](const Q& p) -> int64_t { return p.expr.Bottom; }, \
-          [](Q& p, int64_t v) { p.expr.Bottom = I32(v); })
-
-const TQKPropDescriptor<Q> kParaDescs[] = {
-    Str<Q, &Q::StyleName>("StyleName", u"Paragraph Style"),
-    Int<Q, &Q::Standard>("Standard", P::Boolean, 1),
-    Int<Q, &Q::BaseStyleNo>("BaseStyleNo", P::Integer, -1),
-    Int<Q, &Q::StyleTemplateId>("StyleTemplateId", P::Integer, -1),
-    Int<Q, &Q::FirstIndent>("FirstIndent", P::Integer, 0),
-    Int<Q, &Q::LeftIndent>("LeftIndent", P::Integer, 0),
-    Int<Q, &Q::RightIndent>("RightIndent", P::Integer, 0),
-    Fn<Q>(
-        "SpaceBefore", P::Integer, 0, [](const Q& p) -> int64_t { return p.SpaceBefore(); },
-        [](Q& p, int64_t v) { p.SetSpaceBefore(I32(v)); }),
-    Fn<Q>(
-        "SpaceAfter", P::Integer, 0, [](const Q& p) -> int64_t { return p.SpaceAfter(); },
-        [](Q& p, int64_t v) { p.SetSpaceAfter(I32(v)); }),
-    Int<Q, &Q::Alignment>("Alignment", P::Enum, qkaLeft, kAlignment),
-    Int<Q, &Q::LastLineAlignment>("LastLineAlignment", P::Enum, qkllaDefault, kLastLine),
-    Int<Q, &Q::LineSpacing>("LineSpacing", P::Integer, 100),
-    Int<Q, &Q::LineSpacingType>("LineSpacingType", P::Enum, qklsPercent, kSpacing),
-    Fn<Q>(
-        "Border.Color", P::Color, clWindowText, [](const Q& p) -> int64_t { return p.Border.Color; },
-        [](Q& p, int64_t v) { p.Border.Color = I32(v); }),
-    Fn<Q>(
-        "Border.Style", P::Enum, qkbNone, [](const Q& p) -> int64_t { return p.Border.Style; },
-        [](Q& p, int64_t v) { p.Border.Style = static_cast<TQKBorderStyle>(I32(v)); }, kBorderStyle),
-    Fn<Q>(
-        "Border.Width", P::Integer, 1, [](const Q& p) -> int64_t { return p.Border.Width; },
-        [](Q& p, int64_t v) { p.Border.Width = I32(v); }),
-    Fn<Q>(
-        "Border.InternalWidth", P::Integer, 1, [](const Q& p) -> int64_t { return p.Border.InternalWidth; },
-        [](Q& p, int64_t v) { p.Border.InternalWidth = I32(v); }),
-    QK_RECT_PROPS("Border.BorderOffsets", Border.BorderOffsets),
-    Fn<Q>(
-        "Border.VisibleBorders.Left", P::Boolean, 1, [](const Q& p) -> int64_t { return p.Border.VisibleBorders.Left; },
-        [](Q& p, int64_t v) { p.Border.VisibleBorders.Left = v != 0; }),
-    Fn<Q>(
-        "Border.VisibleBorders.Top", P::Boolean, 1, [](const Q& p) -> int64_t { return p.Border.VisibleBorders.Top; },
-        [](Q& p, int64_t v) { p.Border.VisibleBorders.Top = v != 0; }),
-    Fn<Q>(
-        "Border.VisibleBorders.Right", P::Boolean, 1,
-        [](const Q& p) -> int64_t { return p.Border.VisibleBorders.Right; },
-        [](Q& p, int64_t v) { p.Border.VisibleBorders.Right = v != 0; }),
-    Fn<Q>(
-        "Border.VisibleBorders.Bottom", P::Boolean, 1,
-        [](const Q& p) -> int64_t { return p.Border.VisibleBorders.Bottom; },
-        [](Q& p, int64_t v) { p.Border.VisibleBorders.Bottom = v != 0; }),
-    Fn<Q>(
-        "Background.Color", P::Color, clNone, [](const Q& p) -> int64_t { return p.Background.Color; },
-        [](Q& p, int64_t v) { p.Background.Color = I32(v); }),
-    Fn<Q>(
-        "Background.Opacity", P::Integer, 100000, [](const Q& p) -> int64_t { return p.Background.Opacity; },
-        [](Q& p, int64_t v) { p.Background.Opacity = I32(v); }),
-    QK_RECT_PROPS("Background.BorderOffsets", Background.BorderOffsets),
-    Int<Q, &Q::Options>("Options", P::Set, 0, kParaOptions),
-    Int<Q, &Q::BiDiMode>("BiDiMode", P::Enum, qkbdUnspecified, kBiDi),
-    Int<Q, &Q::OutlineLevel>("OutlineLevel", P::Integer, 0),
-    Base<Q>("Tabs", P::Collection),
-    Int<Q, &Q::NextParaNo>("NextParaNo", P::Integer, -1),
-    Int<Q, &Q::DefStyleNo>("DefStyleNo", P::Integer, -1),
-    Defined(Int<Q, &Q::ModifiedProperties>("ModifiedProps", P::Set, 0, kParaProps)),
+const TQKPropDescriptor<TParaInfo> kParaDescs[] = {
+    Str<TParaInfo, &TParaInfo::StyleName>("StyleName", u"Paragraph Style"),
+    Int<TParaInfo, &TParaInfo::Standard>("Standard", TQKPropType::Boolean, 1),
+    Int<TParaInfo, &TParaInfo::BaseStyleNo>("BaseStyleNo", TQKPropType::Integer, -1),
+    Int<TParaInfo, &TParaInfo::StyleTemplateId>("StyleTemplateId", TQKPropType::Integer, -1),
+    Int<TParaInfo, &TParaInfo::FirstIndent>("FirstIndent", TQKPropType::Integer, 0),
+    Int<TParaInfo, &TParaInfo::LeftIndent>("LeftIndent", TQKPropType::Integer, 0),
+    Int<TParaInfo, &TParaInfo::RightIndent>("RightIndent", TQKPropType::Integer, 0),
+    Fn<TParaInfo>(
+        "SpaceBefore", TQKPropType::Integer, 0, [](const TParaInfo& p) -> int64_t { return p.SpaceBefore(); },
+        [](TParaInfo& p, int64_t v) { p.SetSpaceBefore(I32(v)); }),
+    Fn<TParaInfo>(
+        "SpaceAfter", TQKPropType::Integer, 0, [](const TParaInfo& p) -> int64_t { return p.SpaceAfter(); },
+        [](TParaInfo& p, int64_t v) { p.SetSpaceAfter(I32(v)); }),
+    Int<TParaInfo, &TParaInfo::Alignment>("Alignment", TQKPropType::Enum, qkaLeft, kAlignment),
+    Int<TParaInfo, &TParaInfo::LastLineAlignment>("LastLineAlignment", TQKPropType::Enum, qkllaDefault, kLastLine),
+    Int<TParaInfo, &TParaInfo::LineSpacing>("LineSpacing", TQKPropType::Integer, 100),
+    Int<TParaInfo, &TParaInfo::LineSpacingType>("LineSpacingType", TQKPropType::Enum, qklsPercent, kSpacing),
+    Fn<TParaInfo>(
+        "Border.Color", TQKPropType::Color, clWindowText, [](const TParaInfo& p) -> int64_t { return p.Border.Color; },
+        [](TParaInfo& p, int64_t v) { p.Border.Color = I32(v); }),
+    Fn<TParaInfo>(
+        "Border.Style", TQKPropType::Enum, qkbNone, [](const TParaInfo& p) -> int64_t { return p.Border.Style; },
+        [](TParaInfo& p, int64_t v) { p.Border.Style = static_cast<TQKBorderStyle>(I32(v)); }, kBorderStyle),
+    Fn<TParaInfo>(
+        "Border.Width", TQKPropType::Integer, 1, [](const TParaInfo& p) -> int64_t { return p.Border.Width; },
+        [](TParaInfo& p, int64_t v) { p.Border.Width = I32(v); }),
+    Fn<TParaInfo>(
+        "Border.InternalWidth", TQKPropType::Integer, 1,
+        [](const TParaInfo& p) -> int64_t { return p.Border.InternalWidth; },
+        [](TParaInfo& p, int64_t v) { p.Border.InternalWidth = I32(v); }),
+    Offset<&TParaInfo::Border, &TQKRect::Left>("Border.BorderOffsets.Left"),
+    Offset<&TParaInfo::Border, &TQKRect::Top>("Border.BorderOffsets.Top"),
+    Offset<&TParaInfo::Border, &TQKRect::Right>("Border.BorderOffsets.Right"),
+    Offset<&TParaInfo::Border, &TQKRect::Bottom>("Border.BorderOffsets.Bottom"),
+    Fn<TParaInfo>(
+        "Border.VisibleBorders.Left", TQKPropType::Boolean, 1,
+        [](const TParaInfo& p) -> int64_t { return p.Border.VisibleBorders.Left; },
+        [](TParaInfo& p, int64_t v) { p.Border.VisibleBorders.Left = v != 0; }),
+    Fn<TParaInfo>(
+        "Border.VisibleBorders.Top", TQKPropType::Boolean, 1,
+        [](const TParaInfo& p) -> int64_t { return p.Border.VisibleBorders.Top; },
+        [](TParaInfo& p, int64_t v) { p.Border.VisibleBorders.Top = v != 0; }),
+    Fn<TParaInfo>(
+        "Border.VisibleBorders.Right", TQKPropType::Boolean, 1,
+        [](const TParaInfo& p) -> int64_t { return p.Border.VisibleBorders.Right; },
+        [](TParaInfo& p, int64_t v) { p.Border.VisibleBorders.Right = v != 0; }),
+    Fn<TParaInfo>(
+        "Border.VisibleBorders.Bottom", TQKPropType::Boolean, 1,
+        [](const TParaInfo& p) -> int64_t { return p.Border.VisibleBorders.Bottom; },
+        [](TParaInfo& p, int64_t v) { p.Border.VisibleBorders.Bottom = v != 0; }),
+    Fn<TParaInfo>(
+        "Background.Color", TQKPropType::Color, clNone,
+        [](const TParaInfo& p) -> int64_t { return p.Background.Color; },
+        [](TParaInfo& p, int64_t v) { p.Background.Color = I32(v); }),
+    Fn<TParaInfo>(
+        "Background.Opacity", TQKPropType::Integer, 100000,
+        [](const TParaInfo& p) -> int64_t { return p.Background.Opacity; },
+        [](TParaInfo& p, int64_t v) { p.Background.Opacity = I32(v); }),
+    Offset<&TParaInfo::Background, &TQKRect::Left>("Background.BorderOffsets.Left"),
+    Offset<&TParaInfo::Background, &TQKRect::Top>("Background.BorderOffsets.Top"),
+    Offset<&TParaInfo::Background, &TQKRect::Right>("Background.BorderOffsets.Right"),
+    Offset<&TParaInfo::Background, &TQKRect::Bottom>("Background.BorderOffsets.Bottom"),
+    Int<TParaInfo, &TParaInfo::Options>("Options", TQKPropType::Set, 0, kParaOptions),
+    Int<TParaInfo, &TParaInfo::BiDiMode>("BiDiMode", TQKPropType::Enum, qkbdUnspecified, kBiDi),
+    Int<TParaInfo, &TParaInfo::OutlineLevel>("OutlineLevel", TQKPropType::Integer, 0),
+    Base<TParaInfo>("Tabs", TQKPropType::Collection),
+    Int<TParaInfo, &TParaInfo::NextParaNo>("NextParaNo", TQKPropType::Integer, -1),
+    Int<TParaInfo, &TParaInfo::DefStyleNo>("DefStyleNo", TQKPropType::Integer, -1),
+    Defined(Int<TParaInfo, &TParaInfo::ModifiedProperties>("ModifiedProps", TQKPropType::Set, 0, kParaProps)),
 };
-#undef QK_RECT_PROPS
 
 const TQKPropDescriptor<TQKTabInfo> kTabDescs[] = {
-    Int<TQKTabInfo, &TQKTabInfo::Align>("Align", P::Enum, qktaLeft, kTabAlign),
-    Int<TQKTabInfo, &TQKTabInfo::Position>("Position", P::Integer, 0),
+    Int<TQKTabInfo, &TQKTabInfo::Align>("Align", TQKPropType::Enum, qktaLeft, kTabAlign),
+    Int<TQKTabInfo, &TQKTabInfo::Position>("Position", TQKPropType::Integer, 0),
     Str<TQKTabInfo, &TQKTabInfo::Leader>("Leader", u""),
 };
 
-using L = TQKListInfo;
-const TQKPropDescriptor<L> kListDescs[] = {
-    Str<L, &L::StyleName>("StyleName", u"List Style"),
-    Int<L, &L::Standard>("Standard", P::Boolean, 1),
-    Int<L, &L::BaseStyleNo>("BaseStyleNo", P::Integer, -1),
-    Base<L>("Levels", P::Collection),
-    Int<L, &L::OneLevelPreview>("OneLevelPreview", P::Boolean, 0),
-    Defined(Fn<L>(
-        "LstID", P::Integer, 0, [](const L& l) -> int64_t { return l.PeekListID(); },
-        [](L& l, int64_t v) { l.SetListID(I32(v)); })),
+const TQKPropDescriptor<TQKListInfo> kListDescs[] = {
+    Str<TQKListInfo, &TQKListInfo::StyleName>("StyleName", u"List Style"),
+    Int<TQKListInfo, &TQKListInfo::Standard>("Standard", TQKPropType::Boolean, 1),
+    Int<TQKListInfo, &TQKListInfo::BaseStyleNo>("BaseStyleNo", TQKPropType::Integer, -1),
+    Base<TQKListInfo>("Levels", TQKPropType::Collection),
+    Int<TQKListInfo, &TQKListInfo::OneLevelPreview>("OneLevelPreview", TQKPropType::Boolean, 0),
+    Defined(Fn<TQKListInfo>(
+        "LstID", TQKPropType::Integer, 0, [](const TQKListInfo& l) -> int64_t { return l.PeekListID(); },
+        [](TQKListInfo& l, int64_t v) { l.SetListID(I32(v)); })),
 };
 
-using V = TQKListLevel;
-TQKPropDescriptor<V> LevelString(SV name, std::u16string (*get)(const V&), void (*set)(V&, std::u16string_view)) {
-  TQKPropDescriptor<V> d = Base<V>(name, P::String);
+TQKPropDescriptor<TQKListLevel> LevelString(SV name, std::u16string (*get)(const TQKListLevel&),
+                                            void (*set)(TQKListLevel&, std::u16string_view)) {
+  TQKPropDescriptor<TQKListLevel> d = Base<TQKListLevel>(name, TQKPropType::String);
   d.GetString = get;
   d.SetString = set;
   d.Defined = true;
   return d;
 }
 
-TQKPropDescriptor<V> FontName() {
-  TQKPropDescriptor<V> d = Base<V>("Font.Name", P::String, {}, 0, u"Arial");
-  d.GetString = [](const V& l) { return l.Font.Name; };
-  d.SetString = [](V& l, std::u16string_view v) { l.Font.Name = std::u16string(v); };
+TQKPropDescriptor<TQKListLevel> FontName() {
+  TQKPropDescriptor<TQKListLevel> d = Base<TQKListLevel>("Font.Name", TQKPropType::String, {}, 0, u"Arial");
+  d.GetString = [](const TQKListLevel& l) { return l.Font.Name; };
+  d.SetString = [](TQKListLevel& l, std::u16string_view v) { l.Font.Name = std::u16string(v); };
   return d;
 }
 
-const TQKPropDescriptor<V> kLevelDescs[] = {
-    Int<V, &V::ListType>("ListType", P::Enum, qklstBullet, kListType),
-    Int<V, &V::StartFrom>("StartFrom", P::Integer, 1),
-    Int<V, &V::ImageIndex>("ImageIndex", P::Integer, 0),
-    Int<V, &V::LeftIndent>("LeftIndent", P::Integer, 0),
-    Int<V, &V::FirstIndent>("FirstIndent", P::Integer, 10),
-    Int<V, &V::MarkerIndent>("MarkerIndent", P::Integer, 0),
-    Int<V, &V::MarkerAlignment>("MarkerAlignment", P::Enum, qkmaLeft, kMarkerAlign),
+const TQKPropDescriptor<TQKListLevel> kLevelDescs[] = {
+    Int<TQKListLevel, &TQKListLevel::ListType>("ListType", TQKPropType::Enum, qklstBullet, kListType),
+    Int<TQKListLevel, &TQKListLevel::StartFrom>("StartFrom", TQKPropType::Integer, 1),
+    Int<TQKListLevel, &TQKListLevel::ImageIndex>("ImageIndex", TQKPropType::Integer, 0),
+    Int<TQKListLevel, &TQKListLevel::LeftIndent>("LeftIndent", TQKPropType::Integer, 0),
+    Int<TQKListLevel, &TQKListLevel::FirstIndent>("FirstIndent", TQKPropType::Integer, 10),
+    Int<TQKListLevel, &TQKListLevel::MarkerIndent>("MarkerIndent", TQKPropType::Integer, 0),
+    Int<TQKListLevel, &TQKListLevel::MarkerAlignment>("MarkerAlignment", TQKPropType::Enum, qkmaLeft, kMarkerAlign),
     // The published strings are never stored: the hexadecimal codes below carry them.
-    StoredWhen(Str<V, &V::FormatString>("FormatString", u"\u00B7"), [](const V&) { return false; }),
-    StoredWhen(Str<V, &V::FormatStringW>("FormatStringW", u"\u00B7"), [](const V&) { return false; }),
+    StoredWhen(Str<TQKListLevel, &TQKListLevel::FormatString>("FormatString", u"\u00B7"),
+               [](const TQKListLevel&) { return false; }),
+    StoredWhen(Str<TQKListLevel, &TQKListLevel::FormatStringW>("FormatStringW", u"\u00B7"),
+               [](const TQKListLevel&) { return false; }),
     FontName(),
-    Fn<V>(
-        "Font.Size", P::Integer, 8, [](const V& l) -> int64_t { return l.Font.Size; },
-        [](V& l, int64_t v) { l.Font.Size = I32(v); }),
-    Fn<V>(
-        "Font.Color", P::Color, clWindowText, [](const V& l) -> int64_t { return l.Font.Color; },
-        [](V& l, int64_t v) { l.Font.Color = I32(v); }),
-    Fn<V>(
-        "Font.Charset", P::Charset, DEFAULT_CHARSET, [](const V& l) -> int64_t { return l.Font.Charset; },
-        [](V& l, int64_t v) { l.Font.Charset = static_cast<uint8_t>(v & 0xFF); }),
-    Fn<V>(
-        "Font.Style", P::Set, 0, [](const V& l) -> int64_t { return static_cast<int64_t>(l.Font.Style.Bits()); },
-        [](V& l, int64_t v) { l.Font.Style = TFontStyles::FromBits(static_cast<uint64_t>(v)); }, kFontStyles),
-    Int<V, &V::Options>("Options", P::Set, 0b11, kLevelOptions),
-    Defined(Int<V, &V::ImageListTag>("ILTag", P::Integer, 0)),
+    Fn<TQKListLevel>(
+        "Font.Size", TQKPropType::Integer, 8, [](const TQKListLevel& l) -> int64_t { return l.Font.Size; },
+        [](TQKListLevel& l, int64_t v) { l.Font.Size = I32(v); }),
+    Fn<TQKListLevel>(
+        "Font.Color", TQKPropType::Color, clWindowText, [](const TQKListLevel& l) -> int64_t { return l.Font.Color; },
+        [](TQKListLevel& l, int64_t v) { l.Font.Color = I32(v); }),
+    Fn<TQKListLevel>(
+        "Font.Charset", TQKPropType::Charset, DEFAULT_CHARSET,
+        [](const TQKListLevel& l) -> int64_t { return l.Font.Charset; },
+        [](TQKListLevel& l, int64_t v) { l.Font.Charset = static_cast<uint8_t>(v & 0xFF); }),
+    Fn<TQKListLevel>(
+        "Font.Style", TQKPropType::Set, 0,
+        [](const TQKListLevel& l) -> int64_t { return static_cast<int64_t>(l.Font.Style.Bits()); },
+        [](TQKListLevel& l, int64_t v) { l.Font.Style = TFontStyles::FromBits(static_cast<uint64_t>(v)); },
+        kFontStyles),
+    Int<TQKListLevel, &TQKListLevel::Options>("Options", TQKPropType::Set, 0b11, kLevelOptions),
+    Defined(Int<TQKListLevel, &TQKListLevel::ImageListTag>("ILTag", TQKPropType::Integer, 0)),
     StoredWhen(LevelString(
-                   "FormatStringWCode", [](const V& l) { return EncodeHex16(l.FormatStringW); },
-                   [](V& l, std::u16string_view v) { l.FormatStringW = DecodeHex16(v); }),
-               [](const V& l) { return !l.FormatStringW.empty(); }),
+                   "FormatStringWCode", [](const TQKListLevel& l) { return EncodeHex16(l.FormatStringW); },
+                   [](TQKListLevel& l, std::u16string_view v) { l.FormatStringW = DecodeHex16(v); }),
+               [](const TQKListLevel& l) { return !l.FormatStringW.empty(); }),
     StoredWhen(LevelString(
-                   "FormatStringCode", [](const V& l) { return EncodeHexAnsi(l.FormatString); },
-                   [](V& l, std::u16string_view v) { l.FormatString = DecodeHexAnsi(v); }),
-               [](const V& l) { return l.FormatString != u"\u00B7"; }),
+                   "FormatStringCode", [](const TQKListLevel& l) { return EncodeHexAnsi(l.FormatString); },
+                   [](TQKListLevel& l, std::u16string_view v) { l.FormatString = DecodeHexAnsi(v); }),
+               [](const TQKListLevel& l) { return l.FormatString != u"\u00B7"; }),
     StoredWhen(LevelString(
-                   "FormatStringCodeW", [](const V& l) { return EncodeHex16(l.FormatString); },
-                   [](V& l, std::u16string_view v) { l.FormatString = DecodeHex16(v); }),
-               [](const V& l) { return l.FormatString != u"\u00B7"; }),
+                   "FormatStringCodeW", [](const TQKListLevel& l) { return EncodeHex16(l.FormatString); },
+                   [](TQKListLevel& l, std::u16string_view v) { l.FormatString = DecodeHex16(v); }),
+               [](const TQKListLevel& l) { return l.FormatString != u"\u00B7"; }),
 };
 
 struct IdentValue {
@@ -537,6 +549,24 @@ std::optional<std::vector<uint32_t>> DecodeGroups(std::u16string_view hex, size_
   return out;
 }
 
+constexpr SV kTemplateKind[] = {"qkstkParaText", "qkstkPara", "qkstkText"};
+// The template's own properties; its text and paragraph styles follow with the
+// prefixes "TextStyle." and "ParaStyle." (see QKFStyleStream).
+const TQKPropDescriptor<TQKStyleTemplate> kTemplateDescs[] = {
+    Str<TQKStyleTemplate, &TQKStyleTemplate::Name>("Name", u""),
+    Fn<TQKStyleTemplate>(
+        "Id", TQKPropType::Integer, 0, [](const TQKStyleTemplate& t) -> int64_t { return t.PeekId(); },
+        [](TQKStyleTemplate& t, int64_t v) { t.SetId(v > 0 && v <= INT32_MAX ? static_cast<int32_t>(v) : 0); }),
+    Int<TQKStyleTemplate, &TQKStyleTemplate::ParentId>("ParentId", TQKPropType::Integer, -1),
+    Int<TQKStyleTemplate, &TQKStyleTemplate::NextId>("NextId", TQKPropType::Integer, -1),
+    Int<TQKStyleTemplate, &TQKStyleTemplate::Kind>("Kind", TQKPropType::Enum, qkstkParaText, kTemplateKind),
+    Int<TQKStyleTemplate, &TQKStyleTemplate::QuickAccess>("QuickAccess", TQKPropType::Boolean, 1),
+    Int<TQKStyleTemplate, &TQKStyleTemplate::ValidTextProperties>("ValidTextProperties", TQKPropType::Set, 0,
+                                                                  kFontProps),
+    Int<TQKStyleTemplate, &TQKStyleTemplate::ValidParaProperties>("ValidParaProperties", TQKPropType::Set, 0,
+                                                                  kParaProps),
+};
+
 }  // namespace
 
 const std::span<const std::string_view> kFontInfoPropertyIdents{kFontProps};
@@ -547,6 +577,7 @@ std::span<const TQKPropDescriptor<TParaInfo>> ParaInfoProps() { return kParaDesc
 std::span<const TQKPropDescriptor<TQKTabInfo>> TabInfoProps() { return kTabDescs; }
 std::span<const TQKPropDescriptor<TQKListInfo>> ListInfoProps() { return kListDescs; }
 std::span<const TQKPropDescriptor<TQKListLevel>> ListLevelProps() { return kLevelDescs; }
+std::span<const TQKPropDescriptor<TQKStyleTemplate>> StyleTemplateProps() { return kTemplateDescs; }
 
 template <class T>
 bool TQKPropDescriptor<T>::IsStored(const T& obj) const {
@@ -594,6 +625,7 @@ template struct TQKPropDescriptor<TParaInfo>;
 template struct TQKPropDescriptor<TQKTabInfo>;
 template struct TQKPropDescriptor<TQKListInfo>;
 template struct TQKPropDescriptor<TQKListLevel>;
+template struct TQKPropDescriptor<TQKStyleTemplate>;
 
 std::optional<int32_t> IdentToColor(std::string_view ident) { return Lookup(kColors, ident); }
 std::string_view ColorToIdent(TColor color) { return Reverse(kColors, color); }

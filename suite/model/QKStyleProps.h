@@ -13,6 +13,7 @@
 #include "suite/model/QKFontInfo.h"
 #include "suite/model/QKListInfo.h"
 #include "suite/model/QKParaInfo.h"
+#include "suite/model/QKStyleTemplates.h"
 #include "suite/model/QKTabInfos.h"
 
 enum class TQKPropType {
@@ -58,6 +59,8 @@ std::span<const TQKPropDescriptor<TParaInfo>> ParaInfoProps();
 std::span<const TQKPropDescriptor<TQKTabInfo>> TabInfoProps();
 std::span<const TQKPropDescriptor<TQKListInfo>> ListInfoProps();
 std::span<const TQKPropDescriptor<TQKListLevel>> ListLevelProps();
+// A style template's own properties (name, id, links, kind, valid-property sets).
+std::span<const TQKPropDescriptor<TQKStyleTemplate>> StyleTemplateProps();
 
 // The descriptor of a property by its exact name, or nullptr.
 template <class T>

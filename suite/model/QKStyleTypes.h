@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/Color.h"
 #include "suite/model/QKUnits.h"
@@ -27,7 +28,7 @@ class TQKSet {
   }
   static constexpr TQKSet FromBits(uint64_t bits) {
     TQKSet s;
-    s.bits_ = bits & Mask();
+    s.bits_ = static_cast<TBits>(bits & Mask());
     return s;
   }
   static constexpr TQKSet All() { return FromBits(~0ull); }
@@ -36,26 +37,30 @@ class TQKSet {
   constexpr bool Has(E e) const { return (bits_ & Bit(e)) != 0; }
   constexpr bool Empty() const { return bits_ == 0; }
   constexpr TQKSet& Include(E e) {
-    bits_ |= Bit(e);
+    bits_ = static_cast<TBits>(bits_ | Bit(e));
     return *this;
   }
   constexpr TQKSet& Exclude(E e) {
-    bits_ &= ~Bit(e);
+    bits_ = static_cast<TBits>(bits_ & ~Bit(e));
     return *this;
   }
   constexpr void Set(E e, bool on) { on ? Include(e) : Exclude(e); }
-  constexpr TQKSet operator~() const { return FromBits(~bits_); }
+  constexpr TQKSet operator~() const { return FromBits(~static_cast<uint64_t>(bits_)); }
   constexpr TQKSet operator|(TQKSet o) const { return FromBits(bits_ | o.bits_); }
   constexpr TQKSet operator&(TQKSet o) const { return FromBits(bits_ & o.bits_); }
-  constexpr TQKSet operator-(TQKSet o) const { return FromBits(bits_ & ~o.bits_); }
+  constexpr TQKSet operator-(TQKSet o) const { return FromBits(bits_ & ~static_cast<uint64_t>(o.bits_)); }
   friend constexpr bool operator==(TQKSet a, TQKSet b) = default;
 
  private:
+  // The narrowest unsigned type holding N bits: sets live in every item and style.
+  using TBits =
+      std::conditional_t<(N <= 8), uint8_t,
+                         std::conditional_t<(N <= 16), uint16_t, std::conditional_t<(N <= 32), uint32_t, uint64_t>>>;
   static constexpr uint64_t Bit(E e) {
     auto k = static_cast<int>(e);
     return (k >= 0 && k < N) ? (1ull << k) : 0;
   }
-  uint64_t bits_ = 0;
+  TBits bits_ = 0;
 };
 
 // System colours: 0xFF000000 + the index of the colour.

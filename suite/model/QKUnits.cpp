@@ -19,7 +19,7 @@ long double QKUnitsPerInch(TQKUnits units) {
     case qkuPicas:
       return 6.0L;
     case qkuPixels:
-      return QKPixelsPerInch != 0 ? QKPixelsPerInch : GetScreenPixelsPerInch();
+      return GetScreenPixelsPerInch();
     case qkuPoints:
       return 72.0L;
   }

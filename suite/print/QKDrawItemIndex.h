@@ -26,22 +26,25 @@ struct TQKDrawItemFacts {
   int32_t ContentBottom = 0;
   int32_t SpaceBefore = 0, SpaceAfter = 0;  // of the paragraph, device pixels
   int32_t FloatBottom = 0;                  // floating draw items: the box's bottom
-  TCustomQKData* Footnote = nullptr;        // footnote document referenced (first draw item of its item)
-  bool IsLineStart = false;
-  bool IsParaStart = false;
-  bool SecondLine = false;       // line start of the paragraph's second line
-  bool LastLine = false;         // line start of the paragraph's last line (not its first)
-  bool PageBreakBefore = false;  // the item differs from the previous draw item's and breaks the page
-  bool KeepLinesTogether = false, KeepWithNext = false, WidowOrphanControl = false;
-  bool Floating = false;
-  bool Multi = false;  // a split item (TQKMultiDrawItemInfo)
+  // One entry per draw item of the whole document: the flags are bits so that an entry
+  // takes 48 bytes.
+  bool IsLineStart : 1 = false;
+  bool IsParaStart : 1 = false;
+  bool SecondLine : 1 = false;       // line start of the paragraph's second line
+  bool LastLine : 1 = false;         // line start of the paragraph's last line (not its first)
+  bool PageBreakBefore : 1 = false;  // the item differs from the previous draw item's and breaks the page
+  bool KeepLinesTogether : 1 = false, KeepWithNext : 1 = false, WidowOrphanControl : 1 = false;
+  bool Floating : 1 = false;
+  bool Multi : 1 = false;             // a split item (TQKMultiDrawItemInfo)
+  TCustomQKData* Footnote = nullptr;  // footnote document referenced (first draw item of its item)
 };
 
 class TQKDrawItemIndex {
  public:
   // Reads the draw items and item styles of `data` (spacing with data's resolution pair).
   void Build(const TCustomQKFormattedData& data);
-  void Clear() { FFacts.clear(); }
+  // Forgets the facts and gives their memory back (pagination is over or starts again).
+  void Clear() { std::vector<TQKDrawItemFacts>().swap(FFacts); }
   int Count() const { return static_cast<int>(FFacts.size()); }
   const TQKDrawItemFacts& operator[](int i) const { return FFacts[static_cast<size_t>(i)]; }
 

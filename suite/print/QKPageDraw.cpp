@@ -13,6 +13,7 @@
 #include "suite/print/QKPageSections.h"
 #include "suite/print/QKPrintable.h"
 #include "suite/print/QKReportData.h"
+#include "suite/print/QKTablePrint.h"
 #include "suite/print/QKTextRender.h"
 
 namespace {
@@ -295,9 +296,14 @@ void TQKPageDrawer::DrawNonText(int i, TCustomQKItemInfo& item, const TQKDrawLin
     if (!DrawPictureAsItIs(i, item, d)) ComposeItem(i, item, d);
     return;
   }
+  if (auto* table = dynamic_cast<TQKTablePrintInfo*>(&FData.DrawItems.Get(i))) {
+    QKDrawTable(*table, FCanvas, FCtx, *FGI, FStyle, x, FData.FItemTop, i == FSpan.StartNo ? FSpan.Part : -1,
+                FGlobalPageNo);
+    return;
+  }
   if (item.IsFullWidth()) {
-    const int32_t x2 =
-        SaturateInt32(int64_t{XScreenToDevice(FData.Params.LeftMargin, FSad)} + FAreaLeft + FData.TextWidth);
+    const int32_t x2 = SaturateInt32(int64_t{XScreenToDevice(FData.Params.LeftMargin, FSad)} + FAreaLeft +
+                                     FData.TextWidth - FData.RightInsetOf(d.ItemNo));
     const int part = i == FSpan.StartNo ? FSpan.Part : -1;
     if (FCtx.OnPrintItem && FCtx.OnPrintItem(FData, d.ItemNo, i, x, FData.FItemTop, x2, part)) return;
     QKPrintItem(FEnv, item, d, i, x, FData.FItemTop, x2, part);

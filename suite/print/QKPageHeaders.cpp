@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <climits>
 
+#include "platform/Numbers.h"
 #include "suite/model/QKFieldItems.h"
 #include "suite/print/QKPageDraw.h"
 
 namespace {
-
-int32_t Saturate(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 // Page fields get the width of the text they print on this page.
 void FitPageFields(TQKPlacedPtblQKData& doc, int32_t pageCount, int32_t pageNo) {
@@ -65,29 +64,35 @@ TQKPlacedPtblQKData* TQKPageHeaders::For(int pageNo, bool footer) const {
   return FPrintables[static_cast<size_t>(qkhfHeader + offset)].get();
 }
 
-void TQKPageHeaders::Shifts(int pageNo, int32_t textHeight, int32_t& top, int32_t& bottom) const {
+void TQKPageHeaders::Shifts(int pageNo, int32_t textHeight, int32_t& top, int32_t& bottom,
+                            const TQKPageMargins* margins) const {
+  const int32_t topMargin = margins ? margins->Top : Settings.TopMargin;
+  const int32_t bottomMargin = margins ? margins->Bottom : Settings.BottomMargin;
   top = bottom = 0;
   if (const TQKPlacedPtblQKData* header = HeaderFor(pageNo))
-    top = Saturate(
-        std::max<int64_t>(0, int64_t{Settings.HeaderY} + std::max(header->DocumentHeight, 0) - Settings.TopMargin));
+    top = plat::SaturateToInt32(
+        std::max<int64_t>(0, int64_t{Settings.HeaderY} + std::max(header->DocumentHeight, 0) - topMargin));
   if (const TQKPlacedPtblQKData* footer = FooterFor(pageNo))
-    bottom = Saturate(
-        std::max<int64_t>(0, int64_t{Settings.FooterY} + std::max(footer->DocumentHeight, 0) - Settings.BottomMargin));
+    bottom = plat::SaturateToInt32(
+        std::max<int64_t>(0, int64_t{Settings.FooterY} + std::max(footer->DocumentHeight, 0) - bottomMargin));
   // Whatever the header and footer hold, half of the text area stays for text.
   const int32_t limit = std::max(textHeight, 0) / 2;
   top = std::min(top, limit);
   bottom = std::min(bottom, limit - top);
 }
 
-void TQKPageHeaders::Draw(int pageNo, int32_t textHeight, plat::TCanvas& canvas, const TQKPageDrawContext& ctx) const {
+void TQKPageHeaders::Draw(int pageNo, int32_t textHeight, plat::TCanvas& canvas, const TQKPageDrawContext& ctx,
+                          const TQKPageMargins* margins) const {
+  const int32_t topMargin = margins ? margins->Top : Settings.TopMargin;
+  const int32_t bottomMargin = margins ? margins->Bottom : Settings.BottomMargin;
   if (TQKPlacedPtblQKData* header = HeaderFor(pageNo)) {
-    header->SetPieceTop(1, Saturate(int64_t{Settings.HeaderY} - Settings.TopMargin));
+    header->SetPieceTop(1, plat::SaturateToInt32(int64_t{Settings.HeaderY} - topMargin));
     FitPageFields(*header, ctx.PageCount, ctx.DispPageNo);
     QKDrawPage(*header, 1, pageNo, canvas, ctx);
   }
   if (TQKPlacedPtblQKData* footer = FooterFor(pageNo)) {
-    footer->SetPieceTop(1, Saturate(int64_t{textHeight} + Settings.BottomMargin - Settings.FooterY -
-                                    std::max(footer->DocumentHeight, 0)));
+    footer->SetPieceTop(1, plat::SaturateToInt32(int64_t{textHeight} + bottomMargin - Settings.FooterY -
+                                                 std::max(footer->DocumentHeight, 0)));
     FitPageFields(*footer, ctx.PageCount, ctx.DispPageNo);
     QKDrawPage(*footer, 1, pageNo, canvas, ctx);
   }

@@ -43,6 +43,12 @@ struct TQKHeaderFooterSettings {
   bool FacingPages = false;                 // even pages use the even-page kinds
 };
 
+// The distances from a page's top and bottom edges to its text area (pixels of the
+// format canvas).
+struct TQKPageMargins {
+  int32_t Top = 0, Bottom = 0;
+};
+
 class TQKPageHeaders {
  public:
   explicit TQKPageHeaders(TQKStyle& style);
@@ -63,11 +69,14 @@ class TQKPageHeaders {
   TQKPlacedPtblQKData* HeaderFor(int pageNo) const { return For(pageNo, false); }
   TQKPlacedPtblQKData* FooterFor(int pageNo) const { return For(pageNo, true); }
   // How far page pageNo's text moves down (top) and its bottom up (bottom) for a text
-  // area textHeight high.
-  void Shifts(int pageNo, int32_t textHeight, int32_t& top, int32_t& bottom) const;
+  // area textHeight high. A page with margins of its own (a section's page edge to its
+  // text area) gives them; otherwise the settings' margins hold.
+  void Shifts(int pageNo, int32_t textHeight, int32_t& top, int32_t& bottom,
+              const TQKPageMargins* margins = nullptr) const;
   // Draws page pageNo's header and footer; page fields print ctx.DispPageNo and
   // ctx.PageCount.
-  void Draw(int pageNo, int32_t textHeight, plat::TCanvas& canvas, const TQKPageDrawContext& ctx) const;
+  void Draw(int pageNo, int32_t textHeight, plat::TCanvas& canvas, const TQKPageDrawContext& ctx,
+            const TQKPageMargins* margins = nullptr) const;
 
  private:
   TQKPlacedPtblQKData* For(int pageNo, bool footer) const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "platform/Numbers.h"
 #include "suite/model/QKNote.h"
 #include "suite/print/QKPageDraw.h"
 
@@ -10,8 +11,6 @@ namespace {
 
 // Footnotes inside footnotes are followed this deep; deeper ones print only their mark.
 constexpr int kMaxNestedFootnoteDepth = 4;
-
-int32_t Saturate(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 }  // namespace
 
@@ -90,7 +89,7 @@ int32_t TQKPageNotes::FootnoteReserve(const TCustomQKData& note) const {
   if (!f) return 0;
   int64_t height = std::max(f->DocumentHeight, 0);
   for (const TQKFootnotePtblQKData* nested : f->Nested) height += FootnoteReserve(nested->Source());
-  return Saturate(height);
+  return plat::SaturateToInt32(height);
 }
 
 TQKNotePageLayout& TQKPageNotes::LayoutFor(int pageNo) {
@@ -152,7 +151,7 @@ void TQKPageNotes::PlaceQueue(int pageNo, std::vector<TQKPlacedPtblQKData*> queu
     if (first) continued = doc->Started();
     int32_t room = INT32_MAX;
     if (y + rest > area.Bottom) {
-      room = Saturate(int64_t{area.Bottom} - y);
+      room = plat::SaturateToInt32(int64_t{area.Bottom} - y);
       // A footnote whose next line does not fit waits for the next page, unless the
       // page must take something (a page without text).
       if (room < doc->NextLineHeight() && !(first && mustProgress)) {
@@ -161,8 +160,8 @@ void TQKPageNotes::PlaceQueue(int pageNo, std::vector<TQKPlacedPtblQKData*> queu
       }
     }
     int32_t height = 0;
-    const int piece = doc->CutPiece(room, Saturate(y), height);
-    if (first) layout.FootnoteTop = Saturate(y);
+    const int piece = doc->CutPiece(room, plat::SaturateToInt32(y), height);
+    if (first) layout.FootnoteTop = plat::SaturateToInt32(y);
     layout.Footnotes.push_back({doc, piece});
     y += height;
     if (!doc->Done()) {
@@ -179,7 +178,7 @@ void TQKPageNotes::PlaceQueue(int pageNo, std::vector<TQKPlacedPtblQKData*> queu
 int32_t TQKPageNotes::FirstPageReserve() const {
   int64_t height = 0;
   for (const TQKFootnotePtblQKData* f : FFromOthers) height += FootnoteReserve(f->Source());
-  return height > 0 ? Saturate(height + FSeparatorHeight) : 0;
+  return height > 0 ? plat::SaturateToInt32(height + FSeparatorHeight) : 0;
 }
 
 int32_t TQKPageNotes::WaitingReserve(int32_t textHeight) const {
@@ -187,7 +186,7 @@ int32_t TQKPageNotes::WaitingReserve(int32_t textHeight) const {
   for (const TQKPlacedPtblQKData* doc : FWaiting) waiting += doc->RemainingHeight();
   if (waiting <= 0) return 0;
   waiting += FSeparatorHeight;
-  return Saturate(std::min<int64_t>(waiting, std::max(textHeight, 0) / 2));
+  return plat::SaturateToInt32(std::min<int64_t>(waiting, std::max(textHeight, 0) / 2));
 }
 
 int32_t TQKPageNotes::Finish(TCustomQKData& main, const TQKFormatParams& params, int mainPages, int32_t endAt,
@@ -206,11 +205,11 @@ int32_t TQKPageNotes::Finish(TCustomQKData& main, const TQKFormatParams& params,
   auto roomEnd = [&](int p) {
     const TQKPageArea a = area(p);
     const TQKNotePageLayout* l = Layout(p);
-    return l && l->HasFootnotes() ? Saturate(int64_t{l->FootnoteTop} - FSeparatorHeight) : a.Bottom;
+    return l && l->HasFootnotes() ? plat::SaturateToInt32(int64_t{l->FootnoteTop} - FSeparatorHeight) : a.Bottom;
   };
   TCustomQKData& root = main.GetAbsoluteRootData();
   bool separatorDone = false;
-  start = Saturate(int64_t{start} + FSeparatorHeight);
+  start = plat::SaturateToInt32(int64_t{start} + FSeparatorHeight);
   for (TQKEndnoteItemInfo* note = QKFindNextEndnote(root, nullptr, showHidden); note;
        note = QKFindNextEndnote(root, note, showHidden)) {
     if (!note->Document()) continue;
@@ -221,7 +220,7 @@ int32_t TQKPageNotes::Finish(TCustomQKData& main, const TQKFormatParams& params,
     if (e.RemainingHeight() <= 0) continue;
     if (int64_t{roomEnd(page)} - start < e.NextLineHeight()) {
       ++page;
-      start = Saturate(int64_t{area(page).Top} + FSeparatorHeight);
+      start = plat::SaturateToInt32(int64_t{area(page).Top} + FSeparatorHeight);
       e.FromNewPage = true;
       LayoutFor(page).Separators.push_back({start, true});
       separatorDone = true;
@@ -231,12 +230,12 @@ int32_t TQKPageNotes::Finish(TCustomQKData& main, const TQKFormatParams& params,
     }
     for (;;) {
       int32_t height = 0;
-      const int piece = e.CutPiece(Saturate(int64_t{roomEnd(page)} - start), start, height);
+      const int piece = e.CutPiece(plat::SaturateToInt32(int64_t{roomEnd(page)} - start), start, height);
       LayoutFor(page).Endnotes.push_back({&e, piece});
-      start = Saturate(int64_t{start} + height);
+      start = plat::SaturateToInt32(int64_t{start} + height);
       if (e.Done()) break;
       ++page;
-      start = Saturate(int64_t{area(page).Top} + FSeparatorHeight);
+      start = plat::SaturateToInt32(int64_t{area(page).Top} + FSeparatorHeight);
       LayoutFor(page).Separators.push_back({start, true});
     }
   }
@@ -274,6 +273,7 @@ void TQKPageNotes::DrawSeparator(plat::TCanvas& canvas, const TQKPageDrawContext
   if (x2 <= x1) return;
   const plat::TPen old = canvas.Pen();
   canvas.Pen() = plat::TPen{clGray, FLineWidth, plat::TPenStyle::psSolid, false};
-  gi->Line(canvas, Saturate(x1), Saturate(y), Saturate(x2), Saturate(y));
+  gi->Line(canvas, plat::SaturateToInt32(x1), plat::SaturateToInt32(y), plat::SaturateToInt32(x2),
+           plat::SaturateToInt32(y));
   canvas.Pen() = old;
 }

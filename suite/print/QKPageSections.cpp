@@ -36,7 +36,8 @@ TRect QKSectionRect(const TCustomQKFormattedData& data, int i, int last, const T
   const int64_t margin = XScreenToDevice(data.Params.LeftMargin, sad);
   int64_t left = int64_t{style.GetAsDevicePixelsX(p.LeftIndent, &sad)} + margin;
   if (p.FirstIndent < 0) left += style.GetAsDevicePixelsX(p.FirstIndent, &sad);
-  const int64_t right = margin + data.TextWidth - style.GetAsDevicePixelsX(p.RightIndent, &sad);
+  const int64_t right = margin + data.TextWidth - style.GetAsDevicePixelsX(p.RightIndent, &sad) -
+                        data.RightInsetOf(data.DrawItems.Get(i).ItemNo);
   int32_t top = INT32_MAX, bottom = INT32_MIN;
   for (int j = i; j <= last; ++j) {
     int32_t t, b;

@@ -4,6 +4,7 @@
 #include "suite/model/QKNote.h"
 #include "suite/print/QKMultiDrawItem.h"
 #include "suite/print/QKPageCut.h"
+#include "suite/print/QKTablePrint.h"
 
 void TCustomPrintableQKData::GetDrawItemsRange(int pageNo, int& startNo, int& part, int& endNo) const {
   const TQKPageCollection* pages = GetPages();
@@ -49,6 +50,9 @@ bool TCustomMultiPagePtblQKData::FormatNextPage(TQKPageCutState& state, int32_t&
   if (PagesFinished(state)) return false;
   if (Pages.Empty() || FIndex.Count() != DrawItems.Count()) RebuildIndex();
   TQKPageCutter(*this, state, maxHeight, footnotesChangeHeight).Run();
+  // The index serves page cutting only: once the last page is cut its memory (one entry
+  // per draw item) goes back before the pages are drawn.
+  if (PagesFinished(state)) FIndex.Clear();
   return true;
 }
 
@@ -90,4 +94,20 @@ void TCustomMultiPagePtblQKData::PostFormat(int globalPageNo, int32_t pageCount,
       ChangeDItemWidth(d, label->GetFinalPrintingWidth(*Params.GI, *Params.Canvas, pageCount, shown));
     }
   }
+}
+
+std::unique_ptr<TQKDrawLineInfo> TCustomPrintableQKData::MakeOwnDrawItem(int itemNo, int32_t availableWidth,
+                                                                         TQKItemSize& size) {
+  auto* table = dynamic_cast<TQKTableItemInfo*>(&GetItem(itemNo));
+  if (!table || !Params.Canvas || !Params.GI) return nullptr;
+  const auto* cell = dynamic_cast<const TCellPtblQKData*>(this);
+  const int depth = cell ? cell->NestDepth : 0;
+  if (depth >= kQKMaxTableNesting) {
+    size = {};
+    return std::make_unique<TQKComplexLineHeightDrawLineInfo>();
+  }
+  auto info = std::make_unique<TQKTablePrintInfo>(*table, depth);
+  info->Holder = dynamic_cast<TCustomMultiPagePtblQKData*>(this);
+  size = info->Format(Params, GetQKStyle(), availableWidth);
+  return info;
 }

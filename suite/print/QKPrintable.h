@@ -62,6 +62,9 @@ class TCustomPrintableQKData : public TCustomQKFormattedData {
   int32_t LastPrintedItemNo() const { return MaxItemNo < 0 ? GetItemCount() - 1 : MaxItemNo; }
   // Offset of the content below the top of the text area on page 1.
   virtual int32_t GetFirstPageOffset() const { return 0; }
+
+  // Tables on pages bring their own draw item (QKTablePrint.h).
+  std::unique_ptr<TQKDrawLineInfo> MakeOwnDrawItem(int itemNo, int32_t availableWidth, TQKItemSize& size) override;
 };
 
 // A document cut into pages. The cut state lives in TQKPageCutState (the report's data

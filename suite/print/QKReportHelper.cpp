@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 
 #include "suite/model/QKErrors.h"
 #include "suite/model/QKStyle.h"
@@ -96,16 +97,26 @@ void TQKReportHelper::Init(plat::TCanvas& canvas, int32_t pageWidth) {
     const int32_t screen = GetScreenPixelsPerInch();
     InitScreenAndDevice(sad, canvas.GetDeviceCaps(plat::LOGPIXELSX), canvas.GetDeviceCaps(plat::LOGPIXELSY), screen,
                         screen);
-    if (QKPixelsPerInch != 0) sad.ppixScreen = sad.ppiyScreen = QKPixelsPerInch;
     data->TmpTMPix = YScreenToDevice(data->FTopMarginPix, sad);
     data->TmpBMPix = YScreenToDevice(data->FBottomMarginPix, sad);
-    view.ClientWidth = pageWidth;
-    view.MaxTextWidth = view.MinTextWidth = XDeviceToScreen(pageWidth, sad) - view.LeftMargin - view.RightMargin;
+    // Sections of other widths: the text is formatted at the widest, and each run of
+    // items ends its lines where its own width ends.
+    FBaseTextWidth = pageWidth;
+    int32_t formatWidth = pageWidth;
+    for (const TQKSectionArea& a : FSectionAreas) formatWidth = std::max(formatWidth, a.TextWidth);
+    data->TextInsets.clear();
+    if (!FSectionAreas.empty()) {
+      data->TextInsets.push_back({0, formatWidth - pageWidth});
+      for (const TQKSectionArea& a : FSectionAreas)
+        data->TextInsets.push_back({a.FirstItemNo, formatWidth - std::clamp(a.TextWidth, 0, formatWidth)});
+    }
+    view.ClientWidth = formatWidth;
+    view.MaxTextWidth = view.MinTextWidth = XDeviceToScreen(formatWidth, sad) - view.LeftMargin - view.RightMargin;
     TQKFormatParams& params = data->Params;
     params.Canvas = &canvas;
     params.GI = &view.GraphicInterface();
     params.Sad = sad;
-    params.AreaWidth = pageWidth;
+    params.AreaWidth = formatWidth;
     params.LeftMargin = view.LeftMargin;
     params.RightMargin = view.RightMargin;
     params.TopMargin = params.BottomMargin = 0;
@@ -124,10 +135,15 @@ void TQKReportHelper::Init(plat::TCanvas& canvas, int32_t pageWidth) {
   std::vector<TCustomQKData*> headerDocs;
   if (TQKPageHeaders* headers = view.Headers(); headers && headers->Settings.Enabled)
     for (int k = 0; k < kQKHeaderFooterKinds; ++k) headerDocs.push_back(&headers->Document(TQKHeaderFooterKind(k)));
-  view.Notes().Prepare(*data, data->Params, view.FNoteSeparatorHeight, view.FNoteLineWidth, headerDocs);
+  // Notes, headers and footers keep the width given here.
+  TQKFormatParams baseParams = data->Params;
+  baseParams.AreaWidth = pageWidth;
+  baseParams.MinTextWidth = baseParams.MaxTextWidth =
+      XDeviceToScreen(pageWidth, data->PrnSad) - view.LeftMargin - view.RightMargin;
+  view.Notes().Prepare(*data, baseParams, view.FNoteSeparatorHeight, view.FNoteLineWidth, headerDocs);
   data->Notes = &view.Notes();
   data->PageTopShifts.clear();
-  if (TQKPageHeaders* headers = view.Headers()) headers->Prepare(data->Params);
+  if (TQKPageHeaders* headers = view.Headers()) headers->Prepare(baseParams);
   Ready = true;
 }
 
@@ -163,12 +179,55 @@ bool TQKReportHelper::FormatNextPage(int32_t maxHeight) {
   return true;
 }
 
+void TQKReportHelper::SetSectionAreas(std::vector<TQKSectionArea> areas) {
+  std::stable_sort(areas.begin(), areas.end(),
+                   [](const TQKSectionArea& a, const TQKSectionArea& b) { return a.FirstItemNo < b.FirstItemNo; });
+  FSectionAreas = std::move(areas);
+}
+
+int TQKReportHelper::SectionOfItem(int itemNo) const {
+  auto it = std::upper_bound(FSectionAreas.begin(), FSectionAreas.end(), itemNo,
+                             [](int no, const TQKSectionArea& a) { return no < a.FirstItemNo; });
+  return it == FSectionAreas.begin() ? -1 : static_cast<int>(std::prev(it) - FSectionAreas.begin());
+}
+
+int TQKReportHelper::GetPageSection(int pageNo) const {
+  const TReportQKData* data = Data();
+  if (!data || FSectionAreas.empty() || data->DrawItems.Count() == 0) return -1;
+  // Before the first cut the first page begins with the first draw item.
+  int dItemNo = 0;
+  if (!data->Pages.Empty()) {
+    const TQKPageInfo& page = data->Pages.Items(std::clamp(pageNo, 1, data->Pages.Count()) - 1);
+    dItemNo = std::clamp(page.StartDrawItemNo, 0, data->DrawItems.Count() - 1);
+  }
+  return SectionOfItem(data->DrawItems.Get(dItemNo).ItemNo);
+}
+
+int32_t TQKReportHelper::PageTextHeight(int pageNo, int32_t maxHeight) const {
+  const int s = GetPageSection(pageNo);
+  return s < 0 ? maxHeight : FSectionAreas[static_cast<size_t>(s)].TextHeight;
+}
+
+int32_t TQKReportHelper::PageTextWidth(int pageNo) const {
+  const int s = GetPageSection(pageNo);
+  return s < 0 ? FBaseTextWidth : FSectionAreas[static_cast<size_t>(s)].TextWidth;
+}
+
+const TQKPageMargins* TQKReportHelper::PageMargins(int pageNo, TQKPageMargins& own) const {
+  const int s = GetPageSection(pageNo);
+  if (s < 0) return nullptr;
+  own = TQKPageMargins{FSectionAreas[static_cast<size_t>(s)].TopMargin,
+                       FSectionAreas[static_cast<size_t>(s)].BottomMargin};
+  return &own;
+}
+
 TQKPageArea TQKReportHelper::PageArea(int pageNo, int32_t maxHeight) const {
   const TReportQKData* data = Data();
-  TQKPageArea area{data->TmpTMPix, maxHeight - data->TmpBMPix};
+  TQKPageArea area{data->TmpTMPix, PageTextHeight(pageNo, maxHeight) - data->TmpBMPix};
   if (const TQKPageHeaders* headers = rv->Headers()) {
     int32_t top = 0, bottom = 0;
-    headers->Shifts(pageNo, area.Bottom - area.Top, top, bottom);
+    TQKPageMargins own;
+    headers->Shifts(pageNo, area.Bottom - area.Top, top, bottom, PageMargins(pageNo, own));
     area.Top += top;
     area.Bottom -= bottom;
   }
@@ -261,9 +320,12 @@ void TQKReportHelper::DrawPage(int pageNo, plat::TCanvas& canvas, bool preview, 
   QKDrawPage(*data, pageNo, pageNo, canvas, context);
   const TReportQuillet& view = *rv;
   const int32_t left = XScreenToDevice(view.LeftMargin, data->PrnSad);
-  const int32_t width = view.ClientWidth - XScreenToDevice(view.LeftMargin + view.RightMargin, data->PrnSad);
+  const int32_t width = PageTextWidth(pageNo) - XScreenToDevice(view.LeftMargin + view.RightMargin, data->PrnSad);
   rv->Notes().Draw(pageNo, canvas, context, left, width, false);
-  if (const TQKPageHeaders* headers = rv->Headers()) headers->Draw(pageNo, height, canvas, context);
+  if (const TQKPageHeaders* headers = rv->Headers()) {
+    TQKPageMargins own;
+    headers->Draw(pageNo, height, canvas, context, PageMargins(pageNo, own));
+  }
 }
 
 void TQKReportHelper::DrawPageAt(int32_t left, int32_t top, int pageNo, plat::TCanvas& canvas, bool preview,

@@ -13,10 +13,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/Canvas.h"
 #include "platform/Geometry.h"
 #include "suite/print/QKCustomPrint.h"
+#include "suite/print/QKPageHeaders.h"
 
 class TQKStyle;
 class TQKReportHelper;
@@ -27,6 +29,15 @@ using TQKDrawHyperlinkEvent =
 using TQKDrawCheckpointEvent =
     std::function<void(TQKReportHelper& sender, TCustomQKData& data, int itemNo, int32_t x, int32_t y)>;
 using TQKGetPageNumberEvent = std::function<void(TQKReportHelper& sender, int pageNo, int& dispPageNo)>;
+
+// The text area of the pages of one section of the document, from item FirstItemNo of
+// the root document on: device pixels of the canvas given to Init.
+struct TQKSectionArea {
+  int FirstItemNo = 0;
+  int32_t TextWidth = 0, TextHeight = 0;
+  // Page edges to the text area, where headers and footers are placed from.
+  int32_t TopMargin = 0, BottomMargin = 0;
+};
 
 class TQKReportHelper : public TCustomQKPrint {
  public:
@@ -43,10 +54,22 @@ class TQKReportHelper : public TCustomQKPrint {
   // document).
   TQKStyle& AssignNewStyle();
 
+  // Sections whose pages have text areas of their own (sorted by FirstItemNo), for the
+  // next Init; the items before the first one, and every item without sections, take
+  // the width given to Init and the height given to FormatNextPage.
+  void SetSectionAreas(std::vector<TQKSectionArea> areas);
+  // The section area page pageNo (from 1) is cut and drawn with: the one of the page's
+  // first item; pages after the main text take the last page's. -1: the width and
+  // height given to Init and FormatNextPage.
+  int GetPageSection(int pageNo) const;
+
   // Formats the whole document for `canvas` at a text width of pageWidth device pixels
-  // and forgets earlier pages. Without a style sheet nothing happens.
+  // and forgets earlier pages. Without a style sheet nothing happens. A section's text
+  // is as wide as its area: lines are formatted at the widest text width, those of a
+  // narrower section end before its right edge.
   void Init(plat::TCanvas& canvas, int32_t pageWidth);
-  // Cuts the next page of a text area maxHeight high; true when this call cut a page.
+  // Cuts the next page of a text area maxHeight high (its section's height when it has
+  // one); true when this call cut a page.
   bool FormatNextPage(int32_t maxHeight);
   // True when there is nothing (left) to cut.
   bool Finished() const;
@@ -81,6 +104,16 @@ class TQKReportHelper : public TCustomQKPrint {
   void PlaceFootnotes(int32_t maxHeight);
   void FinishNotes(int32_t maxHeight);
   TQKHeaderFooterSettings FNoSettings;
+  std::vector<TQKSectionArea> FSectionAreas;
+  int32_t FBaseTextWidth = 0;  // the width given to Init
+  // The area index of the section item itemNo belongs to; -1: none.
+  int SectionOfItem(int itemNo) const;
+  // The text height and width of page pageNo (maxHeight and the Init width without a
+  // section area).
+  int32_t PageTextHeight(int pageNo, int32_t maxHeight) const;
+  int32_t PageTextWidth(int pageNo) const;
+  // The margins of page pageNo's section; null: the header settings' margins.
+  const TQKPageMargins* PageMargins(int pageNo, TQKPageMargins& own) const;
 
   std::unique_ptr<TQKStyle> FStyle;
   // The checkpoints reported since the last Init or Reset: each is reported once.

@@ -9,16 +9,13 @@
 #include <memory>
 
 #include "platform/QKGrIn.h"
+#include "suite/model/QKReaderStyleMode.h"
 #include "suite/print/QKPageHeaders.h"
 #include "suite/print/QKPageNotes.h"
 #include "suite/print/QKReportData.h"
 
 class TQKStyle;
 class TCustomQKPrint;
-
-// How a reader turns formatting into styles (the RTF reader's TextStyleMode and
-// ParaStyleMode): use the style given, the closest one, or add styles as needed.
-enum TQKViewStyleMode : int32_t { qkvsUseSpecified = 0, qkvsUseClosest = 1, qkvsAddIfNeeded = 2 };
 
 class TReportQuillet {
  public:
@@ -44,7 +41,7 @@ class TReportQuillet {
   // in screen pixels; set by the report helper before formatting.
   int32_t ClientWidth = 0, MinTextWidth = 0, MaxTextWidth = 0;
   uint32_t QKFOptions = 0;
-  TQKViewStyleMode RTFTextStyleMode = qkvsUseClosest, RTFParaStyleMode = qkvsUseClosest;
+  TQKReaderStyleMode RTFTextStyleMode = qkrsUseClosest, RTFParaStyleMode = qkrsUseClosest;
 
   TCustomQKPrint* FQKPrint = nullptr;  // borrowed: the report component owning the view
   int32_t FNoteSeparatorHeight = 0;    // device pixels

@@ -1,12 +1,56 @@
+// The RTF reader: a byte-driven state machine that turns an RTF stream into events
+// (text runs, pictures, table boundaries, notes, headers and footers, fields).
+//
+// Input. Bytes come through a window (FWin, kWindowSize bytes per refill) over a stream
+// or a memory buffer; GetChar takes one, UngetChar gives the last one back once. The
+// offset of the byte taken last is what errors and warnings report.
+//
+// Input modes (TRTFris, FRTFState.ris). risNorm reads ordinary bytes, braces and control
+// words; risHex reads the two digits after \' (FHexHigh tells which one comes next,
+// FHexVal keeps the high nibble); risBin hands the next cbBin bytes of \bin data to the
+// current destination unread. A mode lasts for its data only and is reset when a group
+// opens.
+//
+// Destinations (TRTFrds, FRTFState.rds). Every group has one: rdsNorm is document text,
+// rdsSkip swallows the group, and the others collect a table (fonts, colours, styles,
+// lists), a picture, an object, field instructions, document information or numbering
+// text. A destination word (TQKRTFDestCode, SetDestination) sets it for the rest of the
+// group; "\*" before an unknown word skips the group. When the group closes and the
+// destination differs from the one outside, CloseDestination finishes what the group
+// collected (adds the font, delivers the picture, runs the field instruction ...).
+//
+// Saved-state stack. "{" copies the whole reader state (destination, input mode,
+// character, paragraph, section and row properties, field code) into SaveList[cGroup]
+// and "}" restores it; the slots are reused, so a document allocates them once per
+// depth. cGroup is the depth, bounded by kQKRTFMaxGroupDepth. Property words
+// (TQKRTFPropCode, ApplyProperty) change only the current state, so they end with their
+// group. Receivers read the saved states to find an enclosing field.
+//
+// Pending run. Text of one format collects in Text (8-bit, in the font's code page) or
+// TextW (UTF-16, from \u); at most one of them holds text. A format change, a paragraph
+// or line break, a group end or an event flushes it (AppendChar(0, ...) / FlushText) to
+// OnNewText or OnNewUnicodeText with the position it starts at (Position: new paragraph,
+// new line or continuing). Before a run is delivered the table nesting is brought up to
+// the paragraph's (SyncTableNesting), which raises the table events.
+//
+// Held stand-ins. An INCLUDEPICTURE field whose file the receiver cannot insert may hand
+// back a stand-in picture. The reader holds it (FInvalidFieldPicture) while the field's
+// result is read: it replaces the result's first picture if that one is not inserted, is
+// dropped if it is, and is delivered when the field ends if the result had no picture.
+//
+// Damage. Small damage is skipped with a warning (Tolerate) unless Strict is set; any
+// other failure stops the read with a TQKRTFErrorCode and the offset where it stopped.
 #include "suite/rtf/QKRTF.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <exception>
 #include <fstream>
 #include <limits>
 
 #include "platform/CodePages.h"
 #include "suite/model/QKUnits.h"
+#include "suite/rtf/QKRTFCharsetTables.h"
 
 namespace {
 
@@ -19,24 +63,6 @@ constexpr int HexDigit(uint8_t c) {
   return -1;
 }
 constexpr bool IsBlank(uint8_t c) { return c == ' ' || c == '\n' || c == '\r'; }
-
-// Bytes 0x80-0xFF of charset 254 (PC 437) and charset 77 (Macintosh Roman) in Windows-1252.
-constexpr uint8_t kTableA[128] = {
-    0xC7, 0xFC, 0xE9, 0xE2, 0xE4, 0xE0, 0xE5, 0xE7, 0xEA, 0xEB, 0xE8, 0xEF, 0xEE, 0xEC, 0xC4, 0xC5, 0xC9, 0xE6, 0xC6,
-    0xF4, 0xF6, 0xF2, 0xFB, 0xF9, 0xFF, 0xD6, 0xDC, 0xA2, 0xA3, 0xA5, 0x3F, 0x83, 0xE1, 0xED, 0xF3, 0xFA, 0xF1, 0xD1,
-    0xAA, 0xBA, 0xBF, 0x3F, 0xAC, 0xBD, 0xBC, 0xA1, 0xAB, 0xBB, 0x3F, 0x3F, 0x3F, 0x7C, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B,
-    0x2B, 0x7C, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2D, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B,
-    0x2B, 0x2D, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x3F, 0x3F, 0x3F, 0x3F,
-    0x3F, 0x3F, 0xDF, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0xB1,
-    0x3F, 0x3F, 0x3F, 0x3F, 0xF7, 0x3F, 0xB0, 0xB7, 0xB7, 0x3F, 0x6E, 0xB2, 0x3F, 0xA0};
-constexpr uint8_t kTableB[128] = {
-    0xC4, 0xC5, 0xC7, 0xC9, 0xD1, 0xD6, 0xDC, 0xE1, 0xE0, 0xE2, 0xE4, 0xE3, 0xE5, 0xE7, 0xE9, 0xE8, 0xEA, 0xEB, 0xED,
-    0xEC, 0xEE, 0xEF, 0xF1, 0xF3, 0xF2, 0xF4, 0xF6, 0xF5, 0xFA, 0xF9, 0xFB, 0xFC, 0x86, 0xB0, 0xA2, 0xA3, 0xA7, 0x95,
-    0xB6, 0xDF, 0xAE, 0xA9, 0x99, 0xB4, 0xA8, 0x3F, 0xC6, 0xD8, 0x3F, 0xB1, 0x3F, 0x3F, 0xA5, 0xB5, 0x3F, 0x3F, 0x3F,
-    0x3F, 0x3F, 0xAA, 0xBA, 0x3F, 0xE6, 0xF8, 0xBF, 0xA1, 0xAC, 0x3F, 0x83, 0x3F, 0x3F, 0xAB, 0xBB, 0x85, 0xA0, 0xC0,
-    0xC3, 0xD5, 0x8C, 0x9C, 0x96, 0x97, 0x93, 0x94, 0x91, 0x92, 0xF7, 0x3F, 0xFF, 0x9F, 0x2F, 0x80, 0x8B, 0x9B, 0x3F,
-    0x3F, 0x87, 0xB7, 0x82, 0x84, 0x89, 0xC2, 0xCA, 0xC1, 0xCB, 0xC8, 0xCD, 0xCE, 0xCF, 0xCC, 0xD3, 0xD4, 0x3F, 0xD2,
-    0xDA, 0xDB, 0xD9, 0x49, 0x88, 0x98, 0xAF, 0x3F, 0xB7, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F};
 
 }  // namespace
 
@@ -127,7 +153,7 @@ void TQKRTFReader::Clear() {
   PicHexStrt = true;
   FHexVal = 0;
   FHexHigh = true;
-  if (PixelsPerInch <= 0) PixelsPerInch = QKPixelsPerInch > 0 ? QKPixelsPerInch : GetScreenPixelsPerInch();
+  if (PixelsPerInch <= 0) PixelsPerInch = GetScreenPixelsPerInch();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -180,6 +206,7 @@ TQKRTFErrorCode TQKRTFReader::Read() {
   TQKRTFErrorCode ec;
   FErrorOffset = 0;
   FEndedInsidePicture = false;
+  FExceptionText.clear();
   FWarnings.clear();
   try {
     Clear();
@@ -195,12 +222,20 @@ TQKRTFErrorCode TQKRTFReader::Read() {
     if (FCallProgress) OnProgress(*this, qkprtfprStarting, 0);
     SkipLeadingBomAndBlanks();
     ec = ParseInput();
+  } catch (const std::exception& e) {
+    ec = rtf_ec_Exception;
+    FExceptionText = e.what();
   } catch (...) {
     ec = rtf_ec_Exception;
   }
   if (ec != rtf_ec_OK) FErrorOffset = TakenOffset();
   try {
     if (FCallProgress) OnProgress(*this, qkprtfprEnding, 0);
+  } catch (const std::exception& e) {
+    if (ec == rtf_ec_OK) {
+      ec = rtf_ec_Exception;
+      FExceptionText = e.what();
+    }
   } catch (...) {
     if (ec == rtf_ec_OK) ec = rtf_ec_Exception;
   }
@@ -518,18 +553,18 @@ TQKRTFErrorCode TQKRTFReader::DispatchControlWord(std::string_view word, uint32_
 
 TQKRTFErrorCode TQKRTFReader::HandleSpecialControl(int32_t code) {
   TQKRTFReaderState& st = FRTFState;
-  if ((st.rds == rdsSkip || st.rds == rdsUpr) && code != 0) return rtf_ec_OK;
+  if ((st.rds == rdsSkip || st.rds == rdsUpr) && code != rtf_spec_bin) return rtf_ec_OK;
   switch (code) {
-    case 0:
+    case rtf_spec_bin:
       // The byte count only counts bytes as they come; nothing is reserved up front.
       cbBin = lParam;
       if (cbBin > 0) st.ris = risBin;
       return rtf_ec_OK;
-    case 1:
+    case rtf_spec_hex:
       st.ris = risHex;
       FHexHigh = true;
       return rtf_ec_OK;
-    case 2:
+    case rtf_spec_star:
       fSkipDestIfUnk = true;
       return rtf_ec_OK;
     default:
@@ -638,7 +673,8 @@ TQKRTFErrorCode TQKRTFReader::PopGroup() {
 TQKRTFErrorCode TQKRTFReader::SetDestination(int32_t code, int32_t value) {
   TQKRTFReaderState& st = FRTFState;
   if (st.rds == rdsUpr) {
-    if (code == 47) {
+    // Inside \upr only \ud counts: its group reads as the group outside \upr.
+    if (code == rtf_dest_ud) {
       for (int i = cGroup - 1; i >= 0; --i)
         if (SaveList[static_cast<size_t>(i)].rds != rdsUpr) {
           st.rds = SaveList[static_cast<size_t>(i)].rds;
@@ -650,15 +686,94 @@ TQKRTFErrorCode TQKRTFReader::SetDestination(int32_t code, int32_t value) {
   if (st.rds == rdsSkip) return rtf_ec_OK;
   FlushDecodeBuffers();
   switch (code) {
-    case 0:
-      break;
-    case 1:
+    case rtf_dest_Unchanged:
+      return rtf_ec_OK;
+    case rtf_dest_Skip:
+      st.rds = rdsSkip;
+      return rtf_ec_OK;
+    case rtf_dest_nesttableprops:
+      st.rds = rdsNorm;
+      return rtf_ec_OK;
+    case rtf_dest_upr:
+      st.rds = rdsUpr;
+      return rtf_ec_OK;
+    case rtf_dest_shppict:
+    case rtf_dest_nonshppict:
+    case rtf_dest_pict:
+      return OpenPictureDestination(code);
+    case rtf_dest_object:
+    case rtf_dest_objdata:
+    case rtf_dest_result:
+      OpenObjectDestination(code);
+      return rtf_ec_OK;
+    case rtf_dest_fonttbl:
+    case rtf_dest_stylesheet:
+    case rtf_dest_colortbl:
+    case rtf_dest_s:
+    case rtf_dest_cs:
+    case rtf_dest_ds:
+    case rtf_dest_ts:
+      OpenTableDestination(code, value);
+      return rtf_ec_OK;
+    case rtf_dest_info:
+    case rtf_dest_author:
+    case rtf_dest_title:
+    case rtf_dest_doccomm:
+    case rtf_dest_subject:
+    case rtf_dest_keywords:
+    case rtf_dest_generator:
+      OpenInfoDestination(code);
+      return rtf_ec_OK;
+    case rtf_dest_bkmkstart:
+    case rtf_dest_field:
+    case rtf_dest_fldinst:
+    case rtf_dest_fldrslt:
+      return OpenFieldDestination(code);
+    case rtf_dest_header:
+    case rtf_dest_footer:
+    case rtf_dest_headerl:
+    case rtf_dest_footerl:
+    case rtf_dest_headerr:
+    case rtf_dest_footerr:
+    case rtf_dest_headerf:
+    case rtf_dest_footerf:
+      OpenHeaderFooter(code);
+      return rtf_ec_OK;
+    case rtf_dest_footnote:
+      return OpenFootnote();
+    case rtf_dest_pntxta:
+    case rtf_dest_pntxtb:
+    case rtf_dest_pn:
+    case rtf_dest_pnseclvl:
+      OpenNumberingDestination(code, value);
+      return rtf_ec_OK;
+    case rtf_dest_listtable:
+    case rtf_dest_list:
+    case rtf_dest_listname:
+    case rtf_dest_listlevel:
+    case rtf_dest_leveltext:
+    case rtf_dest_levelnumbers:
+    case rtf_dest_listoverridetable:
+    case rtf_dest_listoverride:
+    case rtf_dest_lfolevel:
+      OpenListDestination(code);
+      return rtf_ec_OK;
+    default:
+      st.rds = rdsSkip;
+      return rtf_ec_OK;
+  }
+}
+
+TQKRTFErrorCode TQKRTFReader::OpenPictureDestination(int32_t code) {
+  TQKRTFReaderState& st = FRTFState;
+  switch (code) {
+    case rtf_dest_shppict:
       st.rds = rdsShpPict;
       break;
-    case 2:
+    case rtf_dest_nonshppict:
       st.rds = ShpPictInserted ? rdsSkip : rdsNorm;
       break;
-    case 3:
+    default:  // rtf_dest_pict
       if (FPicture) return rtf_ec_InvalidPicture;
       if (OnNewPicture) {
         FPicture = std::make_unique<TQKRTFPicture>();
@@ -668,177 +783,14 @@ TQKRTFErrorCode TQKRTFReader::SetDestination(int32_t code, int32_t value) {
       PicHexStrt = true;
       PicHexVal = 0;
       break;
-    case 4:
-      st.rds = rdsSkip;
-      break;
-    case 5:
-      FFontTable.Clear();
-      FTmpString.clear();
-      FFontNameEnded = false;
-      st.rds = rdsFontTable;
-      break;
-    case 6:
-      FStyleSheet.Clear();
-      // Read also without a handler: paragraph style names decide headings.
-      st.rds = rdsStyleSheet;
-      break;
-    case 7:
-      FColorTable.Clear();
-      FColorTable.Add();
-      st.rds = rdsColorTable;
-      break;
-    case 8:
-    case 9:
-    case 10:
-    case 11: {
-      static constexpr TQKRTFStyleSheetType kTypes[] = {rtf_sst_Par, rtf_sst_Char, rtf_sst_Sect, rtf_sst_Table};
-      if (TQKRTFStyleSheetEntry* e = FStyleSheet.Last()) {
-        e->FNumber = value;
-        e->FStyleType = kTypes[code - 8];
-        FStyleSheet.NumbersChanged();
-      }
-      st.rds = rdsStyleSheetEntry;
-      FTmpString.clear();
-      break;
-    }
-    case 12: {
-      TQKRTFErrorCode ec = AppendChar(0, true, true);
-      if (ec != rtf_ec_OK) return ec;
-      st.FBmkStartName.clear();
-      st.rds = rdsBmkStart;
-      FTmpString.clear();
-      break;
-    }
-    case 13:
-      st.rds = rdsInfo;
-      break;
-    case 14:
-    case 15:
-    case 16:
-      if (st.rds == rdsInfo) {
-        st.rds = code == 14 ? rdsAuthor : code == 15 ? rdsTitle : rdsDocComm;
-        FTmpString.clear();
-      } else {
-        st.rds = rdsSkip;
-      }
-      break;
-    case 17: {
-      TQKRTFErrorCode ec = AppendChar(0, true, true);
-      if (ec != rtf_ec_OK) return ec;
-      st.rds = rdsField;
-      break;
-    }
-    case 18:
-      if (st.rds == rdsField) {
-        st.FFieldCode.clear();
-        FFieldBytes.clear();
-        st.FFieldInserted = false;
-        st.FFieldPictureIncluded = false;
-        FInvalidFieldPicture.reset();
-        st.rds = rdsFldInst;
-      }
-      break;
-    case 19:
-      if (st.FFieldInserted) {
-        st.rds = rdsSkip;
-        st.FFieldInserted = false;
-      } else {
-        st.rds = rdsNorm;
-      }
-      break;
-    case 20:
-      st.rds = rdsNorm;
-      break;
-    case 21:
-    case 22:
-    case 23:
-    case 24:
-    case 25:
-    case 26:
-    case 27:
-    case 28: {
-      static constexpr TQKRTFHeaderFooterType kKinds[] = {rtf_hf_Header, rtf_hf_Footer, rtf_hf_HeaderL, rtf_hf_FooterL,
-                                                          rtf_hf_Header, rtf_hf_Footer, rtf_hf_HeaderF, rtf_hf_FooterF};
-      TQKRTFHeaderFooterType kind = kKinds[code - 21];
-      if (FHFRead[kind]) {
-        st.rds = rdsSkip;
-        break;
-      }
-      st.FHFType = kind;
-      FHFRead[kind] = true;
-      bool supported = false;
-      if (OnHeaderFooter) OnHeaderFooter(*this, kind, true, supported);
-      if (!supported) st.rds = rdsSkip;
-      break;
-    }
-    case 29: {
-      if (!OnNote || st.FInNote || st.FHFType != rtf_hf_MainText) {
-        st.rds = rdsSkip;
-        break;
-      }
-      TQKRTFErrorCode ec = AppendChar(0, false, true);
-      if (ec != rtf_ec_OK) return ec;
-      OnNote(*this, rtf_ne_Start, Position);
-      Position = rtf_ts_NewPara;
-      st.rds = rdsNorm;
-      st.FFieldCode.clear();
-      FFieldBytes.clear();
-      st.FParaProps.FInTable = false;
-      st.FParaProps.FNestingLevel = 0;
-      st.FInNote = true;
-      CurrentNestingLevel = 0;
-      break;
-    }
-    case 30:
-    case 31:
-      st.rds = st.rds == rdsPN ? (code == 30 ? rdsPNTextAfter : rdsPNTextBefore) : rdsSkip;
-      break;
-    case 32:
-      st.rds = rdsPN;
-      FMarkerProps = std::make_unique<TQKRTFMarkerProperties>();
-      break;
-    case 33:
-      FCurPNSecLvl = value;
-      st.rds = rdsPNSecLvl;
-      break;
-    case 34:
-      FListTable.Clear();
-      st.rds = rdsListTable;
-      break;
-    case 35:
-      st.rds = (st.rds == rdsListTable && FListTable.Add()) ? rdsList : rdsSkip;
-      break;
-    case 36:
-      if (st.rds == rdsList) st.rds = rdsListName;
-      break;
-    case 37:
-      if (st.rds == rdsList) {
-        TQKRTFList97* list = FListTable.Last();
-        st.rds = (list && list->AddLevel()) ? rdsListLevel : rdsSkip;
-      } else {
-        st.rds = rdsSkip;
-      }
-      break;
-    case 38:
-    case 39:
-      st.rds = st.rds == rdsListLevel ? (code == 38 ? rdsListLevelText : rdsListLevelNumbers) : rdsSkip;
-      break;
-    case 40:
-      FListOverrideTable.Clear();
-      st.rds = rdsLOTable;
-      break;
-    case 41:
-      st.rds = (st.rds == rdsLOTable && FListOverrideTable.Add()) ? rdsLO : rdsSkip;
-      break;
-    case 42:
-      if (st.rds == rdsLO) {
-        TQKRTFListOverride97* lo = FListOverrideTable.Last();
-        st.rds = (lo && lo->AddNew()) ? rdsLOLevel : rdsSkip;
-      } else {
-        st.rds = rdsSkip;
-      }
-      break;
-    case 43:
+  }
+  return rtf_ec_OK;
+}
+
+void TQKRTFReader::OpenObjectDestination(int32_t code) {
+  TQKRTFReaderState& st = FRTFState;
+  switch (code) {
+    case rtf_dest_object:
       if (OnNewObject) {
         FObject = std::make_unique<TQKRTFObject>();
         st.rds = rdsObject;
@@ -846,7 +798,7 @@ TQKRTFErrorCode TQKRTFReader::SetDestination(int32_t code, int32_t value) {
         st.rds = rdsNorm;
       }
       break;
-    case 44:
+    case rtf_dest_objdata:
       if (st.rds == rdsObject) {
         st.rds = rdsObjData;
         ObjectInserted = false;
@@ -856,30 +808,218 @@ TQKRTFErrorCode TQKRTFReader::SetDestination(int32_t code, int32_t value) {
         st.rds = rdsSkip;
       }
       break;
-    case 45:
+    default:  // rtf_dest_result
       st.rds = ObjectInserted ? rdsSkip : rdsNorm;
       break;
-    case 46:
-      st.rds = rdsUpr;
+  }
+}
+
+void TQKRTFReader::OpenTableDestination(int32_t code, int32_t value) {
+  TQKRTFReaderState& st = FRTFState;
+  switch (code) {
+    case rtf_dest_fonttbl:
+      FFontTable.Clear();
+      FTmpString.clear();
+      FFontNameEnded = false;
+      st.rds = rdsFontTable;
       break;
-    case 48:
-    case 49:
-      if (st.rds == rdsInfo) {
-        st.rds = code == 48 ? rdsSubject : rdsKeywords;
-        FTmpString.clear();
+    case rtf_dest_stylesheet:
+      FStyleSheet.Clear();
+      // Read also without a handler: paragraph style names decide headings.
+      st.rds = rdsStyleSheet;
+      break;
+    case rtf_dest_colortbl:
+      FColorTable.Clear();
+      FColorTable.Add();
+      st.rds = rdsColorTable;
+      break;
+    default: {  // \s, \cs, \ds, \ts of a style-sheet entry
+      static constexpr TQKRTFStyleSheetType kTypes[] = {rtf_sst_Par, rtf_sst_Char, rtf_sst_Sect, rtf_sst_Table};
+      if (TQKRTFStyleSheetEntry* e = FStyleSheet.Last()) {
+        e->FNumber = value;
+        e->FStyleType = kTypes[code - rtf_dest_s];
+        FStyleSheet.NumbersChanged();
+      }
+      st.rds = rdsStyleSheetEntry;
+      FTmpString.clear();
+      break;
+    }
+  }
+}
+
+void TQKRTFReader::OpenInfoDestination(int32_t code) {
+  TQKRTFReaderState& st = FRTFState;
+  switch (code) {
+    case rtf_dest_info:
+      st.rds = rdsInfo;
+      return;
+    case rtf_dest_generator:
+      st.rds = rdsGenerator;
+      FTmpString.clear();
+      return;
+    default:
+      break;
+  }
+  // \author, \title, \doccomm, \subject and \keywords count only inside \info.
+  if (st.rds != rdsInfo) {
+    st.rds = rdsSkip;
+    return;
+  }
+  switch (code) {
+    case rtf_dest_author:
+      st.rds = rdsAuthor;
+      break;
+    case rtf_dest_title:
+      st.rds = rdsTitle;
+      break;
+    case rtf_dest_doccomm:
+      st.rds = rdsDocComm;
+      break;
+    case rtf_dest_subject:
+      st.rds = rdsSubject;
+      break;
+    default:  // rtf_dest_keywords
+      st.rds = rdsKeywords;
+      break;
+  }
+  FTmpString.clear();
+}
+
+TQKRTFErrorCode TQKRTFReader::OpenFieldDestination(int32_t code) {
+  TQKRTFReaderState& st = FRTFState;
+  switch (code) {
+    case rtf_dest_bkmkstart: {
+      TQKRTFErrorCode ec = AppendChar(0, true, true);
+      if (ec != rtf_ec_OK) return ec;
+      st.FBmkStartName.clear();
+      st.rds = rdsBmkStart;
+      FTmpString.clear();
+      break;
+    }
+    case rtf_dest_field: {
+      TQKRTFErrorCode ec = AppendChar(0, true, true);
+      if (ec != rtf_ec_OK) return ec;
+      st.rds = rdsField;
+      break;
+    }
+    case rtf_dest_fldinst:
+      if (st.rds == rdsField) {
+        st.FFieldCode.clear();
+        FFieldBytes.clear();
+        st.FFieldInserted = false;
+        st.FFieldPictureIncluded = false;
+        FInvalidFieldPicture.reset();
+        st.rds = rdsFldInst;
+      }
+      break;
+    default:  // rtf_dest_fldrslt: skipped when the instruction inserted the field's content
+      if (st.FFieldInserted) {
+        st.rds = rdsSkip;
+        st.FFieldInserted = false;
+      } else {
+        st.rds = rdsNorm;
+      }
+      break;
+  }
+  return rtf_ec_OK;
+}
+
+void TQKRTFReader::OpenHeaderFooter(int32_t code) {
+  TQKRTFReaderState& st = FRTFState;
+  static constexpr TQKRTFHeaderFooterType kKinds[] = {rtf_hf_Header, rtf_hf_Footer, rtf_hf_HeaderL, rtf_hf_FooterL,
+                                                      rtf_hf_Header, rtf_hf_Footer, rtf_hf_HeaderF, rtf_hf_FooterF};
+  TQKRTFHeaderFooterType kind = kKinds[code - rtf_dest_header];
+  // The first header or footer of a kind is read; a repeated one is skipped.
+  if (FHFRead[kind]) {
+    st.rds = rdsSkip;
+    return;
+  }
+  st.FHFType = kind;
+  FHFRead[kind] = true;
+  bool supported = false;
+  if (OnHeaderFooter) OnHeaderFooter(*this, kind, true, supported);
+  if (!supported) st.rds = rdsSkip;
+}
+
+TQKRTFErrorCode TQKRTFReader::OpenFootnote() {
+  TQKRTFReaderState& st = FRTFState;
+  if (!OnNote || st.FInNote || st.FHFType != rtf_hf_MainText) {
+    st.rds = rdsSkip;
+    return rtf_ec_OK;
+  }
+  TQKRTFErrorCode ec = AppendChar(0, false, true);
+  if (ec != rtf_ec_OK) return ec;
+  OnNote(*this, rtf_ne_Start, Position);
+  Position = rtf_ts_NewPara;
+  st.rds = rdsNorm;
+  st.FFieldCode.clear();
+  FFieldBytes.clear();
+  st.FParaProps.FInTable = false;
+  st.FParaProps.FNestingLevel = 0;
+  st.FInNote = true;
+  CurrentNestingLevel = 0;
+  return rtf_ec_OK;
+}
+
+void TQKRTFReader::OpenNumberingDestination(int32_t code, int32_t value) {
+  TQKRTFReaderState& st = FRTFState;
+  switch (code) {
+    case rtf_dest_pntxta:
+    case rtf_dest_pntxtb:
+      st.rds = st.rds == rdsPN ? (code == rtf_dest_pntxta ? rdsPNTextAfter : rdsPNTextBefore) : rdsSkip;
+      break;
+    case rtf_dest_pn:
+      st.rds = rdsPN;
+      FMarkerProps = std::make_unique<TQKRTFMarkerProperties>();
+      break;
+    default:  // rtf_dest_pnseclvl
+      FCurPNSecLvl = value;
+      st.rds = rdsPNSecLvl;
+      break;
+  }
+}
+
+void TQKRTFReader::OpenListDestination(int32_t code) {
+  TQKRTFReaderState& st = FRTFState;
+  switch (code) {
+    case rtf_dest_listtable:
+      FListTable.Clear();
+      st.rds = rdsListTable;
+      break;
+    case rtf_dest_list:
+      st.rds = (st.rds == rdsListTable && FListTable.Add()) ? rdsList : rdsSkip;
+      break;
+    case rtf_dest_listname:
+      if (st.rds == rdsList) st.rds = rdsListName;
+      break;
+    case rtf_dest_listlevel:
+      if (st.rds == rdsList) {
+        TQKRTFList97* list = FListTable.Last();
+        st.rds = (list && list->AddLevel()) ? rdsListLevel : rdsSkip;
       } else {
         st.rds = rdsSkip;
       }
       break;
-    case 50:
-      st.rds = rdsGenerator;
-      FTmpString.clear();
+    case rtf_dest_leveltext:
+    case rtf_dest_levelnumbers:
+      st.rds = st.rds == rdsListLevel ? (code == rtf_dest_leveltext ? rdsListLevelText : rdsListLevelNumbers) : rdsSkip;
       break;
-    default:
-      st.rds = rdsSkip;
+    case rtf_dest_listoverridetable:
+      FListOverrideTable.Clear();
+      st.rds = rdsLOTable;
+      break;
+    case rtf_dest_listoverride:
+      st.rds = (st.rds == rdsLOTable && FListOverrideTable.Add()) ? rdsLO : rdsSkip;
+      break;
+    default:  // rtf_dest_lfolevel
+      if (st.rds == rdsLO) {
+        TQKRTFListOverride97* lo = FListOverrideTable.Last();
+        st.rds = (lo && lo->AddNew()) ? rdsLOLevel : rdsSkip;
+      } else {
+        st.rds = rdsSkip;
+      }
       break;
   }
-  return rtf_ec_OK;
 }
 
 std::u16string* TQKRTFReader::InfoText(TRTFrds rds) {
@@ -1365,7 +1505,7 @@ TQKRTFErrorCode TQKRTFReader::FlushText(uint8_t breakChar) {
         int fi = FRTFState.FCharProps.FFontIndex;
         if (FFontTable.IsValidIndex(fi)) {
           int cs = FFontTable[fi].Charset;
-          const uint8_t* table = cs == 254 ? kTableA : cs == 77 ? kTableB : nullptr;
+          const uint8_t* table = cs == 254 ? kQKRTFPc437To1252 : cs == 77 ? kQKRTFMacRomanTo1252 : nullptr;
           if (table)
             for (char& c : Text)
               if (static_cast<uint8_t>(c) >= 0x80) c = static_cast<char>(table[static_cast<uint8_t>(c) - 0x80]);

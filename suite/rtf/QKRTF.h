@@ -133,6 +133,9 @@ class TQKRTFReader {
   // path is not a regular file).
   uint64_t ErrorOffset() const { return FErrorOffset; }
   int OpenErrorNumber() const { return FOpenError; }
+  // After rtf_ec_Exception: what the exception that stopped the read said (empty when it
+  // said nothing).
+  const std::string& ExceptionText() const { return FExceptionText; }
   // The input ended inside picture data (and so inside its group).
   bool EndedInsidePicture() const { return FEndedInsidePicture; }
   // The size of the input when it is known (0 otherwise).
@@ -210,15 +213,36 @@ class TQKRTFReader {
   TQKRTFErrorCode PushGroup();
   TQKRTFErrorCode PopGroup();
   TQKRTFErrorCode SetDestination(int32_t code, int32_t value);
+  // The steps of SetDestination, one for each family of destination words.
+  TQKRTFErrorCode OpenPictureDestination(int32_t code);
+  void OpenObjectDestination(int32_t code);
+  void OpenTableDestination(int32_t code, int32_t value);
+  void OpenInfoDestination(int32_t code);
+  TQKRTFErrorCode OpenFieldDestination(int32_t code);
+  void OpenHeaderFooter(int32_t code);
+  TQKRTFErrorCode OpenFootnote();
+  void OpenNumberingDestination(int32_t code, int32_t value);
+  void OpenListDestination(int32_t code);
   TQKRTFErrorCode CloseDestination(TRTFrds rds, TQKRTFReaderState& saved);
   TQKRTFErrorCode ProcessChar(uint8_t ch);
   TQKRTFErrorCode ProcessUnicodeChar(char16_t code);
   TQKRTFErrorCode HandleUnicodeWord(int32_t param);
   TQKRTFErrorCode ReadPictureHex(uint8_t first);
   TQKRTFErrorCode ApplyProperty(int32_t code, int32_t value);
+  TQKRTFErrorCode ApplyStyleEntryProperty(int32_t code, int32_t value);
+  void ApplyPictureProperty(TQKRTFPicture& p, int32_t code, int32_t value);
   TQKRTFErrorCode ApplyCharProperty(int32_t code, int32_t value);
+  // The look of the run: weight, slant, lines, size, colours, spacing, language.
+  void ApplyCharFormat(TQKRTFCharProperties& cp, int32_t code, int32_t value);
   TQKRTFErrorCode ApplyBodyProperty(int32_t code, int32_t value);
+  // The steps of ApplyBodyProperty; each answers whether the word was one of its own.
+  bool ApplyParaProperty(int32_t code, int32_t value);
+  bool ApplyTabOrBorderProperty(int32_t code, int32_t value);
+  bool ApplySectionProperty(int32_t code, int32_t value);
+  void ApplyDocProperty(int32_t code, int32_t value);
   TQKRTFErrorCode ApplyTableProperty(int32_t code, int32_t value);
+  void ApplyRowProperty(TQKRTFRowProperties& row, int32_t code, int32_t value);
+  bool ApplyCellProperty(TQKRTFRowProperties& row, int32_t code, int32_t value);
   void ApplyMarkerProperty(TQKRTFMarkerProperties& m, int32_t code, int32_t value);
   void ApplyListLevelProperty(TQKRTFListLevel97& lv, int32_t code, int32_t value);
   void ApplyBorderProperty(int32_t code, int32_t value);
@@ -267,6 +291,7 @@ class TQKRTFReader {
   std::vector<TWarning> FWarnings;
   int FOpenError = 0;
   bool FEndedInsidePicture = false;
+  std::string FExceptionText;
 
   // Pending run: at most one of them is non-empty.
   std::string Text;

@@ -24,152 +24,62 @@ constexpr TColor kHighlightColors[17] = {clNone,   0x000000, 0xFF0000, 0xFFFF00,
                                          0x0000FF, 0x00FFFF, 0xFFFFFF, 0x800000, 0x808000, 0x008000,
                                          0x800080, 0x000080, 0x008080, 0x808080, 0xC0C0C0};
 
-bool IsListLevelCode(int32_t code) {
-  switch (code) {
-    case 0:
-    case 1:
-    case 2:
-    case 3:
-    case 13:
-    case 14:
-    case 22:
-    case 24:
-    case 51:
-    case 52:
-    case 74:
-      return true;
-    default:
-      return code >= 127 && code <= 135;
-  }
-}
-
 }  // namespace
 
 TQKRTFErrorCode TQKRTFReader::ApplyProperty(int32_t code, int32_t value) {
   TQKRTFReaderState& st = FRTFState;
   switch (st.rds) {
     case rdsStyleSheetEntry:
-      if (code >= 83 && code <= 92) {
-        TQKRTFStyleSheetEntry* e = FStyleSheet.Last();
-        switch (code) {
-          case 83:
-            return SetDestination(8, value);
-          case 84:
-            return SetDestination(9, value);
-          case 85:
-            return SetDestination(11, value);
-          case 86:
-            return SetDestination(10, value);
-          case 87:
-            if (e) e->FBasedOnNumber = value;
-            break;
-          case 88:
-            if (e) e->FLinkNumber = value;
-            break;
-          case 89:
-            if (e) e->FNextNumber = value;
-            break;
-          case 90:
-            if (e) e->FAdditive = true;
-            break;
-          case 91:
-            if (e) e->FHidden = true;
-            break;
-          case 92:
-            if (e) e->FQuickAccess = true;
-            break;
-        }
-        return rtf_ec_OK;
-      }
+      if (IsStyleEntryPropCode(code)) return ApplyStyleEntryProperty(code, value);
       break;
     case rdsSkip:
     case rdsUpr:
       return rtf_ec_OK;
     case rdsColorTable:
-      if (code >= 78 && code <= 80 && FColorTable.Count() > 0) {
+      if (IsColorPropCode(code) && FColorTable.Count() > 0) {
         TColor& c = FColorTable.Last();
         if (c == clWindowText) c = 0;
         // Components are bytes; a larger parameter keeps its low byte only.
         uint32_t part = static_cast<uint32_t>(value) & 0xFF;
-        c = static_cast<TColor>(static_cast<uint32_t>(c) | (part << (8 * (code - 78))));
+        c = static_cast<TColor>(static_cast<uint32_t>(c) | (part << (8 * (code - rtf_prop_red))));
       }
       return rtf_ec_OK;
     case rdsPict:
-      if (FPicture && code >= 93 && code <= 104) {
-        TQKRTFPicture& p = *FPicture;
-        switch (code) {
-          case 93:
-            p.FPicW = value;
-            break;
-          case 94:
-            p.FPicH = value;
-            break;
-          case 95:
-            p.FPicScaleX = value;
-            break;
-          case 96:
-            p.FPicScaleY = value;
-            break;
-          case 97:
-            p.FPicWGoalTw = value;
-            break;
-          case 98:
-            p.FPicHGoalTw = value;
-            break;
-          case 99:
-            p.FWBMWidthBytes = value;
-            break;
-          case 100:
-            p.FWBMBitsPixel = value;
-            break;
-          case 101:
-            p.FWBMPlanes = value;
-            break;
-          case 102:
-            if (InRange(value, 0, rtf_pict_DDB)) p.SetType(static_cast<TQKRTFPictureType>(value));
-            break;
-          case 103:
-            p.SetType(rtf_pict_WMF);
-            p.FMetafileMapMode = InRange(value, 2, 8) ? value : 1;
-            break;
-          case 104:
-            p.FMetafileWithBitmap = true;
-            break;
-        }
-      }
+      if (FPicture && IsPicturePropCode(code)) ApplyPictureProperty(*FPicture, code, value);
       return rtf_ec_OK;
     case rdsObject:
       if (FObject) {
-        if (code == 105 && InRange(value, 0, rtf_obj_OCX)) FObject->FType = static_cast<TQKRTFObjectType>(value);
-        if (code == 106) FObject->FWidthTw = value;
-        if (code == 107) FObject->FHeightTw = value;
+        if (code == rtf_prop_objType && InRange(value, 0, rtf_obj_OCX))
+          FObject->FType = static_cast<TQKRTFObjectType>(value);
+        if (code == rtf_prop_objw) FObject->FWidthTw = value;
+        if (code == rtf_prop_objh) FObject->FHeightTw = value;
       }
       return rtf_ec_OK;
     case rdsPN:
-      if (FMarkerProps && code >= 108 && code <= 121) ApplyMarkerProperty(*FMarkerProps, code, value);
+      if (FMarkerProps && IsMarkerPropCode(code)) ApplyMarkerProperty(*FMarkerProps, code, value);
       return rtf_ec_OK;
     case rdsPNSecLvl:
-      if (code >= 108 && code <= 121)
+      if (IsMarkerPropCode(code))
         if (TQKRTFMarkerProperties* m = SectionMarker()) ApplyMarkerProperty(*m, code, value);
       return rtf_ec_OK;
     case rdsList:
       if (TQKRTFList97* list = FListTable.Last()) {
-        if (code == 123) {
+        if (code == rtf_prop_listid) {
           list->FId = value;
           FListTable.NumbersChanged();
         }
-        if (code == 125) list->FSimple = value != 0;
+        if (code == rtf_prop_listsimple) list->FSimple = value != 0;
       }
       return rtf_ec_OK;
     case rdsListLevel:
-      if (IsListLevelCode(code))
+      if (IsListLevelPropCode(code))
         if (TQKRTFListLevel97* lv = LastListLevel()) ApplyListLevelProperty(*lv, code, value);
       return rtf_ec_OK;
     case rdsLO:
       if (TQKRTFListOverride97* lo = FListOverrideTable.Last()) {
-        if (code == 123) lo->FListIndex = FListTable.FindListById(value);
-        if (code == 136) lo->FOverrideCount = value;
-        if (code == 137) {
+        if (code == rtf_prop_listid) lo->FListIndex = FListTable.FindListById(value);
+        if (code == rtf_prop_listoverridecount) lo->FOverrideCount = value;
+        if (code == rtf_prop_ls) {
           lo->FNumber = value;
           FListOverrideTable.NumbersChanged();
         }
@@ -178,107 +88,98 @@ TQKRTFErrorCode TQKRTFReader::ApplyProperty(int32_t code, int32_t value) {
     case rdsLOLevel:
       if (TQKRTFListOverride97* lo = FListOverrideTable.Last())
         if (TQKRTFListOverrideLevel97* lv = lo->GetLastLevel()) {
-          if (code == 127) lv->FStart = value;
-          if (code == 138) lv->FUseStart = true;
+          if (code == rtf_prop_levelstartat) lv->FStart = value;
+          if (code == rtf_prop_listoverridestartat) lv->FUseStart = true;
         }
       return rtf_ec_OK;
     default:
       break;
   }
-  if (code <= 17 || code == 49 || code == 51 || code == 52 || code == 68 || code == 70 || code == 81 || code == 82 ||
-      (code >= 195 && code <= 198))
-    return ApplyCharProperty(code, value);
-  if (code >= 143 && code <= 193 && code != 145 && code != 146) return ApplyTableProperty(code, value);
+  if (IsCharPropCode(code)) return ApplyCharProperty(code, value);
+  if (IsTablePropCode(code)) return ApplyTableProperty(code, value);
   return ApplyBodyProperty(code, value);
+}
+
+TQKRTFErrorCode TQKRTFReader::ApplyStyleEntryProperty(int32_t code, int32_t value) {
+  TQKRTFStyleSheetEntry* e = FStyleSheet.Last();
+  switch (code) {
+    case rtf_prop_s:
+      return SetDestination(rtf_dest_s, value);
+    case rtf_prop_cs:
+      return SetDestination(rtf_dest_cs, value);
+    case rtf_prop_ts:
+      return SetDestination(rtf_dest_ts, value);
+    case rtf_prop_ds:
+      return SetDestination(rtf_dest_ds, value);
+    case rtf_prop_sbasedon:
+      if (e) e->FBasedOnNumber = value;
+      break;
+    case rtf_prop_slink:
+      if (e) e->FLinkNumber = value;
+      break;
+    case rtf_prop_snext:
+      if (e) e->FNextNumber = value;
+      break;
+    case rtf_prop_additive:
+      if (e) e->FAdditive = true;
+      break;
+    case rtf_prop_shidden:
+      if (e) e->FHidden = true;
+      break;
+    case rtf_prop_sqformat:
+      if (e) e->FQuickAccess = true;
+      break;
+  }
+  return rtf_ec_OK;
+}
+
+void TQKRTFReader::ApplyPictureProperty(TQKRTFPicture& p, int32_t code, int32_t value) {
+  switch (code) {
+    case rtf_prop_picw:
+      p.FPicW = value;
+      break;
+    case rtf_prop_pich:
+      p.FPicH = value;
+      break;
+    case rtf_prop_picscalex:
+      p.FPicScaleX = value;
+      break;
+    case rtf_prop_picscaley:
+      p.FPicScaleY = value;
+      break;
+    case rtf_prop_picwgoal:
+      p.FPicWGoalTw = value;
+      break;
+    case rtf_prop_pichgoal:
+      p.FPicHGoalTw = value;
+      break;
+    case rtf_prop_wbmwidthbytes:
+      p.FWBMWidthBytes = value;
+      break;
+    case rtf_prop_wbmbitspixel:
+      p.FWBMBitsPixel = value;
+      break;
+    case rtf_prop_wbmplanes:
+      p.FWBMPlanes = value;
+      break;
+    case rtf_prop_blipType:
+      if (InRange(value, 0, rtf_pict_DDB)) p.SetType(static_cast<TQKRTFPictureType>(value));
+      break;
+    case rtf_prop_wmetafile:
+      p.SetType(rtf_pict_WMF);
+      p.FMetafileMapMode = InRange(value, 2, 8) ? value : 1;
+      break;
+    case rtf_prop_picbmp:
+      p.FMetafileWithBitmap = true;
+      break;
+  }
 }
 
 TQKRTFErrorCode TQKRTFReader::ApplyCharProperty(int32_t code, int32_t value) {
   TQKRTFReaderState& st = FRTFState;
   TQKRTFCharProperties& cp = st.FCharProps;
   switch (code) {
-    case 0:
-      cp.SetStyle(fsBold, value != 0);
-      break;
-    case 1:
-      cp.SetStyle(fsItalic, value != 0);
-      break;
-    case 2:
-      cp.SetStyle(fsStrikeOut, value != 0);
-      if (value != 0) cp.FDoubleStrike = false;
-      break;
-    case 3:
-      cp.SetStyle(fsUnderline, value != 0);
-      cp.FUnderlineType = rtf_qkut_Normal;
-      cp.FWordUnderline = false;
-      break;
-    case 4:
-      cp.SetStyle(fsUnderline, value != 0);
-      cp.FWordUnderline = false;
-      if (InRange(value, 1, rtf_qkut_ThickDashDotDotted)) cp.FUnderlineType = static_cast<TQKRTFUnderlineType>(value);
-      break;
-    case 5:
-      cp.FUnderlineColor = ColorValue(value, cp.FUnderlineColor);
-      break;
-    case 6:
-      if (InRange(value, 0, 2)) cp.FBiDiMode = static_cast<TQKRTFBiDiMode>(value);
-      break;
-    case 7:
-      cp.FCharScaleX = value;
-      break;
-    case 8:
-      cp.FCharSpacingTw = value;
-      break;
-    case 9:
-      if (InRange(value, 0, 2)) cp.FSScriptType = static_cast<TQKRTFSScriptType>(value);
-      break;
-    case 10:
-      cp.FVShiftPt = value;
-      break;
-    case 11:
-      cp.FVShiftPt = -value;
-      break;  // |value| < 2^31: the scanner gives 0 for anything larger
-    case 12:
-      cp.FAllCaps = value != 0;
-      break;
-    case 195:
-      cp.FSmallCaps = value != 0;
-      break;
-    case 196:
-      cp.SetStyle(fsUnderline, value != 0);
-      cp.FUnderlineType = rtf_qkut_Normal;
-      cp.FWordUnderline = value != 0;
-      break;
-    case 197:
-      cp.FDoubleStrike = value != 0;
-      if (value != 0) cp.SetStyle(fsStrikeOut, false);
-      break;
-    case 198:  // quarter points; saturated like the other sums
-      cp.FCharSpacingTw = static_cast<int32_t>(std::clamp<int64_t>(
-          int64_t{value} * 5, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-      break;
-    case 13:
-      cp.FSizeDouble = value;
-      break;
-    case 14:
-      cp.FColor = ColorValue(value, cp.FColor);
-      break;
-    case 15:
-      if (cp.FHighlight < 0) cp.FBackColor = ColorValue(value, cp.FBackColor);
-      if (cp.FBackColor == clWindowText) cp.FBackColor = clNone;
-      break;
-    case 16:
-      cp.FHighlight = value;
-      if (ConvertHighlight == rtf_hl_FixedColors) {
-        cp.FBackColor = InRange(value, 1, 16) ? kHighlightColors[value] : clNone;
-      } else if (ConvertHighlight == rtf_hl_ColorTable) {
-        cp.FBackColor = ColorValue(value, cp.FBackColor);
-        if (cp.FBackColor == clWindowText) cp.FBackColor = clNone;
-      }
-      break;
-    case 17:
-      cp.FLanguage = static_cast<uint32_t>(value);
-      break;
-    case 49:
+    case rtf_prop_plain:
       if (st.DefFontIndex < 0) st.DefFontIndex = FFontTable.GetFontIndex(st.DefFontNumber, st.DefFontNumber);
       {
         int32_t skip = cp.FSkipAnsiCount;
@@ -286,7 +187,7 @@ TQKRTFErrorCode TQKRTFReader::ApplyCharProperty(int32_t code, int32_t value) {
         cp.FSkipAnsiCount = skip;
       }
       break;
-    case 51:
+    case rtf_prop_f:
       switch (st.rds) {
         case rdsFontTable:
           FinishFontName();
@@ -306,12 +207,12 @@ TQKRTFErrorCode TQKRTFReader::ApplyCharProperty(int32_t code, int32_t value) {
           break;
       }
       break;
-    case 52:
+    case rtf_prop_af:
       break;  // acts only in a list level
-    case 68:
+    case rtf_prop_uc:
       cp.FSkipAnsiCount = value;
       break;
-    case 70: {
+    case rtf_prop_v: {
       bool hidden = value != 0;
       if (hidden != cp.FHidden && st.rds != rdsStyleSheetEntry && !AfterTableRow) {
         TQKRTFErrorCode ec = AppendChar(0, false, true);
@@ -320,18 +221,108 @@ TQKRTFErrorCode TQKRTFReader::ApplyCharProperty(int32_t code, int32_t value) {
       cp.FHidden = hidden;
       break;
     }
-    case 81:
+    case rtf_prop_fFamily:
       if (st.rds == rdsFontTable && FFontTable.Count() > 0 && InRange(value, 0, rtf_ff_BiDi))
         FFontTable[FFontTable.Count() - 1].Family = static_cast<TQKRTFFontFamily>(value);
       break;
-    case 82:
+    case rtf_prop_fcharset:
       if (st.rds == rdsFontTable && FFontTable.Count() > 0)
         FFontTable[FFontTable.Count() - 1].Charset = value < 256 ? value : 77;
       break;
     default:
+      ApplyCharFormat(cp, code, value);
       break;
   }
   return rtf_ec_OK;
+}
+
+void TQKRTFReader::ApplyCharFormat(TQKRTFCharProperties& cp, int32_t code, int32_t value) {
+  switch (code) {
+    case rtf_prop_b:
+      cp.SetStyle(fsBold, value != 0);
+      break;
+    case rtf_prop_i:
+      cp.SetStyle(fsItalic, value != 0);
+      break;
+    case rtf_prop_strike:
+      cp.SetStyle(fsStrikeOut, value != 0);
+      if (value != 0) cp.FDoubleStrike = false;
+      break;
+    case rtf_prop_ul:
+      cp.SetStyle(fsUnderline, value != 0);
+      cp.FUnderlineType = rtf_qkut_Normal;
+      cp.FWordUnderline = false;
+      break;
+    case rtf_prop_ulStyle:
+      cp.SetStyle(fsUnderline, value != 0);
+      cp.FWordUnderline = false;
+      if (InRange(value, 1, rtf_qkut_ThickDashDotDotted)) cp.FUnderlineType = static_cast<TQKRTFUnderlineType>(value);
+      break;
+    case rtf_prop_ulc:
+      cp.FUnderlineColor = ColorValue(value, cp.FUnderlineColor);
+      break;
+    case rtf_prop_chDirection:
+      if (InRange(value, 0, 2)) cp.FBiDiMode = static_cast<TQKRTFBiDiMode>(value);
+      break;
+    case rtf_prop_charscalex:
+      cp.FCharScaleX = value;
+      break;
+    case rtf_prop_expndtw:
+      cp.FCharSpacingTw = value;
+      break;
+    case rtf_prop_supersub:
+      if (InRange(value, 0, 2)) cp.FSScriptType = static_cast<TQKRTFSScriptType>(value);
+      break;
+    case rtf_prop_up:
+      cp.FVShiftPt = value;
+      break;
+    case rtf_prop_dn:
+      cp.FVShiftPt = -value;
+      break;  // |value| < 2^31: the scanner gives 0 for anything larger
+    case rtf_prop_caps:
+      cp.FAllCaps = value != 0;
+      break;
+    case rtf_prop_scaps:
+      cp.FSmallCaps = value != 0;
+      break;
+    case rtf_prop_ulw:
+      cp.SetStyle(fsUnderline, value != 0);
+      cp.FUnderlineType = rtf_qkut_Normal;
+      cp.FWordUnderline = value != 0;
+      break;
+    case rtf_prop_striked:
+      cp.FDoubleStrike = value != 0;
+      if (value != 0) cp.SetStyle(fsStrikeOut, false);
+      break;
+    case rtf_prop_expnd:  // quarter points; saturated like the other sums
+      cp.FCharSpacingTw = static_cast<int32_t>(std::clamp<int64_t>(
+          int64_t{value} * 5, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+      break;
+    case rtf_prop_fs:
+      cp.FSizeDouble = value;
+      break;
+    case rtf_prop_cf:
+      cp.FColor = ColorValue(value, cp.FColor);
+      break;
+    case rtf_prop_chcbpat:
+      if (cp.FHighlight < 0) cp.FBackColor = ColorValue(value, cp.FBackColor);
+      if (cp.FBackColor == clWindowText) cp.FBackColor = clNone;
+      break;
+    case rtf_prop_highlight:
+      cp.FHighlight = value;
+      if (ConvertHighlight == rtf_hl_FixedColors) {
+        cp.FBackColor = InRange(value, 1, 16) ? kHighlightColors[value] : clNone;
+      } else if (ConvertHighlight == rtf_hl_ColorTable) {
+        cp.FBackColor = ColorValue(value, cp.FBackColor);
+        if (cp.FBackColor == clWindowText) cp.FBackColor = clNone;
+      }
+      break;
+    case rtf_prop_lang:
+      cp.FLanguage = static_cast<uint32_t>(value);
+      break;
+    default:
+      break;
+  }
 }
 
 TQKRTFBorderSide* TQKRTFReader::CurrentBorderSide() {
@@ -356,25 +347,25 @@ void TQKRTFReader::ApplyBorderProperty(int32_t code, int32_t value) {
   TQKRTFReaderState& st = FRTFState;
   TQKRTFSide side = static_cast<TQKRTFSide>(std::clamp(value, 0, 3));
   switch (code) {
-    case 56:
+    case rtf_prop_chbrdr:
       st.FCurrentBorderType = rtf_bt_Char;
       return;
-    case 184:
+    case rtf_prop_trbrdrInner:
       st.FCurrentBorderType = rtf_bt_Other;
       return;
-    case 58:
+    case rtf_prop_brdrSide:
       st.FCurrentBorderType = rtf_bt_Para;
       st.FParaProps.FCurBorderSide = side;
       return;
-    case 183:
+    case rtf_prop_trbrdrSide:
       st.FCurrentBorderType = rtf_bt_Row;
       st.RowProps().FCurBorderSide = side;
       return;
-    case 185:
+    case rtf_prop_clbrdrSide:
       st.FCurrentBorderType = rtf_bt_Cell;
       st.RowProps().PendingCell().FCurBorderSide = side;
       return;
-    case 61: {
+    case rtf_prop_brsp: {
       TQKRTFParaProperties& p = st.FParaProps;
       p.Border().GetSides(p.FCurBorderSide).FSpaceTw = value;
       return;
@@ -384,15 +375,15 @@ void TQKRTFReader::ApplyBorderProperty(int32_t code, int32_t value) {
   }
   TQKRTFBorderSide* s = CurrentBorderSide();
   if (!s) return;
-  if (code == 57) {
+  if (code == rtf_prop_brdrStyle) {
     // The first type given to a side wins until the side is reset.
     if (s->FBorderType == rtf_brdr_None && InRange(value, 0, rtf_brdr_Outset)) {
       s->FBorderType = static_cast<TQKRTFBorderType>(value);
       if (value != 0 && s->FWidthTw == 0) s->FWidthTw = 10;
     }
-  } else if (code == 59) {
+  } else if (code == rtf_prop_brdrw) {
     s->FWidthTw = value;
-  } else if (code == 60) {
+  } else if (code == rtf_prop_brdrcf) {
     s->FColor = ColorValue(value, s->FColor);
   }
 }
@@ -400,74 +391,9 @@ void TQKRTFReader::ApplyBorderProperty(int32_t code, int32_t value) {
 TQKRTFErrorCode TQKRTFReader::ApplyBodyProperty(int32_t code, int32_t value) {
   TQKRTFReaderState& st = FRTFState;
   TQKRTFParaProperties& pp = st.FParaProps;
-  TQKRTFSectionProperties& sp = st.FSectProps;
-  TQKRTFDocProperties& dp = FDocProps;
+  // Words that deliver text or raise an event first.
   switch (code) {
-    // paragraph
-    case 48:
-      pp.Reset();
-      break;
-    case 19:
-      pp.FLineSpacing = value;
-      pp.FLineSpacingMulti = false;
-      break;
-    case 20:
-      pp.FLineSpacingMulti = value != 0;
-      break;
-    case 21:
-      pp.FPageBreakBefore = true;
-      break;
-    case 22:
-      pp.FLeftIndentTw = value;
-      break;
-    case 23:
-      pp.FRightIndentTw = value;
-      break;
-    case 24:
-      pp.FFirstIndentTw = value;
-      break;
-    case 54:
-      pp.FSpaceBeforeTw = value;
-      break;
-    case 55:
-      pp.FSpaceAfterTw = value;
-      break;
-    case 46:
-      if (InRange(value, 0, 4)) pp.FAlignment = static_cast<TQKRTFAlignment>(value);
-      break;
-    case 47:
-      if (InRange(value, 0, 2)) pp.FBiDiMode = static_cast<TQKRTFBiDiMode>(value);
-      break;
-    case 65:
-      pp.FOutlineLevel = SatAdd(value, 1);
-      break;
-    case 62:
-      pp.FColor = ColorValue(value, pp.FColor);
-      if (pp.FColor == clWindowText) pp.FColor = clNone;
-      break;
-    case 63:
-      pp.ForeColor = ColorValue(value, pp.ForeColor);
-      break;
-    case 64:
-      pp.Shading = std::clamp(value, 0, 10000);
-      break;
-    case 71:
-      pp.FKeepLinesTogether = true;
-      break;
-    case 72:
-      pp.FKeepWithNext = true;
-      break;
-    case 73:
-      if (InRange(value, 0, 2)) pp.FWidowOrphanControl = static_cast<TQKRTFParaWidowOrphanControl>(value);
-      break;
-    case 83:
-      pp.FStyleSheetIndex = FStyleSheet.GetParaEntry(value);
-      // A paragraph in a style named "heading 1" ... "heading 9" is a heading of that
-      // level unless the paragraph gives its own outline level.
-      if (pp.FOutlineLevel == 0 && pp.FStyleSheetIndex >= 0)
-        pp.FOutlineLevel = HeadingLevelOfStyleName(FStyleSheet[pp.FStyleSheetIndex].FName);
-      break;
-    case 84: {
+    case rtf_prop_cs: {
       // The run before a character style keeps its own style: it is delivered first.
       // Character styles count only for a receiver of the style sheet.
       int index = OnStyleSheet ? FStyleSheet.GetCharEntry(value) : -1;
@@ -476,153 +402,26 @@ TQKRTFErrorCode TQKRTFReader::ApplyBodyProperty(int32_t code, int32_t value) {
         if (ec != rtf_ec_OK) return ec;
       }
       st.FCharProps.FStyleSheetIndex = index;
-      break;
+      return rtf_ec_OK;
     }
-    case 145:
-      pp.FInTable = true;
-      if (pp.FNestingLevel == 0) pp.FNestingLevel = 1;
-      break;
-    case 146:
-      pp.FNestingLevel = std::clamp(value, 0, kQKRTFMaxTableNesting);
-      if (value > 0) pp.FInTable = true;
-      break;
-    case 137:
-      pp.FListOverrideIndex = FListOverrideTable.FindByNumber(value);
-      break;
-    case 139:
-      pp.FListLevel = value;
-      break;
-    case 186:
-      pp.NoTableEv = true;
-      break;
-    // tabs
-    case 74:
-      pp.PendingTab().FPositionTW = value;
-      if (pp.Tabs().Count() < kMaxTabsPerPara) pp.Tabs().FItems.emplace_back();
-      break;
-    case 75:
-      if (InRange(value, 0, 3)) pp.PendingTab().FAlign = static_cast<TQKRTFTabAlign>(value);
-      break;
-    case 76:
-      if (InRange(value, 0, 5)) pp.PendingTab().FLeader = static_cast<TQKRTFTabLeader>(value);
-      break;
-    case 77:
-      pp.PendingTab().FIsListTab = true;
-      break;
-    // borders
-    case 56:
-    case 57:
-    case 58:
-    case 59:
-    case 60:
-    case 61:
-      ApplyBorderProperty(code, value);
-      break;
-    // section
-    case 50:
-      sp.Reset();
-      break;
-    case 25:
-      sp.FColumnCount = value;
-      break;
-    case 39:
-      if (InRange(value, 0, 4)) sp.FSectionBreakType = static_cast<TQKRTFSectionBreakType>(value);
-      break;
-    case 26:
-      sp.FPageNumberXTw = value;
-      break;
-    case 27:
-      sp.FPageNumberYTw = value;
-      break;
-    case 40:
-      if (InRange(value, 0, 4)) sp.FPageNumberFormat = static_cast<TQKRTFPageNumberFormat>(value);
-      break;
-    case 28:
-      sp.FHeaderYTw = value;
-      break;
-    case 29:
-      sp.FFooterYTw = value;
-      break;
-    case 31:
-      sp.FHasTitlePage = true;
-      break;
-    case 122:
-      return SetDestination(33, value);
-    // document
-    case 32:
-      dp.FPaperWidthTw = value;
-      break;
-    case 33:
-      dp.FPaperHeightTw = value;
-      break;
-    case 34:
-      dp.FLeftMarginTw = value;
-      break;
-    case 35:
-      dp.FRightMarginTw = value;
-      break;
-    case 36:
-      dp.FTopMarginTw = value;
-      break;
-    case 37:
-      dp.FBottomMarginTw = value;
-      break;
-    case 38:
-      dp.FPageNumberStart = value;
-      break;
-    case 41:
-      dp.FFacingPages = true;
-      break;
-    case 42:
-      dp.FMirrorMargins = true;
-      break;
-    case 43:
-      dp.FLandscape = true;
-      break;
-    case 44:
-      dp.FViewScale = value;
-      break;
-    case 45:
-      if (InRange(value, 0, 2)) dp.FZoomKind = static_cast<TQKRTFZoomKind>(value);
-      break;
-    case 142:
-      dp.FFootnotePageRestart = value != 0;
-      break;
-    case 199:
-      if (InRange(value, 0, 4)) dp.FFootnoteNumbering = value;
-      break;
-    case 200:
-      if (InRange(value, 0, 4)) dp.FEndnoteNumbering = value;
-      break;
-    case 30:
-      FWidowOrphanControl = true;
-      break;
-    case 53:
-      if (st.rds == rdsNorm) st.DefFontNumber = value;
-      break;
-    case 18:
-      st.FDefLanguage = static_cast<uint32_t>(value);
-      break;
-    case 66:
-      FCodePage = static_cast<uint32_t>(value);
-      break;
-    // other body words
-    case 67:
+    case rtf_prop_pnseclvl:
+      return SetDestination(rtf_dest_pnseclvl, value);
+    case rtf_prop_u:
       return HandleUnicodeWord(value);
-    case 194: {  // \sect ends the paragraph and the section
+    case rtf_prop_sect: {  // \sect ends the paragraph and the section
       TQKRTFErrorCode ec = ProcessChar('\n');
       if (ec != rtf_ec_OK) return ec;
       if (FRTFState.rds == rdsNorm && OnSectionEnd) OnSectionEnd(*this);
-      break;
+      return rtf_ec_OK;
     }
-    case 69:
+    case rtf_prop_page:
       if (st.rds == rdsNorm && OnRequiredPageBreak) {
         TQKRTFErrorCode ec = AppendChar(0, true, true);
         if (ec != rtf_ec_OK) return ec;
         OnRequiredPageBreak(*this);
       }
-      break;
-    case 141:
+      return rtf_ec_OK;
+    case rtf_prop_chftn:
       if (st.rds == rdsNorm && OnNote) {
         TQKRTFErrorCode ec = AppendChar(0, false, true);
         if (ec != rtf_ec_OK) return ec;
@@ -630,112 +429,364 @@ TQKRTFErrorCode TQKRTFReader::ApplyBodyProperty(int32_t code, int32_t value) {
         OnNote(*this, rtf_ne_Character, Position);
         Position = rtf_ts_ContinuePara;
       }
-      break;
-    case 140:
+      return rtf_ec_OK;
+    case rtf_prop_ftnalt:
       if (st.FInNote && OnNote) OnNote(*this, rtf_ne_EndNote, Position);
+      return rtf_ec_OK;
+    default:
+      break;
+  }
+  if (ApplyParaProperty(code, value) || ApplyTabOrBorderProperty(code, value) || ApplySectionProperty(code, value))
+    return rtf_ec_OK;
+  ApplyDocProperty(code, value);
+  return rtf_ec_OK;
+}
+
+bool TQKRTFReader::ApplyParaProperty(int32_t code, int32_t value) {
+  TQKRTFParaProperties& pp = FRTFState.FParaProps;
+  switch (code) {
+    case rtf_prop_pard:
+      pp.Reset();
+      break;
+    case rtf_prop_sl:
+      pp.FLineSpacing = value;
+      pp.FLineSpacingMulti = false;
+      break;
+    case rtf_prop_slmult:
+      pp.FLineSpacingMulti = value != 0;
+      break;
+    case rtf_prop_pagebb:
+      pp.FPageBreakBefore = true;
+      break;
+    case rtf_prop_li:
+      pp.FLeftIndentTw = value;
+      break;
+    case rtf_prop_ri:
+      pp.FRightIndentTw = value;
+      break;
+    case rtf_prop_fi:
+      pp.FFirstIndentTw = value;
+      break;
+    case rtf_prop_sb:
+      pp.FSpaceBeforeTw = value;
+      break;
+    case rtf_prop_sa:
+      pp.FSpaceAfterTw = value;
+      break;
+    case rtf_prop_qAlign:
+      if (InRange(value, 0, 4)) pp.FAlignment = static_cast<TQKRTFAlignment>(value);
+      break;
+    case rtf_prop_parDirection:
+      if (InRange(value, 0, 2)) pp.FBiDiMode = static_cast<TQKRTFBiDiMode>(value);
+      break;
+    case rtf_prop_outlinelevel:
+      pp.FOutlineLevel = SatAdd(value, 1);
+      break;
+    case rtf_prop_cbpat:
+      pp.FColor = ColorValue(value, pp.FColor);
+      if (pp.FColor == clWindowText) pp.FColor = clNone;
+      break;
+    case rtf_prop_cfpat:
+      pp.ForeColor = ColorValue(value, pp.ForeColor);
+      break;
+    case rtf_prop_shading:
+      pp.Shading = std::clamp(value, 0, 10000);
+      break;
+    case rtf_prop_keep:
+      pp.FKeepLinesTogether = true;
+      break;
+    case rtf_prop_keepn:
+      pp.FKeepWithNext = true;
+      break;
+    case rtf_prop_widctlpar:
+      if (InRange(value, 0, 2)) pp.FWidowOrphanControl = static_cast<TQKRTFParaWidowOrphanControl>(value);
+      break;
+    case rtf_prop_s:
+      pp.FStyleSheetIndex = FStyleSheet.GetParaEntry(value);
+      // A paragraph in a style named "heading 1" ... "heading 9" is a heading of that
+      // level unless the paragraph gives its own outline level.
+      if (pp.FOutlineLevel == 0 && pp.FStyleSheetIndex >= 0)
+        pp.FOutlineLevel = HeadingLevelOfStyleName(FStyleSheet[pp.FStyleSheetIndex].FName);
+      break;
+    case rtf_prop_intbl:
+      pp.FInTable = true;
+      if (pp.FNestingLevel == 0) pp.FNestingLevel = 1;
+      break;
+    case rtf_prop_itap:
+      pp.FNestingLevel = std::clamp(value, 0, kQKRTFMaxTableNesting);
+      if (value > 0) pp.FInTable = true;
+      break;
+    case rtf_prop_ls:
+      pp.FListOverrideIndex = FListOverrideTable.FindByNumber(value);
+      break;
+    case rtf_prop_ilvl:
+      pp.FListLevel = value;
+      break;
+    case rtf_prop_absnoovrlp:
+      pp.NoTableEv = true;
+      break;
+    default:
+      return false;
+  }
+  return true;
+}
+
+bool TQKRTFReader::ApplyTabOrBorderProperty(int32_t code, int32_t value) {
+  TQKRTFParaProperties& pp = FRTFState.FParaProps;
+  switch (code) {
+    case rtf_prop_tx:
+      pp.PendingTab().FPositionTW = value;
+      if (pp.Tabs().Count() < kMaxTabsPerPara) pp.Tabs().FItems.emplace_back();
+      break;
+    case rtf_prop_tqAlign:
+      if (InRange(value, 0, 3)) pp.PendingTab().FAlign = static_cast<TQKRTFTabAlign>(value);
+      break;
+    case rtf_prop_tlLeader:
+      if (InRange(value, 0, 5)) pp.PendingTab().FLeader = static_cast<TQKRTFTabLeader>(value);
+      break;
+    case rtf_prop_jclisttab:
+      pp.PendingTab().FIsListTab = true;
+      break;
+    case rtf_prop_chbrdr:
+    case rtf_prop_brdrStyle:
+    case rtf_prop_brdrSide:
+    case rtf_prop_brdrw:
+    case rtf_prop_brdrcf:
+    case rtf_prop_brsp:
+      ApplyBorderProperty(code, value);
+      break;
+    default:
+      return false;
+  }
+  return true;
+}
+
+bool TQKRTFReader::ApplySectionProperty(int32_t code, int32_t value) {
+  TQKRTFSectionProperties& sp = FRTFState.FSectProps;
+  switch (code) {
+    case rtf_prop_sectd:
+      sp.Reset();
+      break;
+    case rtf_prop_cols:
+      sp.FColumnCount = value;
+      break;
+    case rtf_prop_sbkType:
+      if (InRange(value, 0, 4)) sp.FSectionBreakType = static_cast<TQKRTFSectionBreakType>(value);
+      break;
+    case rtf_prop_pgnx:
+      sp.FPageNumberXTw = value;
+      break;
+    case rtf_prop_pgny:
+      sp.FPageNumberYTw = value;
+      break;
+    case rtf_prop_pgnFormat:
+      if (InRange(value, 0, 4)) sp.FPageNumberFormat = static_cast<TQKRTFPageNumberFormat>(value);
+      break;
+    case rtf_prop_headery:
+      sp.FHeaderYTw = value;
+      break;
+    case rtf_prop_footery:
+      sp.FFooterYTw = value;
+      break;
+    case rtf_prop_titlepg:
+      sp.FHasTitlePage = true;
+      break;
+    // A section's page: negative lengths count as 0 (a size of 0 is taken as not given).
+    case rtf_prop_pgwsxn:
+      sp.FPageWidthTw = std::max(value, 0);
+      break;
+    case rtf_prop_pghsxn:
+      sp.FPageHeightTw = std::max(value, 0);
+      break;
+    case rtf_prop_marglsxn:
+      sp.FLeftMarginTw = std::max(value, 0);
+      break;
+    case rtf_prop_margrsxn:
+      sp.FRightMarginTw = std::max(value, 0);
+      break;
+    case rtf_prop_margtsxn:
+      sp.FTopMarginTw = std::max(value, 0);
+      break;
+    case rtf_prop_margbsxn:
+      sp.FBottomMarginTw = std::max(value, 0);
+      break;
+    case rtf_prop_lndscpsxn:
+      sp.FLandscape = true;
+      break;
+    default:
+      return false;
+  }
+  return true;
+}
+
+void TQKRTFReader::ApplyDocProperty(int32_t code, int32_t value) {
+  TQKRTFReaderState& st = FRTFState;
+  TQKRTFDocProperties& dp = FDocProps;
+  switch (code) {
+    case rtf_prop_paperw:
+      dp.FPaperWidthTw = value;
+      break;
+    case rtf_prop_paperh:
+      dp.FPaperHeightTw = value;
+      break;
+    case rtf_prop_margl:
+      dp.FLeftMarginTw = value;
+      break;
+    case rtf_prop_margr:
+      dp.FRightMarginTw = value;
+      break;
+    case rtf_prop_margt:
+      dp.FTopMarginTw = value;
+      break;
+    case rtf_prop_margb:
+      dp.FBottomMarginTw = value;
+      break;
+    case rtf_prop_pgnstart:
+      dp.FPageNumberStart = value;
+      break;
+    case rtf_prop_facingp:
+      dp.FFacingPages = true;
+      break;
+    case rtf_prop_margmirror:
+      dp.FMirrorMargins = true;
+      break;
+    case rtf_prop_landscape:
+      dp.FLandscape = true;
+      break;
+    case rtf_prop_viewscale:
+      dp.FViewScale = value;
+      break;
+    case rtf_prop_viewzk:
+      if (InRange(value, 0, 2)) dp.FZoomKind = static_cast<TQKRTFZoomKind>(value);
+      break;
+    case rtf_prop_ftnrestart:
+      dp.FFootnotePageRestart = value != 0;
+      break;
+    case rtf_prop_ftnnFormat:
+      if (InRange(value, 0, 4)) dp.FFootnoteNumbering = value;
+      break;
+    case rtf_prop_aftnnFormat:
+      if (InRange(value, 0, 4)) dp.FEndnoteNumbering = value;
+      break;
+    case rtf_prop_widowctrl:
+      FWidowOrphanControl = true;
+      break;
+    case rtf_prop_deff:
+      if (st.rds == rdsNorm) st.DefFontNumber = value;
+      break;
+    case rtf_prop_deflang:
+      st.FDefLanguage = static_cast<uint32_t>(value);
+      break;
+    case rtf_prop_ansicpg:
+      FCodePage = static_cast<uint32_t>(value);
       break;
     default:
       break;
   }
-  return rtf_ec_OK;
 }
 
 TQKRTFErrorCode TQKRTFReader::ApplyTableProperty(int32_t code, int32_t value) {
   TQKRTFReaderState& st = FRTFState;
   switch (code) {
-    case 144:
+    case rtf_prop_cell:
       return st.rds == rdsNorm ? EndCell() : rtf_ec_OK;
-    case 143:
+    case rtf_prop_row:
       return st.rds == rdsNorm ? EndRow() : rtf_ec_OK;
-    case 183:
-    case 184:
-    case 185:
+    case rtf_prop_trbrdrSide:
+    case rtf_prop_trbrdrInner:
+    case rtf_prop_clbrdrSide:
       ApplyBorderProperty(code, value);
       return rtf_ec_OK;
     default:
       break;
   }
   TQKRTFRowProperties& row = st.RowProps();
-  auto cell = [&]() -> TQKRTFCellProperties& { return row.PendingCell(); };
-  auto pixelsOrPercent = [](int32_t v) { return v < 1 ? v : SatMul(v, 15); };
+  if (!ApplyCellProperty(row, code, value)) ApplyRowProperty(row, code, value);
+  return rtf_ec_OK;
+}
+
+// Pixels of the converter's own words are 15 twips; values below 1 are percentages.
+static int32_t PixelsOrPercent(int32_t v) { return v < 1 ? v : SatMul(v, 15); }
+
+void TQKRTFReader::ApplyRowProperty(TQKRTFRowProperties& row, int32_t code, int32_t value) {
   switch (code) {
-    case 148:
+    case rtf_prop_trowd:
       row.Reset();
       break;
-    case 149:
+    case rtf_prop_trqAlign:
       if (InRange(value, 0, 2)) row.FAlignment = static_cast<TQKRTFAlignment>(value);
       row.FAlignmentDefined = true;
       break;
-    case 150:
+    case rtf_prop_trgaph:
       row.FGapHTw = value;
       break;
-    case 151:
+    case rtf_prop_trleft:
       row.FLeftTw = value;
       break;
-    case 152:
+    case rtf_prop_trrh:
       row.FHeightTw = value < 0 ? -value : value;
       break;
-    case 153:
+    case rtf_prop_trhdr:
       row.FHeading = true;
       break;
-    case 147:
+    case rtf_prop_lastrow:
       row.FLastRow = true;
       break;
-    case 172:
+    case rtf_prop_trkeep:
       row.FKeepTogether = true;
       break;
-    case 154:
+    case rtf_prop_trpaddl:
       row.FPaddingTw[rtf_side_Left] = value;
       break;
-    case 155:
+    case rtf_prop_trpaddr:
       row.FPaddingTw[rtf_side_Right] = value;
       break;
-    case 156:
+    case rtf_prop_trpaddt:
       row.FPaddingTw[rtf_side_Top] = value;
       break;
-    case 157:
+    case rtf_prop_trpaddb:
       row.FPaddingTw[rtf_side_Bottom] = value;
       break;
-    case 158:
+    case rtf_prop_trpaddfl:
       row.FUsePadding[rtf_side_Left] = value == 3;
       break;
-    case 159:
+    case rtf_prop_trpaddfr:
       row.FUsePadding[rtf_side_Right] = value == 3;
       break;
-    case 160:
+    case rtf_prop_trpaddft:
       row.FUsePadding[rtf_side_Top] = value == 3;
       break;
-    case 161:
+    case rtf_prop_trpaddfb:
       row.FUsePadding[rtf_side_Bottom] = value == 3;
       break;
-    case 162:
+    case rtf_prop_trspdl:
       row.FSpacingTw[rtf_side_Left] = value;
       break;
-    case 163:
+    case rtf_prop_trspdr:
       row.FSpacingTw[rtf_side_Right] = value;
       break;
-    case 164:
+    case rtf_prop_trspdt:
       row.FSpacingTw[rtf_side_Top] = value;
       break;
-    case 165:
+    case rtf_prop_trspdb:
       row.FSpacingTw[rtf_side_Bottom] = value;
       break;
-    case 166:
+    case rtf_prop_trspdfl:
       row.FUseSpacing[rtf_side_Left] = value == 3;
       break;
-    case 167:
+    case rtf_prop_trspdfr:
       row.FUseSpacing[rtf_side_Right] = value == 3;
       break;
-    case 168:
+    case rtf_prop_trspdft:
       row.FUseSpacing[rtf_side_Top] = value == 3;
       break;
-    case 169:
+    case rtf_prop_trspdfb:
       row.FUseSpacing[rtf_side_Bottom] = value == 3;
       break;
-    case 170:
+    case rtf_prop_trwWidth:
       row.FBestWidth = row.InvertWidth ? -value : value;
       break;
-    case 171:
+    case rtf_prop_trftsWidth:
       // Percentages are stored negated once; a repeated unit word must not flip them back.
       if (value == 2) {
         if (!row.InvertWidth) row.FBestWidth = -row.FBestWidth;
@@ -744,19 +795,35 @@ TQKRTFErrorCode TQKRTFReader::ApplyTableProperty(int32_t code, int32_t value) {
         row.FBestWidth = 0;
       }
       break;
-    case 173:
+    case rtf_prop_quillettbw:
+      row.FBestWidth = PixelsOrPercent(value);
+      row.QuilletSpecial = true;
+      break;
+    case rtf_prop_quillettbwtw:
+      row.FBestWidth = value;
+      row.QuilletSpecial = true;
+      break;
+    default:
+      break;
+  }
+}
+
+bool TQKRTFReader::ApplyCellProperty(TQKRTFRowProperties& row, int32_t code, int32_t value) {
+  auto cell = [&]() -> TQKRTFCellProperties& { return row.PendingCell(); };
+  switch (code) {
+    case rtf_prop_clvmrg:
       if (cell().FVMerge != rtf_cm_First && InRange(value, 0, 2)) cell().FVMerge = static_cast<TQKRTFCellMerge>(value);
       break;
-    case 174:
+    case rtf_prop_clmrg:
       if (cell().FHMerge != rtf_cm_First && InRange(value, 0, 2)) cell().FHMerge = static_cast<TQKRTFCellMerge>(value);
       break;
-    case 175:
+    case rtf_prop_clTextFlow:
       if (InRange(value, 0, 2)) cell().FTextFlow = static_cast<TQKRTFCellTextFlow>(value);
       break;
-    case 176:
+    case rtf_prop_clwWidth:
       cell().FBestWidth = cell().InvertWidth ? -value : value;
       break;
-    case 177: {
+    case rtf_prop_clftsWidth: {
       TQKRTFCellProperties& c = cell();
       if (value == 2) {
         if (!c.InvertWidth) c.FBestWidth = -c.FBestWidth;
@@ -766,54 +833,46 @@ TQKRTFErrorCode TQKRTFReader::ApplyTableProperty(int32_t code, int32_t value) {
       }
       break;
     }
-    case 178: {
+    case rtf_prop_clcbpat: {
       TQKRTFCellProperties& c = cell();
       c.FColor = ColorValue(value, c.FColor);
       if (c.FColor == clWindowText) c.FColor = clNone;
       break;
     }
-    case 179:
+    case rtf_prop_clcfpat:
       cell().ForeColor = ColorValue(value, cell().ForeColor);
       break;
-    case 180:
+    case rtf_prop_clshdng:
       cell().Shading = std::clamp(value, 0, 10000);
       break;
-    case 181:
+    case rtf_prop_clvertal:
       if (InRange(value, 0, 2)) cell().FVAlign = static_cast<TQKRTFVAlign>(value);
       break;
-    case 182:
+    case rtf_prop_cellx:
       cell().FRightBoundaryTw = value;
       if (row.FCellProps.Count() < kQKRTFMaxCellsPerRow) row.FCellProps.AddNew();
       row.AssumedLastCell = true;
       break;
-    case 188:
-      cell().FBestWidth = pixelsOrPercent(value);
+    case rtf_prop_quilletcbw:
+      cell().FBestWidth = PixelsOrPercent(value);
       row.QuilletSpecial = true;
       break;
-    case 189:
+    case rtf_prop_quilletcbh:
       cell().BestHeightTw = SatMul(value, 15);
       row.QuilletSpecial = true;
       break;
-    case 190:
-      row.FBestWidth = pixelsOrPercent(value);
-      row.QuilletSpecial = true;
-      break;
-    case 191:
+    case rtf_prop_quilletcbwtw:
       cell().FBestWidth = value;
       row.QuilletSpecial = true;
       break;
-    case 192:
+    case rtf_prop_quilletcbhtw:
       cell().BestHeightTw = value;
       row.QuilletSpecial = true;
       break;
-    case 193:
-      row.FBestWidth = value;
-      row.QuilletSpecial = true;
-      break;
     default:
-      break;
+      return false;
   }
-  return rtf_ec_OK;
+  return true;
 }
 
 TQKRTFMarkerProperties* TQKRTFReader::SectionMarker() {
@@ -827,7 +886,7 @@ void TQKRTFReader::ApplyMarkerProperty(TQKRTFMarkerProperties& m, int32_t code, 
     m.FFontStyle = static_cast<TQKRTFFontStyles>(on ? (m.FFontStyle | bit) : (m.FFontStyle & ~bit));
   };
   switch (code) {
-    case 108: {
+    case rtf_prop_pnlvl: {
       const auto* defaults = FRTFState.FSectProps.GetDefMarkerPropsList();
       if (defaults && InRange(value, 1, kQKRTFSectionMarkerLevels)) {
         const TQKRTFMarkerProperties src = (*defaults)[static_cast<size_t>(value - 1)];
@@ -836,46 +895,46 @@ void TQKRTFReader::ApplyMarkerProperty(TQKRTFMarkerProperties& m, int32_t code, 
       m.FLevel = value;
       break;
     }
-    case 109:
+    case rtf_prop_pnhang:
       m.FHanging = true;
       break;
-    case 110:
+    case rtf_prop_pnFormat:
       if (InRange(value, 0, rtf_pn_Bullet)) m.FListType = static_cast<TQKRTFParaListType>(value);
       break;
-    case 111:
+    case rtf_prop_pnb:
       setBit(fsBold, value != 0);
       break;
-    case 112:
+    case rtf_prop_pni:
       setBit(fsItalic, value != 0);
       break;
-    case 113:
+    case rtf_prop_pnul:
       setBit(fsUnderline, value != 0);
       break;
-    case 114:
+    case rtf_prop_pnstrike:
       setBit(fsStrikeOut, value != 0);
       break;
-    case 115:
+    case rtf_prop_pncf:
       m.FColor = ColorValue(value, m.FColor);
       m.Fix(rtfmp_Color);
       break;
-    case 116:
+    case rtf_prop_pnf:
       m.FFontIndex = FontIndexOf(value);
       m.Fix(rtfmp_FontIndex);
       break;
-    case 117:
+    case rtf_prop_pnfs:
       m.FFontSize = plat::Round(value / 2.0);
       m.Fix(rtfmp_Size);
       break;
-    case 118:
+    case rtf_prop_pnindent:
       m.FIndentTw = value;
       break;
-    case 119:
+    case rtf_prop_pnsp:
       m.FSpaceTw = value;
       break;
-    case 120:
+    case rtf_prop_pnqAlign:
       if (InRange(value, 0, 2)) m.FAlignment = static_cast<TQKRTFAlignment>(value);
       break;
-    case 121:
+    case rtf_prop_pnstart:
       m.FStart = value;
       break;
     default:
@@ -889,44 +948,44 @@ void TQKRTFReader::ApplyListLevelProperty(TQKRTFListLevel97& lv, int32_t code, i
     lv.FFontStyle = static_cast<TQKRTFFontStyles>(on ? (lv.FFontStyle | bit) : (lv.FFontStyle & ~bit));
   };
   switch (code) {
-    case 0:
+    case rtf_prop_b:
       setBit(fsBold, value != 0);
       break;
-    case 1:
+    case rtf_prop_i:
       setBit(fsItalic, value != 0);
       break;
-    case 2:
+    case rtf_prop_strike:
       setBit(fsStrikeOut, value != 0);
       break;
-    case 3:
+    case rtf_prop_ul:
       setBit(fsUnderline, value != 0);
       break;
-    case 13:
+    case rtf_prop_fs:
       lv.FFontSize = plat::Round(value / 2.0);
       lv.FFontSizeDefined = true;
       break;
-    case 14:
+    case rtf_prop_cf:
       lv.FColor = ColorValue(value, lv.FColor);
       break;
-    case 22:
+    case rtf_prop_li:
       lv.FLeftIndentTw = value;
       break;
-    case 24:
+    case rtf_prop_fi:
       lv.FFirstIndentTw = value;
       break;
-    case 51:
+    case rtf_prop_f:
       lv.FFontIndex = FontIndexOf(value);
       break;
-    case 52:
+    case rtf_prop_af:
       if (lv.FFontIndex < 0) lv.FFontIndex = FontIndexOf(value);
       break;
-    case 74:
+    case rtf_prop_tx:
       lv.FTabPosTw = value;
       break;
-    case 127:
+    case rtf_prop_levelstartat:
       lv.FStart = value;
       break;
-    case 128:
+    case rtf_prop_levelnfc:
       switch (value) {
         case 1:
           lv.FListType = rtf_pn_UpperRoman;
@@ -948,27 +1007,27 @@ void TQKRTFReader::ApplyListLevelProperty(TQKRTFListLevel97& lv, int32_t code, i
           break;
       }
       break;
-    case 129:
+    case rtf_prop_leveljc:
       if (value == 0) lv.FAlignment = rtf_al_Left;
       if (value == 1) lv.FAlignment = rtf_al_Center;
       if (value == 2) lv.FAlignment = rtf_al_Right;
       break;
-    case 130:
+    case rtf_prop_levelold:
       lv.FOldStyle = value != 0;
       break;
-    case 131:
+    case rtf_prop_levelindent:
       lv.FIndentTw = value;
       break;
-    case 132:
+    case rtf_prop_levelspace:
       lv.FSpaceTw = value;
       break;
-    case 133:
+    case rtf_prop_levelfollow:
       if (InRange(value, 0, 2)) lv.FFollow = static_cast<TQKRTFLevelFollow97>(value);
       break;
-    case 134:
+    case rtf_prop_levellegal:
       lv.FLegal = value != 0;
       break;
-    case 135:
+    case rtf_prop_levelnorestart:
       lv.FNoRestart = value != 0;
       break;
     default:

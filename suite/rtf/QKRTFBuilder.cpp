@@ -11,6 +11,7 @@
 
 #include "platform/CodePages.h"
 #include "platform/Numbers.h"
+#include "platform/TextCase.h"
 #include "suite/model/CQKData.h"
 #include "suite/model/QKDocDump.h"
 #include "suite/model/QKErrors.h"
@@ -31,6 +32,12 @@
 #include "suite/rtf/QKRTFTableBuilder.h"
 
 namespace {
+
+// A section's page in twips: size as shown (width across) and margins.
+struct TQKRTFSectionPage {
+  int32_t Width = 0, Height = 0, Left = 0, Right = 0, Top = 0, Bottom = 0;
+  bool operator==(const TQKRTFSectionPage&) const = default;
+};
 
 // Saved groups searched outward for an enclosing HYPERLINK field; fields are never
 // nested deeper than this in real documents, and the bound keeps a run's cost constant.
@@ -53,25 +60,7 @@ bool IsHyperlinkCode(const std::u16string& code) {
   size_t i = 0;
   while (i < code.size() && code[i] <= u' ') ++i;
   if (i < code.size() && code[i] == u'\\') ++i;
-  static constexpr std::u16string_view kWord = u"HYPERLINK";
-  if (code.size() - i < kWord.size()) return false;
-  for (size_t k = 0; k < kWord.size(); ++k) {
-    char16_t c = code[i + k];
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
-    if (c != kWord[k]) return false;
-  }
-  return true;
-}
-
-bool SameNoCase(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char16_t x = a[i], y = b[i];
-    if (x >= u'A' && x <= u'Z') x = static_cast<char16_t>(x + 32);
-    if (y >= u'A' && y <= u'Z') y = static_cast<char16_t>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
+  return plat::StartsWithNoCase(std::u16string_view(code).substr(i), u"HYPERLINK");
 }
 
 }  // namespace
@@ -82,23 +71,23 @@ bool SameNoCase(std::u16string_view a, std::u16string_view b) {
 class TQKRTFReaderProperties::TLoad {
  public:
   TLoad(TQKRTFReaderProperties& owner, TCustomQKData& data, bool insertMode)
-      : O(owner), Data(data), Current(&data), Lists(Styles) {
+      : Options(owner), Data(data), Current(&data), Lists(Styles) {
     InsertFlag = insertMode || data.GetItemCount() > 0 || data.GetParentData() != nullptr;
     InsertPoint = data.GetItemCount();
-    Styles.TextStyleMode = O.TextStyleMode;
-    Styles.ParaStyleMode = O.ParaStyleMode;
-    Styles.TextStyleNo = O.TextStyleNo();
-    Styles.ParaStyleNo = O.ParaStyleNo();
-    Styles.UseHypertextStyles = O.UseHypertextStyles;
-    Styles.UseCharsetForUnicode = O.UseCharsetForUnicode;
-    Styles.CharsetForUnicode = O.CharsetForUnicode;
-    Styles.Comparer = O.StyleComparer;
-    Styles.AllowUseStyle = O.OnAllowUseStyle;
+    Styles.TextStyleMode = Options.TextStyleMode;
+    Styles.ParaStyleMode = Options.ParaStyleMode;
+    Styles.TextStyleNo = Options.TextStyleNo();
+    Styles.ParaStyleNo = Options.ParaStyleNo();
+    Styles.UseHypertextStyles = Options.UseHypertextStyles;
+    Styles.UseCharsetForUnicode = Options.UseCharsetForUnicode;
+    Styles.CharsetForUnicode = Options.CharsetForUnicode;
+    Styles.Comparer = Options.StyleComparer;
+    Styles.AllowUseStyle = Options.OnAllowUseStyle;
     TCustomQKData& root = data.GetRootData();
     if (root.UseStyleTemplates) Styles.Templates = &Templates;
     Styles.Reset(&data.GetQKStyle(), &root);
-    Lists.Reset(&data.GetQKStyle(), &root, O.ParaStyleMode == qkrsAddIfNeeded);
-    AllowNewPara = O.AllowNewPara;
+    Lists.Reset(&data.GetQKStyle(), &root, Options.ParaStyleMode == qkrsAddIfNeeded);
+    AllowNewPara = Options.AllowNewPara;
     Prepare();
   }
 
@@ -130,26 +119,26 @@ class TQKRTFReaderProperties::TLoad {
   void Prepare() {
     TQKStyle& sheet = Data.GetQKStyle();
     Reader.ProcessFinalPar = false;
-    Reader.SkipHiddenText = O.SkipHiddenText;
+    Reader.SkipHiddenText = Options.SkipHiddenText;
     Reader.PixelsPerInch = GetScreenPixelsPerInch();
-    Reader.ConvertHighlight = O.ConvertHighlight;
-    Reader.BasePath = O.BasePath;
-    Reader.ExtractMetafileBitmaps = O.ExtractMetafileBitmaps;
+    Reader.ConvertHighlight = Options.ConvertHighlight;
+    Reader.BasePath = Options.BasePath;
+    Reader.ExtractMetafileBitmaps = Options.ExtractMetafileBitmaps;
     Reader.DefCodePage = static_cast<uint32_t>(sheet.DefCodePage);
     Reader.TabAsSeparateChar = sheet.SpacesInTab == 0;
 
     Reader.OnNewText = [this](TQKRTFReader&, std::string_view text, TQKRTFPosition pos) {
       NewText(text, {}, false, pos);
     };
-    if (O.UnicodeMode != qkruNoUnicode)
+    if (Options.UnicodeMode != qkruNoUnicode)
       Reader.OnNewUnicodeText = [this](TQKRTFReader&, std::u16string_view text, TQKRTFPosition pos) {
         NewText({}, text, true, pos);
       };
     Reader.OnUpdateMarker = [this](TQKRTFReader&) { Lists.CompleteMarker(Reader, *Current); };
-    if (!O.IgnorePictures)
+    if (!Options.IgnorePictures)
       Reader.OnNewPicture = [this](TQKRTFReader&, TQKRTFPicture* pic, TQKRTFPosition pos, const std::u16string& name,
                                    bool& inserted) { NewPicture(pic, pos, name, inserted); };
-    if (!O.IgnorePictures) {
+    if (!Options.IgnorePictures) {
       Reader.OnIncludePicture = [this](TQKRTFReader&, const std::u16string& name, TQKRTFPosition pos,
                                        std::unique_ptr<TQKAbstractGraphic>& placeholder) {
         return IncludePicture(name, pos, placeholder);
@@ -157,12 +146,12 @@ class TQKRTFReaderProperties::TLoad {
       Reader.OnFieldPlaceholder = [this](TQKRTFReader&, std::unique_ptr<TQKAbstractGraphic>& g, TQKRTFPosition pos,
                                          bool& inserted) { FieldPlaceholder(g, pos, inserted); };
     }
-    if (!O.IgnoreSequences)
+    if (!Options.IgnoreSequences)
       Reader.OnNewSeq = [this](TQKRTFReader&, TQKRTFPosition pos, const std::u16string& name, TQKRTFSeqType type,
                                bool reset, int32_t startFrom) { NewSeq(pos, name, type, reset, startFrom); };
-    if (!O.IgnoreNotes)
+    if (!Options.IgnoreNotes)
       Reader.OnNote = [this](TQKRTFReader&, TQKRTFNoteEventType what, TQKRTFPosition pos) { Note(what, pos); };
-    if (!O.IgnoreFields) {
+    if (!Options.IgnoreFields) {
       Reader.OnNewPageNumber = [this](TQKRTFReader&, TQKRTFPosition pos, TQKRTFPageNumberType type) {
         NewPageField(pos, type, false);
       };
@@ -170,7 +159,7 @@ class TQKRTFReaderProperties::TLoad {
         NewPageField(pos, type, true);
       };
     }
-    if (!O.IgnoreBookmarks)
+    if (!Options.IgnoreBookmarks)
       Reader.OnBookmarkStart = [this](TQKRTFReader&, const std::u16string& name) { BookmarkName = name; };
     Reader.OnRequiredPageBreak = [this](TQKRTFReader&) {
       PageBreak = true;
@@ -180,9 +169,9 @@ class TQKRTFReaderProperties::TLoad {
       if (InMain()) SectionEnded = true;
     };
     Reader.OnEndParsing = [this](TQKRTFReader&) { EndParsing(); };
-    if (!O.IgnoreTables)
+    if (!Options.IgnoreTables)
       Reader.OnTable = [this](TQKRTFReader&, TQKRTFTableEventKind kind, bool& processed) { Table(kind, processed); };
-    if (O.HasHeaderOrFooterQKData()) {
+    if (Options.HasHeaderOrFooterQKData()) {
       for (TCustomQKData* hf : HFTargets())
         if (hf && hf != &Data) hf->Clear();
       Reader.OnHeaderFooter = [this](TQKRTFReader&, TQKRTFHeaderFooterType kind, bool starting, bool& supported) {
@@ -190,21 +179,21 @@ class TQKRTFReaderProperties::TLoad {
       };
     }
     TCustomQKData& root = Data.GetRootData();
-    if (root.UseStyleTemplates && O.TextStyleMode == qkrsAddIfNeeded && O.ParaStyleMode == qkrsAddIfNeeded &&
-        root.StyleTemplateInsertMode != qkstimIgnoreSourceStyleTemplates)
+    if (root.UseStyleTemplates && Options.TextStyleMode == qkrsAddIfNeeded &&
+        Options.ParaStyleMode == qkrsAddIfNeeded && root.StyleTemplateInsertMode != qkstimIgnoreSourceStyleTemplates)
       Reader.OnStyleSheet = [this](TQKRTFReader&) { Templates.Build(Reader, Data.GetQKStyle(), Styles); };
   }
 
   std::array<TCustomQKData*, 6> HFTargets() const {
-    return {O.HeaderQKData,          O.FooterQKData,          O.EvenPagesHeaderQKData,
-            O.EvenPagesFooterQKData, O.FirstPageHeaderQKData, O.FirstPageFooterQKData};
+    return {Options.HeaderQKData,          Options.FooterQKData,          Options.EvenPagesHeaderQKData,
+            Options.EvenPagesFooterQKData, Options.FirstPageHeaderQKData, Options.FirstPageFooterQKData};
   }
 
   // ---- headers and footers ----
 
   void HeaderFooter(TQKRTFHeaderFooterType kind, bool starting, bool& supported) {
     if (starting) {
-      TCustomQKData* target = O.GetHFQKData(kind);
+      TCustomQKData* target = Options.GetHFQKData(kind);
       if (!target || target == &Data || HFType != rtf_hf_MainText || !InMain()) return;
       // The main text's pending marker is finished before its document is left.
       Lists.CompleteMarker(Reader, *Current);
@@ -215,8 +204,8 @@ class TQKRTFReaderProperties::TLoad {
       HFType = kind;
       supported = true;
       const TQKRTFSectionProperties& sp = Reader.RTFState().FSectProps;
-      if (kind == rtf_hf_Header) O.HeaderYMM = plat::Round(static_cast<double>(sp.FHeaderYTw) * 127 / 7200);
-      if (kind == rtf_hf_Footer) O.FooterYMM = plat::Round(static_cast<double>(sp.FFooterYTw) * 127 / 7200);
+      if (kind == rtf_hf_Header) Options.HeaderYMM = plat::Round(static_cast<double>(sp.FHeaderYTw) * 127 / 7200);
+      if (kind == rtf_hf_Footer) Options.FooterYMM = plat::Round(static_cast<double>(sp.FFooterYTw) * 127 / 7200);
     } else if (HFType != rtf_hf_MainText && kind == HFType) {
       // (A group of another kind nested in this one was skipped; its end changes nothing.)
       Lists.CompleteMarker(Reader, *Current);
@@ -254,7 +243,7 @@ class TQKRTFReaderProperties::TLoad {
       LinkCode = *code;
       QKRTFParseHyperlink(LinkCode, Link);
       Link.Target = QKRTFPercentDecode(Link.Target);
-      if (O.BasePathLinks) Link.Target = QKRTFResolveLinkTarget(Link.Target, O.BasePath);
+      if (Options.BasePathLinks) Link.Target = QKRTFResolveLinkTarget(Link.Target, Options.BasePath);
     }
     return &Link;
   }
@@ -268,7 +257,9 @@ class TQKRTFReaderProperties::TLoad {
 
   // Tag and hint of an item inside `link`; returns the style ReadHyperlink chose.
   int32_t ApplyLink(TCustomQKItemInfo& item, const TQKRTFHyperlink& link, int32_t styleNo) {
-    styleNo = ReadLink(link, styleNo, item.Tag);
+    std::u16string tag = item.Tag;
+    styleNo = ReadLink(link, styleNo, tag);
+    item.Tag = std::move(tag);
     item.Hint = link.Tooltip;
     return styleNo;
   }
@@ -279,7 +270,7 @@ class TQKRTFReaderProperties::TLoad {
   bool InMain() const { return Current == &Data; }
 
   TQKRTFPosition AdjustPosition(TQKRTFPosition pos) const {
-    if (O.LineBreaksAsParagraphs && pos == rtf_ts_NewLine) return rtf_ts_NewPara;
+    if (Options.LineBreaksAsParagraphs && pos == rtf_ts_NewLine) return rtf_ts_NewPara;
     return pos;
   }
 
@@ -344,7 +335,7 @@ class TQKRTFReaderProperties::TLoad {
         FirstTime = false;
         int index = InsertPoint;
         if (!doc.InsertFirstQKFItem(index, std::move(raw), std::move(item))) {
-          O.FailedBecauseOfProtect = true;
+          Options.FailedBecauseOfProtect = true;
           throw TLoadStopped{};
         }
         InsertPoint = index;
@@ -368,12 +359,21 @@ class TQKRTFReaderProperties::TLoad {
   // (\sbknone); column and even/odd-page breaks start a page too. A paragraph with
   // \pagebb starts a page wherever in the paragraph the word appears: the paragraph's
   // first item takes the break.
+  //
+  // A section whose page (size, orientation or margins) differs from the one before
+  // starts a page even when it asks for no break: a page has one size and one text
+  // area, so the change takes effect on the first page the section starts.
   void SectionAndParagraphBreaks(TCustomQKItemInfo& item, int at) {
     const bool paraStart = item.IsParaStart();
     if (paraStart) ParaStartItem = at;
-    if (SectionEnded && paraStart) {
+    if (paraStart && (SectionEnded || !SectionPageRead)) {
+      const TQKRTFSectionPage page = SectionPage();
+      const bool changed = !(page == (SectionPages.empty() ? DocumentPage() : SectionPages.back().second));
+      if (changed) SectionPages.emplace_back(at, page);
+      if (SectionEnded && (changed || Reader.RTFState().FSectProps.FSectionBreakType != rtf_sbk_None))
+        item.SetPageBreakBefore(true);
       SectionEnded = false;
-      if (Reader.RTFState().FSectProps.FSectionBreakType != rtf_sbk_None) item.SetPageBreakBefore(true);
+      SectionPageRead = true;
     }
     if (Reader.RTFState().FParaProps.FPageBreakBefore) {
       if (paraStart)
@@ -383,7 +383,7 @@ class TQKRTFReaderProperties::TLoad {
     }
   }
 
-  bool HiddenSkipped() const { return O.SkipHiddenText && Reader.RTFState().FCharProps.FHidden; }
+  bool HiddenSkipped() const { return Options.SkipHiddenText && Reader.RTFState().FCharProps.FHidden; }
 
   // ---- text ----
 
@@ -447,7 +447,7 @@ class TQKRTFReaderProperties::TLoad {
     const TQKRTFHyperlink* link = CurrentHyperlink();
     TQKRTFRunKind kind;
     kind.Jump = link != nullptr;
-    kind.Unicode = wide ? (O.UnicodeMode != qkruNoUnicode) : (O.UnicodeMode == qkruOnlyUnicode);
+    kind.Unicode = wide ? (Options.UnicodeMode != qkruNoUnicode) : (Options.UnicodeMode == qkruOnlyUnicode);
     int32_t paraNo = ParaFor(pos);
     int32_t styleNo = Styles.TextStyle(Reader, cp, kind);
     TQKStyle& sheet = Current->GetQKStyle();
@@ -493,7 +493,7 @@ class TQKRTFReaderProperties::TLoad {
   void NewPicture(TQKRTFPicture* pic, TQKRTFPosition pos, const std::u16string& fileName, bool& inserted) {
     if (HiddenSkipped()) return;
     std::unique_ptr<TQKGraphic> graphic;
-    if (pic) graphic = QKRTFDecodePicture(*pic, GetScreenPixelsPerInch(), O.ExtractMetafileBitmaps);
+    if (pic) graphic = QKRTFDecodePicture(*pic, GetScreenPixelsPerInch(), Options.ExtractMetafileBitmaps);
     InsertPicture(pic, std::move(graphic), pos, fileName, inserted);
   }
 
@@ -502,7 +502,7 @@ class TQKRTFReaderProperties::TLoad {
     std::unique_ptr<TQKGraphic> graphic;
     invalid = false;
     try {
-      if (O.OnImportPicture) O.OnImportPicture(name, graphic, invalid);
+      if (Options.OnImportPicture) Options.OnImportPicture(name, graphic, invalid);
     } catch (...) {
       graphic.reset();
       invalid = false;
@@ -514,7 +514,7 @@ class TQKRTFReaderProperties::TLoad {
     }
     invalid = false;
     std::filesystem::path file;
-    if (!QKRTFIncludedPicturePath(name, O.BasePath, file)) return nullptr;
+    if (!QKRTFIncludedPicturePath(name, Options.BasePath, file)) return nullptr;
     graphic = QKGraphicHandler().LoadFromFile(file.string());
     if (graphic && graphic->IsEmpty()) graphic.reset();
     if (graphic) path = plat::Utf8ToUtf16(file.string());
@@ -566,9 +566,9 @@ class TQKRTFReaderProperties::TLoad {
     pos = AdjustPosition(pos);
     TQKStyle& sheet = Current->GetQKStyle();
     const TQKRTFHyperlink* link = CurrentHyperlink();
-    if (O.OnCustomImageItem) {
+    if (Options.OnCustomImageItem) {
       std::unique_ptr<TCustomQKItemInfo> custom;
-      O.OnCustomImageItem(*Current, graphic, link != nullptr, custom, pic, fileName);
+      Options.OnCustomImageItem(*Current, graphic, link != nullptr, custom, pic, fileName);
       if (!custom) return;
       if (link) ApplyLink(*custom, *link, custom->StyleNo);
       custom->ParaNo = ParaFor(pos);
@@ -609,7 +609,7 @@ class TQKRTFReaderProperties::TLoad {
       item->Tag = std::move(tag);
       item->Hint = link->Tooltip;
     }
-    if (O.StoreImagesFileNames) item->ImageFileName = fileName;
+    if (Options.StoreImagesFileNames) item->ImageFileName = fileName;
     Insert(std::move(item), {}, pos);
     inserted = true;
   }
@@ -624,7 +624,7 @@ class TQKRTFReaderProperties::TLoad {
 
   int32_t FieldTextStyle() {
     TQKRTFRunKind kind;
-    kind.Unicode = O.UnicodeMode == qkruOnlyUnicode;
+    kind.Unicode = Options.UnicodeMode == qkruOnlyUnicode;
     kind.Jump = CurrentHyperlink() != nullptr;
     return Styles.TextStyle(Reader, Reader.RTFState().FCharProps, kind);
   }
@@ -634,7 +634,8 @@ class TQKRTFReaderProperties::TLoad {
     pos = AdjustPosition(pos);
     std::u16string seqName = name;
     // Names the notes number with are reserved for them.
-    if (SameNoCase(seqName, TQKFootnoteItemInfo::kSeqName) || SameNoCase(seqName, TQKEndnoteItemInfo::kSeqName))
+    if (plat::EqualsNoCase(seqName, TQKFootnoteItemInfo::kSeqName) ||
+        plat::EqualsNoCase(seqName, TQKEndnoteItemInfo::kSeqName))
       seqName.insert(seqName.begin(), u'_');
     int32_t paraNo = ParaFor(pos);
     auto item = std::make_unique<TQKSeqItemInfo>(Current, reset, startFrom, FieldTextStyle(),
@@ -752,7 +753,7 @@ class TQKRTFReaderProperties::TLoad {
         int32_t style = NoteCharTextStyleNo;
         if (style < 0) {
           TQKRTFRunKind kind;
-          kind.Unicode = O.UnicodeMode == qkruOnlyUnicode;
+          kind.Unicode = Options.UnicodeMode == qkruOnlyUnicode;
           kind.NoteReference = true;
           style = Styles.TextStyle(Reader, Reader.RTFState().FCharProps, kind);
         }
@@ -930,9 +931,9 @@ class TQKRTFReaderProperties::TLoad {
     if (breakAfter) PageBreak = false;
     TQKRTFTableOptions opt;
     opt.EmptyPara = Styles.EmptyParaStyle();
-    opt.UseSingleCellPadding = O.UseSingleCellPadding;
-    opt.ExplicitTableWidth = O.ExplicitTableWidth;
-    opt.AutoHideTableGridLines = O.AutoHideTableGridLines;
+    opt.UseSingleCellPadding = Options.UseSingleCellPadding;
+    opt.ExplicitTableWidth = Options.ExplicitTableWidth;
+    opt.AutoHideTableGridLines = Options.AutoHideTableGridLines;
     std::vector<TQKRTFBuiltTable> built = owned->Build(opt);
     std::u16string heldBookmark = std::move(BookmarkName);
     BookmarkName = std::move(owned->BookmarkName);
@@ -966,12 +967,46 @@ class TQKRTFReaderProperties::TLoad {
     while (Tables.size() > base) EndTable(qkf_tbl_TableForcedEnd, true);
   }
 
+  // ---- section pages ----
+
+  // The page of the document, as its pages show it (width across), in twips.
+  TQKRTFSectionPage DocumentPage() const {
+    const TQKRTFDocProperties& dp = Reader.DocProps();
+    TQKRTFSectionPage page{dp.FPaperWidthTw,  dp.FPaperHeightTw, dp.FLeftMarginTw,
+                           dp.FRightMarginTw, dp.FTopMarginTw,   dp.FBottomMarginTw};
+    if (dp.FLandscape != (page.Width > page.Height) && page.Width != page.Height) std::swap(page.Width, page.Height);
+    return page;
+  }
+
+  // The page of the current section: its own values, the document's where it gives none.
+  TQKRTFSectionPage SectionPage() const {
+    const TQKRTFSectionProperties& sp = Reader.RTFState().FSectProps;
+    const TQKRTFDocProperties& dp = Reader.DocProps();
+    auto own = [](int32_t value, int32_t document) { return value != kQKRTFSectionUnset ? value : document; };
+    const bool sized = sp.FPageWidthTw > 0 && sp.FPageHeightTw > 0;
+    TQKRTFSectionPage page = sized ? TQKRTFSectionPage{sp.FPageWidthTw, sp.FPageHeightTw} : DocumentPage();
+    page.Left = own(sp.FLeftMarginTw, dp.FLeftMarginTw);
+    page.Right = own(sp.FRightMarginTw, dp.FRightMarginTw);
+    page.Top = own(sp.FTopMarginTw, dp.FTopMarginTw);
+    page.Bottom = own(sp.FBottomMarginTw, dp.FBottomMarginTw);
+    if (sp.FLandscape && page.Width < page.Height) std::swap(page.Width, page.Height);
+    return page;
+  }
+
+  void StoreSectionPages(TQKDocParameters& p) const {
+    p.Sections.clear();
+    for (const auto& [itemNo, page] : SectionPages)
+      p.Sections.push_back(TQKPageSection{itemNo, p.FromTwips(page.Width), p.FromTwips(page.Height),
+                                          p.FromTwips(page.Left), p.FromTwips(page.Right), p.FromTwips(page.Top),
+                                          p.FromTwips(page.Bottom)});
+  }
+
   // ---- document parameters ----
 
   void EndParsing() {
     if (InsertFlag) return;
     const TQKRTFDocProperties& dp = Reader.DocProps();
-    if (O.ReadDocParameters) {
+    if (Options.ReadDocParameters) {
       TQKDocParameters* p = Data.GetRootData().GetDocParameters(true);
       if (p) {
         p->PageWidth = p->FromTwips(dp.FPaperWidthTw);
@@ -997,9 +1032,10 @@ class TQKRTFReaderProperties::TLoad {
         if (sp.FFooterYTw > 0) p->FooterY = p->FromTwips(sp.FFooterYTw);
         if (sp.FHeaderYTw > 0) p->HeaderY = p->FromTwips(sp.FHeaderYTw);
         p->TitlePage = sp.FHasTitlePage;
+        StoreSectionPages(*p);
       }
     }
-    if (!O.IgnoreNotes) {
+    if (!Options.IgnoreNotes) {
       TQKStyle& sheet = Data.GetQKStyle();
       sheet.FootnotePageReset = dp.FFootnotePageRestart;
       const TQKSeqType footnotes =
@@ -1029,7 +1065,7 @@ class TQKRTFReaderProperties::TLoad {
     }
   }
 
-  TQKRTFReaderProperties& O;
+  TQKRTFReaderProperties& Options;  // the reading options, hooks and targets of this load
   TCustomQKData& Data;
   TCustomQKData* Current;
   TQKRTFStyleMaker Styles;
@@ -1044,9 +1080,12 @@ class TQKRTFReaderProperties::TLoad {
   std::u16string BookmarkName;
   bool PageBreak = false;
   TCustomQKData* PageBreakData = nullptr;
-  bool InEffects = false;     // a run cut by its character effects is being inserted
-  bool SectionEnded = false;  // the next paragraph of the main text starts a section
-  int ParaStartItem = -1;     // index of the main text's latest paragraph start
+  bool InEffects = false;        // a run cut by its character effects is being inserted
+  bool SectionEnded = false;     // the next paragraph of the main text starts a section
+  int ParaStartItem = -1;        // index of the main text's latest paragraph start
+  bool SectionPageRead = false;  // the first section's page was compared
+  // Where the page changes: the first item of the section and its page.
+  std::vector<std::pair<int, TQKRTFSectionPage>> SectionPages;
   int LastNoteRefIndex = -1;
   TCustomQKData* LastNoteRefData = nullptr;
   int32_t NoteCharTextStyleNo = -1;
@@ -1187,6 +1226,7 @@ TQKRTFErrorCode TQKRTFReaderProperties::Load(TCustomQKData& data, bool insertMod
   ErrorOffset = InputSize = 0;
   OpenErrorNumber = 0;
   EndedInsidePicture = false;
+  ExceptionText.clear();
   Warnings.clear();
   FailedBecauseOfProtect = false;
   HeaderYMM = FooterYMM = -1;
@@ -1201,7 +1241,11 @@ TQKRTFErrorCode TQKRTFReaderProperties::Load(TCustomQKData& data, bool insertMod
     InputSize = load.Reader.InputSize();
     OpenErrorNumber = load.Reader.OpenErrorNumber();
     EndedInsidePicture = load.Reader.EndedInsidePicture();
+    ExceptionText = load.Reader.ExceptionText();
     load.Finish();
+  } catch (const std::exception& e) {
+    ErrorCode = rtf_ec_Exception;
+    ExceptionText = e.what();
   } catch (...) {
     ErrorCode = rtf_ec_Exception;
   }
@@ -1231,6 +1275,7 @@ std::string TQKRTFReaderProperties::ErrorText() const {
   std::string text = QKRTFErrorText(ErrorCode, ErrorOffset, InputSize, EndedInsidePicture);
   if (ErrorCode == rtf_ec_FileOpenError && OpenErrorNumber != 0)
     text += ": " + std::string(std::strerror(OpenErrorNumber));
+  if (ErrorCode == rtf_ec_Exception && !ExceptionText.empty()) text += ": " + ExceptionText;
   return text;
 }
 

@@ -125,10 +125,12 @@ class TQKRTFReaderProperties {
   uint64_t ErrorOffset = 0, InputSize = 0;
   int OpenErrorNumber = 0;
   bool EndedInsidePicture = false;
+  // After rtf_ec_Exception: what the exception said (empty when it said nothing).
+  std::string ExceptionText;
   // What the last load skipped (TQKRTFReader::WarningTexts).
   std::vector<std::string> Warnings;
   // ErrorCode as a short sentence (QKRTFErrorText), with the system's reason for a
-  // file that could not be opened.
+  // file that could not be opened and the exception's own words after rtf_ec_Exception.
   std::string ErrorText() const;
   bool FailedBecauseOfProtect = false;
   int32_t HeaderYMM = -1, FooterYMM = -1;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/CodePages.h"
+#include "platform/TextCase.h"
 #include "suite/rtf/QKRTF.h"
 
 namespace {
@@ -11,15 +12,6 @@ std::u16string_view Trim(std::u16string_view s) {
   while (!s.empty() && s.front() <= u' ') s.remove_prefix(1);
   while (!s.empty() && s.back() <= u' ') s.remove_suffix(1);
   return s;
-}
-
-char16_t Lower(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
-
-bool StartsNoCase(std::u16string_view s, std::u16string_view prefix) {
-  if (s.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i)
-    if (Lower(s[i]) != Lower(prefix[i])) return false;
-  return true;
 }
 
 int HexValue(char16_t c) {
@@ -54,7 +46,7 @@ bool QKRTFParseHyperlink(std::u16string_view code, TQKRTFHyperlink& out) {
   out = {};
   std::u16string_view c = Trim(code);
   if (!c.empty() && c.front() == u'\\') c.remove_prefix(1);
-  if (!StartsNoCase(c, u"HYPERLINK")) return false;
+  if (!plat::StartsWithNoCase(c, u"HYPERLINK")) return false;
   int start = 0, len = 0;
   std::u16string target = TQKRTFReader::GetFieldCommandValueEx(c, start, false, len);
   std::u16string rest(c);
@@ -152,7 +144,7 @@ bool QKRTFIsURL(std::u16string_view t) {
                                                       u"mailto:", u"https://", u"news:",   u"telnet:",
                                                       u"wais:",   u"www.",     u"ftp."};
   for (auto p : kPrefixes)
-    if (StartsNoCase(t, p)) return true;
+    if (plat::StartsWithNoCase(t, p)) return true;
   return false;
 }
 

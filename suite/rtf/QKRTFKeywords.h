@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 
+#include "suite/rtf/QKRTFCodes.h"
 #include "suite/rtf/QKRTFTypes.h"
 
 struct TQKRTFsymbol {
@@ -14,7 +15,7 @@ struct TQKRTFsymbol {
   int32_t DefValue;          // parameter when none is given (or always, with UseDef)
   bool UseDef;
   TQKRTFKeywordType Kwd;
-  int32_t Idx;  // byte, destination code, property code or special code
+  int32_t Idx;  // byte, or a TQKRTFDestCode, TQKRTFPropCode or TQKRTFSpecCode
   TQKRTFKeywordAffect AffectTo;
 };
 

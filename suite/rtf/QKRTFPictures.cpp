@@ -5,6 +5,7 @@
 #include "platform/Bitmap.h"
 #include "platform/CodePages.h"
 #include "platform/Numbers.h"
+#include "platform/TextCase.h"
 
 namespace {
 
@@ -171,12 +172,7 @@ bool QKRTFIncludedPicturePath(std::u16string_view name, std::u16string_view base
     if (c == u'\\' && !n.empty() && n.back() == u'/') continue;  // a run of backslashes is one separator
     n.push_back(c == u'\\' ? u'/' : c);
   }
-  if (n.size() >= 5) {
-    std::u16string head = n.substr(0, 5);
-    for (auto& c : head)
-      if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-    if (head == u"file:") return false;  // a file: URL is absolute
-  }
+  if (plat::StartsWithNoCase(n, u"file:")) return false;                                // a file: URL is absolute
   if (n.empty() || n.front() == u'/' || (n.size() >= 2 && n[1] == u':')) return false;  // absolute
   if (n.find(u'\0') != std::u16string::npos) return false;
   std::error_code ec;

@@ -230,6 +230,9 @@ struct TQKRTFParaProperties {
   TQKShared<TQKRTFTabList> FTabs;
 };
 
+// A section page value the section does not give (the document's value holds).
+inline constexpr int32_t kQKRTFSectionUnset = -1;
+
 struct TQKRTFSectionProperties {
   int32_t FColumnCount = 1;
   TQKRTFSectionBreakType FSectionBreakType = rtf_sbk_Page;
@@ -237,6 +240,11 @@ struct TQKRTFSectionProperties {
   TQKRTFPageNumberFormat FPageNumberFormat = rtf_pg_Decimal;
   int32_t FHeaderYTw = 720, FFooterYTw = 720;
   bool FHasTitlePage = false;
+  // The section's page in twips; kQKRTFSectionUnset: the document's value.
+  int32_t FPageWidthTw = kQKRTFSectionUnset, FPageHeightTw = kQKRTFSectionUnset;
+  int32_t FLeftMarginTw = kQKRTFSectionUnset, FRightMarginTw = kQKRTFSectionUnset;
+  int32_t FTopMarginTw = kQKRTFSectionUnset, FBottomMarginTw = kQKRTFSectionUnset;
+  bool FLandscape = false;  // \lndscpsxn: the section's pages are wider than high
 
   void Reset() { *this = TQKRTFSectionProperties(); }
   void Assign(const TQKRTFSectionProperties& source) { *this = source; }

@@ -15,6 +15,7 @@
 
 #include "suite/model/QKFontInfo.h"
 #include "suite/model/QKParaInfo.h"
+#include "suite/model/QKReaderStyleMode.h"
 #include "suite/rtf/QKRTF.h"
 
 class TQKStyle;
@@ -38,8 +39,6 @@ class TQKRTFStyleComparer {
 // Whether the text style StyleNo may stand for the wanted style TextStyle when the
 // closest style is looked for (qkrsUseClosest).
 using TQKRTFAllowUseStyleEvent = std::function<void(int32_t StyleNo, const TFontInfo& TextStyle, bool& Allow)>;
-
-enum TQKReaderStyleMode : uint8_t { qkrsUseSpecified, qkrsUseClosest, qkrsAddIfNeeded };
 
 // What a text run asks for beyond its character properties.
 struct TQKRTFRunKind {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/TextCase.h"
+
 TQKRTFFont* TQKRTFFontList::Add(int32_t number) {
   if (Count() >= kQKRTFMaxTableEntries) return nullptr;
   TQKRTFFont& f = FItems.emplace_back();
@@ -47,29 +49,15 @@ void TQKRTFFontList::RemoveCharsetSuffixes() {
       default:
         continue;
     }
-    if (f.Name.size() <= suffix.size()) continue;
-    size_t start = f.Name.size() - suffix.size();
-    bool match = true;
-    for (size_t k = 0; k < suffix.size(); ++k) {
-      char16_t c = f.Name[start + k];
-      if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-      if (c != suffix[k]) {
-        match = false;
-        break;
-      }
-    }
-    if (match) f.Name.resize(start);
+    if (f.Name.size() > suffix.size() && plat::EndsWithNoCase(f.Name, suffix))
+      f.Name.resize(f.Name.size() - suffix.size());
   }
 }
 
 int32_t HeadingLevelOfStyleName(std::u16string_view name) {
   constexpr std::u16string_view kHeading = u"heading";
   if (name.size() < kHeading.size() + 2) return 0;
-  for (size_t i = 0; i < kHeading.size(); ++i) {
-    char16_t c = name[i];
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    if (c != kHeading[i]) return 0;
-  }
+  if (!plat::StartsWithNoCase(name, kHeading)) return 0;
   size_t i = kHeading.size();
   if (name[i] != u' ') return 0;
   while (i < name.size() && name[i] == u' ') ++i;

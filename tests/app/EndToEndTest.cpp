@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -212,7 +213,7 @@ TEST(EndToEnd, CorpusFilesConvertAndReadBack) {
       {"rtfpipe/page_ref.rtf", {"Body Text", "Insert page ref 1"}},
       {"rtfpipe/phprtflite/document_sections.rtf", {"Sample RTF document", "would be rendered like this"}},
       {"osxcart/p086b_table_all_alignments_with_borders.rtf", {"Wise man say:", "the small print taketh away."}},
-      // Tables reach the pages as their cells' paragraphs in reading order.
+      // pdftotext reads table cells in their reading order.
       {"pandoc/table_nested.rtf",
        {"Level two before", "Deep A", "Deep B", "Deep C", "Deep D", "Level two after", "Outer after", "Outside table"}},
       {"rtfpipe/phprtflite/merged_cells.rtf",
@@ -543,6 +544,96 @@ TEST(EndToEnd, CharactersNoFontHasAreReportedOnce) {
 
 // Every corpus file either converts or fails with a message that names it; the program
 // never dies of a signal.
+// pdftotext -layout's lines of page `page` (0: every page), blanks squeezed to one.
+std::vector<std::string> LayoutLines(const fs::path& pdf, int page = 0) {
+  const std::string range = page > 0 ? " -f " + std::to_string(page) + " -l " + std::to_string(page) : "";
+  std::istringstream in(Shell("pdftotext -layout -enc UTF-8" + range + " " + Quote(pdf) + " - 2>/dev/null").Out);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    std::string squeezed;
+    for (char c : line) {
+      if (c == ' ' || c == '\f') {
+        if (!squeezed.empty() && squeezed.back() != ' ') squeezed += ' ';
+      } else {
+        squeezed += c;
+      }
+    }
+    while (!squeezed.empty() && squeezed.back() == ' ') squeezed.pop_back();
+    if (!squeezed.empty()) lines.push_back(squeezed);
+  }
+  return lines;
+}
+
+bool HasLine(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// Tables print as grids: the cells of one row come out on one line, and a long table
+// goes on over the next pages with its heading row on top of each.
+TEST(EndToEnd, TablesPrintTheirRowsSideBySide) {
+  {
+    const fs::path pdf = OutDir() / "p086b.pdf";
+    const TRun conv = Convert(fs::path(QK_CORPUS_DIR) / "rtf/osxcart/p086b_table_all_alignments_with_borders.rtf", pdf);
+    ASSERT_EQ(conv.Status, 0) << conv.Out;
+    EXPECT_EQ(Shell("qpdf --check " + Quote(pdf) + " >/dev/null 2>&1").Status, 0);
+    // Four cells of one inch each; in the top-aligned first row the first lines of the
+    // three small-print cells share one line (the large "Wise" sits lower).
+    const auto lines = LayoutLines(pdf);
+    EXPECT_TRUE(HasLine(lines, "The large and the small taketh away.")) << ::testing::PrintToString(lines);
+  }
+  // A generated table of 150 rows under a heading row, one row of them taller than a page.
+  const fs::path rtf = OutDir() / "long-table.rtf";
+  {
+    std::ofstream out(rtf, std::ios::binary);
+    const std::string row =
+        "\\trowd\\trgaph108\\clbrdrb\\brdrs\\brdrw10\\cellx3000\\clbrdrb\\brdrs\\brdrw10\\cellx6000";
+    out << "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs20 Before the table.\\par\n";
+    out << row << "\\trhdr\\pard\\intbl Name\\cell Value\\cell\\row\n";
+    for (int r = 0; r < 150; ++r) {
+      out << row << "\\pard\\intbl item" << r << "\\cell ";
+      if (r == 100)
+        for (int k = 0; k < 120; ++k) out << "tall" << k << "\\line ";
+      out << "value" << r << "\\cell\\row\n";
+    }
+    out << "\\pard After the table.\\par}";
+  }
+  const fs::path pdf = OutDir() / "long-table.pdf";
+  const TRun conv = Convert(rtf, pdf);
+  ASSERT_EQ(conv.Status, 0) << conv.Out;
+  EXPECT_EQ(Shell("qpdf --check " + Quote(pdf) + " >/dev/null 2>&1").Status, 0);
+  const int pages = PageCount(pdf);
+  ASSERT_GE(pages, 4);
+  for (int page = 1; page <= pages; ++page) {
+    const auto lines = LayoutLines(pdf, page);
+    SCOPED_TRACE("page " + std::to_string(page) + ": " + ::testing::PrintToString(lines));
+    // The heading row is on top of every page the table reaches.
+    const size_t first = page == 1 ? 1 : 0;
+    ASSERT_GT(lines.size(), first);
+    if (page < pages || lines.front() != "After the table.") {
+      EXPECT_EQ(lines[first], "Name Value");
+    }
+  }
+  const std::string all = PdfText(pdf);
+  const auto lines = LayoutLines(pdf);
+  for (int r = 0; r < 150; r += 7) {
+    SCOPED_TRACE(r);
+    EXPECT_EQ(Count(all, "item" + std::to_string(r) + " "), 1);
+    // Each row's two cells on one line.
+    EXPECT_TRUE(HasLine(lines, "item" + std::to_string(r) + " value" + std::to_string(r)));
+  }
+  // The tall row is cut inside its cells: every one of its lines prints once.
+  for (int k = 0; k < 120; ++k) EXPECT_EQ(Count(all, "tall" + std::to_string(k) + " "), 1) << k;
+  // The rows come in order, pages one after the other.
+  size_t at = 0;
+  for (const std::string& want :
+       {std::string("Before the table."), std::string("item0 value0"), std::string("item99 value99"),
+        std::string("item149 value149"), std::string("After the table.")}) {
+    const auto found = std::find(lines.begin() + static_cast<std::ptrdiff_t>(at), lines.end(), want);
+    EXPECT_NE(found, lines.end()) << want;
+    if (found != lines.end()) at = static_cast<size_t>(found - lines.begin());
+  }
+}
+
 TEST(EndToEnd, EveryCorpusFileConvertsOrFailsClearly) {
   std::vector<fs::path> inputs;
   for (const auto& e : fs::recursive_directory_iterator(fs::path(QK_CORPUS_DIR) / "rtf"))

@@ -50,14 +50,48 @@ TEST(SuiteAdapters, LoadsPaginatesAndDraws) {
   std::filesystem::remove(file);
 }
 
+// A section with a page of its own is loaded with the item it starts at; its pages are
+// cut with its text area; clearing the document forgets it.
+TEST(SuiteAdapters, SectionPagesGoWithTheirDocument) {
+  std::unique_ptr<IQKReportHelper> helper = CreateSuiteReportHelper();
+  std::unique_ptr<ICanvas> canvas = CreateReferenceCanvas();
+  helper->AssignNewStyle();
+  IQKDocumentView& view = helper->Quillet();
+  view.SetRTFTextStyleMode(qkrsAddIfNeeded);
+  view.SetRTFParaStyleMode(qkrsAddIfNeeded);
+  view.SetViewMargins(0, 0, 0, 0);
+  std::string body;
+  for (int i = 0; i < 30; ++i) body += "Wide line.\\par ";
+  const std::string file = WriteTemp("suite_adapters_sections.rtf",
+                                     "{\\rtf1\\ansi\\paperw12240\\paperh15840 First.\\sect"
+                                     "\\sectd\\lndscpsxn\\pgwsxn15840\\pghsxn12240\\margtsxn0 " +
+                                         body + "}");
+  ASSERT_TRUE(view.LoadRTF(file)) << SuiteLastLoadError(view);
+  const std::vector<TQKPageSection>& sections = view.DocParameters().Sections;
+  ASSERT_EQ(sections.size(), 1u);
+  EXPECT_EQ(sections[0].FirstItemNo, 1);
+  EXPECT_GT(sections[0].PageWidth, sections[0].PageHeight);
+  // The wide section's text area is 100 pixels high: its 30 lines take several pages.
+  helper->SetSectionAreas({TQKSectionTextArea{1, 900, 100}});
+  helper->Init(*canvas, 600);
+  while (helper->FormatNextPage(900)) {
+  }
+  ASSERT_GT(helper->GetPagesCount(), 3);
+  EXPECT_EQ(helper->GetPageSection(1), -1);
+  for (int p = 2; p <= helper->GetPagesCount(); ++p) EXPECT_EQ(helper->GetPageSection(p), 0) << p;
+  view.Clear();
+  EXPECT_TRUE(view.DocParameters().Sections.empty());
+  std::filesystem::remove(file);
+}
+
 TEST(SuiteAdapters, FailedLoadsSayWhy) {
   std::unique_ptr<IQKReportHelper> helper = CreateSuiteReportHelper();
   helper->AssignNewStyle();
   IQKDocumentView& view = helper->Quillet();
   EXPECT_FALSE(view.LoadRTF("/nonexistent/dir/file.rtf"));
   EXPECT_NE(SuiteLastLoadError(view).find("cannot open the file"), std::string::npos);
-  EXPECT_FALSE(view.LoadQKF("/tmp/whatever.qkf"));
-  EXPECT_NE(SuiteLastLoadError(view).find("QKF reader"), std::string::npos);
+  EXPECT_FALSE(view.LoadQKF("/nonexistent/dir/file.qkf"));
+  EXPECT_NE(SuiteLastLoadError(view).find("/nonexistent/dir/file.qkf: cannot open the file"), std::string::npos);
 }
 
 TEST(SuiteAdapters, ResolverMapsOtherCanvases) {

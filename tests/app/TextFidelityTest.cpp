@@ -309,30 +309,81 @@ bool WordBox(const fs::path& pdf, const std::string& word, double& top, double& 
   return false;
 }
 
-// An EMF picture (a black rectangle over its whole 200 x 100 pixel frame) shown at
-// 150 x 75 points lands in its own line: at the left margin, below the line before it
-// and above the line after it.
+// A small EMF in hexadecimal: a header (96 pixels per inch) with the given bounds and
+// frame, the records, the end record.
+std::string EmfHex(const std::array<int32_t, 4>& bounds, const std::array<int32_t, 4>& frame,
+                   const std::vector<std::vector<int32_t>>& records) {
+  std::vector<uint32_t> words;
+  for (const std::vector<int32_t>& r : records) {
+    words.push_back(static_cast<uint32_t>(r[0]));
+    words.push_back(static_cast<uint32_t>(4 * (r.size() + 1)));
+    for (size_t k = 1; k < r.size(); ++k) words.push_back(static_cast<uint32_t>(r[k]));
+  }
+  const uint32_t eof[] = {14, 20, 0, 16, 20};
+  const uint32_t total = 88 + 4 * static_cast<uint32_t>(words.size()) + sizeof eof;
+  std::vector<uint32_t> all = {1, 88};
+  for (int32_t v : bounds) all.push_back(static_cast<uint32_t>(v));
+  for (int32_t v : frame) all.push_back(static_cast<uint32_t>(v));
+  for (uint32_t v : {0x464D4520u, 0x10000u, total, static_cast<uint32_t>(records.size() + 2), 2u /* handles */, 0u, 0u,
+                     0u, 1920u, 1080u, 508u, 286u})
+    all.push_back(v);
+  all.insert(all.end(), words.begin(), words.end());
+  all.insert(all.end(), std::begin(eof), std::end(eof));
+  std::string hex;
+  char buf[3];
+  for (uint32_t w : all)
+    for (int b = 0; b < 4; ++b) {
+      std::snprintf(buf, sizeof buf, "%02x", (w >> (8 * b)) & 0xFF);
+      hex += buf;
+    }
+  return hex;
+}
+
+// An EMF picture (a black rectangle over its whole 200 x 100 pixel frame) lands in its
+// own line: at the left margin, below the line before it and above the line after it,
+// at its own size, at the page's window origin once, however the picture maps itself:
+// shown at another size than its frame, with a frame away from the origin, with a
+// window origin of its own.
 TEST(TextFidelity, MetafilePictureLandsInItsBox) {
-  const std::string emf =
-      "01000000580000000000000000000000c7000000630000000000000000000000ab140000550a000020454d460000010090000000"
-      "04000000020000000000000000000000000000008007000038040000fc0100001e010000250000000c000000040000802b00000018"
-      "0000000000000000000000c8000000640000000e00000014000000000000001000000014000000";
-  const std::string rtf =
-      "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\paperw12240\\paperh15840\\margl1440\\margr1440"
-      "\\margt1440\\margb1440\\pard\\f0\\fs24 Above\\par\\pard{\\pict\\emfblip\\picw5291\\pich2645"
-      "\\picwgoal3000\\pichgoal1500 " +
-      emf + "}\\par Below\\par}";
-  const fs::path pdf = ConvertText(rtf, "emf-box");
-  double box[4], aboveTop, aboveBottom, belowTop, belowBottom;
-  ASSERT_TRUE(BlackFillBox(pdf, box));
-  ASSERT_TRUE(WordBox(pdf, "Above", aboveTop, aboveBottom));
-  ASSERT_TRUE(WordBox(pdf, "Below", belowTop, belowBottom));
-  EXPECT_NEAR(box[0], 72, 1.5) << "left margin";
-  EXPECT_NEAR(box[2] - box[0], 150, 1.5);
-  EXPECT_NEAR(box[3] - box[1], 75, 1.5);
-  EXPECT_GE(box[1], aboveBottom - 0.5) << "the picture does not reach into the line above";
-  EXPECT_LE(box[3], belowTop + 0.5) << "nor into the line below";
-  EXPECT_LT(box[1] - aboveBottom, 6) << "it follows the line above closely";
+  const int32_t selectBlack[] = {37, static_cast<int32_t>(0x80000004)};
+  auto records = [&](std::vector<std::vector<int32_t>> draw) {
+    draw.insert(draw.begin(), std::vector<int32_t>(std::begin(selectBlack), std::end(selectBlack)));
+    return draw;
+  };
+  const std::array<int32_t, 4> bounds{0, 0, 199, 99}, frame{0, 0, 5291, 2645};
+  const std::array<int32_t, 4> bounds2{50, 30, 249, 129}, frame2{1323, 794, 1323 + 5291, 794 + 2645};
+  struct Case {
+    const char* name;
+    std::string emf;
+    int goalW, goalH;  // twips
+  } cases[] = {
+      {"frame size", EmfHex(bounds, frame, records({{43, 0, 0, 200, 100}})), 3000, 1500},
+      {"half size", EmfHex(bounds, frame, records({{43, 0, 0, 200, 100}})), 1500, 750},
+      {"twice the size", EmfHex(bounds, frame, records({{43, 0, 0, 200, 100}})), 6000, 3000},
+      {"frame away from the origin", EmfHex(bounds2, frame2, records({{43, 50, 30, 250, 130}})), 1500, 750},
+      {"own window origin", EmfHex(bounds, frame, records({{10, 50, 30}, {43, 50, 30, 250, 130}})), 1500, 750},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string rtf =
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\paperw12240\\paperh15840\\margl1440\\margr1440"
+        "\\margt1440\\margb1440\\pard\\f0\\fs24 Above\\par\\pard{\\pict\\emfblip\\picw5291\\pich2645"
+        "\\picwgoal" +
+        std::to_string(c.goalW) + "\\pichgoal" + std::to_string(c.goalH) + " " + c.emf + "}\\par Below\\par}";
+    const fs::path pdf = ConvertText(rtf, "emf-box");
+    double box[4], aboveTop, aboveBottom, belowTop, belowBottom;
+    ASSERT_TRUE(BlackFillBox(pdf, box));
+    ASSERT_TRUE(WordBox(pdf, "Above", aboveTop, aboveBottom));
+    ASSERT_TRUE(WordBox(pdf, "Below", belowTop, belowBottom));
+    const double w = c.goalW / 20.0, h = c.goalH / 20.0;
+    EXPECT_NEAR(box[0], 72, 1.5) << "left margin";
+    // The rectangle leaves out its far edges' pixel, as drawn at the picture's scale.
+    EXPECT_NEAR(box[2] - box[0], w, 1 + w / 100);
+    EXPECT_NEAR(box[3] - box[1], h, 1 + h / 100);
+    EXPECT_GE(box[1], aboveBottom - 0.5) << "the picture does not reach into the line above";
+    EXPECT_LE(box[3], belowTop + 0.5) << "nor into the line below";
+    EXPECT_LT(box[1] - aboveBottom, 6) << "it follows the line above closely";
+  }
 }
 
 // Expanded and condensed text keep their words whole: the spacing is between every
@@ -372,3 +423,138 @@ TEST(TextFidelity, SectionAndParagraphPageBreaks) {
 }
 
 }  // namespace
+
+// The pages pdftotext reads: each page's size and its words' boxes (points from the top
+// left).
+struct PdfWord {
+  double xMin, yMin, xMax, yMax;
+  std::string text;
+};
+struct PdfPage {
+  double width = 0, height = 0;
+  std::vector<PdfWord> words;
+};
+
+std::vector<PdfPage> PdfPages(const fs::path& pdf) {
+  const std::string html = Shell("pdftotext -bbox " + Quote(pdf.string()) + " - 2>/dev/null");
+  static const std::regex re(
+      "<page width=\"([0-9.]+)\" height=\"([0-9.]+)\">|<word xMin=\"([-0-9.]+)\" yMin=\"([-0-9.]+)\" "
+      "xMax=\"([-0-9.]+)\" yMax=\"([-0-9.]+)\">([^<]*)</word>");
+  std::vector<PdfPage> pages;
+  for (std::sregex_iterator it(html.begin(), html.end(), re), end; it != end; ++it) {
+    const std::smatch& m = *it;
+    if (m[1].matched) {
+      pages.push_back(PdfPage{std::stod(m[1]), std::stod(m[2]), {}});
+    } else if (!pages.empty()) {
+      pages.back().words.push_back(PdfWord{std::stod(m[3]), std::stod(m[4]), std::stod(m[5]), std::stod(m[6]), m[7]});
+    }
+  }
+  return pages;
+}
+
+// "W x H" of every page as pdfinfo gives them (whole points).
+std::vector<std::string> PageSizes(const fs::path& pdf) {
+  const std::string info = Shell("pdfinfo -f 1 -l 1000 " + Quote(pdf.string()) + " 2>/dev/null");
+  static const std::regex re("Page +[0-9]+ size: +([0-9.]+) x ([0-9.]+) pts");
+  std::vector<std::string> sizes;
+  for (std::sregex_iterator it(info.begin(), info.end(), re), end; it != end; ++it)
+    sizes.push_back((*it)[1].str() + " x " + (*it)[2].str());
+  return sizes;
+}
+
+// Each section's pages have its own size, orientation and margins: its text is as wide
+// as its own text area and its pages are cut at its own height. A section that changes
+// the page starts a new page even when it asks for no break (a page has one size); one
+// that keeps the page continues.
+TEST(TextFidelity, SectionsKeepTheirOwnPage) {
+  const std::string landscape = "\\sect\\sectd\\lndscpsxn\\pgwsxn15840\\pghsxn12240\\marglsxn720\\margrsxn720 ";
+  std::string many;
+  for (int i = 1; i <= 90; ++i) many += "Line" + std::to_string(i) + "\\par ";
+  std::string longText;
+  for (int i = 0; i < 40; ++i) longText += "word" + std::to_string(i) + " ";
+  // A page: its size and its left and right margins (points).
+  struct Page {
+    std::string size;
+    double left, right;
+  };
+  const Page letter{"612 x 792", 72, 72}, wide{"792 x 612", 36, 36}, wideDoc{"792 x 612", 72, 72},
+      a4{"595 x 842", 72, 72}, indented{"612 x 792", 144, 72};
+  struct Case {
+    const char* name;
+    std::string body;
+    std::vector<Page> pages;
+    bool fullLines = false;  // every page has a line as wide as its text area
+    bool fullPages = false;  // every page but the last of each section is full
+  } cases[] = {
+      {"landscape section", "One" + landscape + "Two", {letter, wide}},
+      {"landscape flag alone turns the document's page", "One\\sect\\sectd\\lndscpsxn Two", {letter, wideDoc}},
+      {"back to the document's page", "One" + landscape + "Two\\sect\\sectd Three", {letter, wide, letter}},
+      {"a new size without a break starts a page",
+       "One\\sect\\sectd\\sbknone\\pgwsxn11906\\pghsxn16838 Two",
+       {letter, a4}},
+      {"the same page without a break continues", "One\\sect\\sectd\\sbknone\\pgwsxn12240\\pghsxn15840 Two", {letter}},
+      {"the first section's own page", "\\sectd\\lndscpsxn\\pgwsxn15840\\pghsxn12240 One", {wideDoc}},
+      {"margins of its own", "One\\sect\\sectd\\marglsxn2880 Two", {letter, indented}},
+      {"long text wraps at each section's width",
+       longText + landscape + longText + "\\sect\\sectd " + longText,
+       {letter, wide, letter},
+       true},
+      {"pages cut at each section's height", many + landscape + many, {letter, letter, wide, wide, wide}, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string rtf =
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\paperw12240\\paperh15840\\margl1440"
+        "\\margr1440\\margt1440\\margb1440\\pard\\plain\\f0\\fs24 " +
+        c.body + "\\par}";
+    const fs::path pdf = ConvertText(rtf, "sections");
+    std::vector<std::string> sizes;
+    for (const Page& p : c.pages) sizes.push_back(p.size);
+    EXPECT_EQ(PageSizes(pdf), sizes);
+    const std::vector<PdfPage> pages = PdfPages(pdf);
+    ASSERT_EQ(pages.size(), c.pages.size());
+    for (size_t p = 0; p < pages.size(); ++p) {
+      SCOPED_TRACE("page " + std::to_string(p + 1));
+      const PdfPage& page = pages[p];
+      ASSERT_FALSE(page.words.empty());
+      double minX = 1e9, maxX = 0, maxY = 0;
+      for (const PdfWord& w : page.words) {
+        minX = std::min(minX, w.xMin);
+        maxX = std::max(maxX, w.xMax);
+        maxY = std::max(maxY, w.yMax);
+      }
+      const double right = page.width - c.pages[p].right;
+      EXPECT_NEAR(minX, c.pages[p].left, 2) << "the text starts at the page's own left margin";
+      EXPECT_LE(maxX, right + 1) << "and ends before its right margin";
+      EXPECT_LE(maxY, page.height - 72 + 1) << "and above its bottom margin";
+      if (c.fullLines) {
+        EXPECT_GT(maxX, right - 60) << "a full line reaches near the right margin";
+      }
+      const bool lastOfSection = p + 1 == pages.size() || pages[p + 1].width != page.width;
+      if (c.fullPages && !lastOfSection) {
+        EXPECT_GT(maxY, page.height - 72 - 30) << "a full page is cut near the bottom";
+      }
+    }
+  }
+}
+
+// Headers and footers keep their distance from the page's edges on the pages of a
+// section with margins of its own; the section's text starts at its own top margin.
+TEST(TextFidelity, HeadersStayAtTheEdgesOfSectionPages) {
+  const std::string rtf =
+      "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\paperw12240\\paperh15840\\margl1440\\margr1440\\margt1440"
+      "\\margb1440\\headery720\\footery720{\\header\\pard\\plain\\f0\\fs24 Head\\par}{\\footer\\pard\\plain\\f0\\fs24 "
+      "Foot\\par}\\pard\\plain\\f0\\fs24 One\\sect\\sectd\\headery720\\footery720\\margtsxn2880\\margbsxn2880 "
+      "Two\\par}";
+  const std::vector<PdfPage> pages = PdfPages(ConvertText(rtf, "section-headers"));
+  ASSERT_EQ(pages.size(), 2u);
+  auto find = [](const PdfPage& page, const std::string& text) {
+    for (const PdfWord& w : page.words)
+      if (w.text == text) return w;
+    ADD_FAILURE() << text << " missing";
+    return PdfWord{0, 0, 0, 0, text};
+  };
+  EXPECT_NEAR(find(pages[1], "Head").yMin, find(pages[0], "Head").yMin, 2);
+  EXPECT_NEAR(find(pages[1], "Foot").yMax, find(pages[0], "Foot").yMax, 2);
+  EXPECT_NEAR(find(pages[1], "Two").yMin, 144, 3) << "two inches down";
+}

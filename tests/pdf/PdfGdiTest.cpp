@@ -131,6 +131,15 @@ TEST_F(PdfGdiTest, PathsAndFills) {
        },
        {"7.5 825.5 16.5 16.5 re\n"},
        {}},
+      {"world transform under a window origin: the origin moves the result once, unscaled",
+       [](auto& c) {
+         c.Brush().Color = clBlack;
+         c.SetWindowOrg(TPoint{-100, -100});
+         c.SetWorldTransform(plat::TXForm{2, 0, 0, 2, 10, 0});
+         c.FillRect(TRect{0, 0, 11, 11});
+       },
+       {"82.5 750.5 16.5 16.5 re\n"},
+       {}},
       {"dashed pen",
        [](auto& c) {
          c.Pen().Style = plat::TPenStyle::psDash;

@@ -46,6 +46,31 @@ TEST(PdfObjects, ScalarForms) {
   EXPECT_EQ(TPdfRawText::CreateFmt("[% %]x", {1})->Value, "[1 %]x");
 }
 
+// References are kept unique however they arrive: in rising order (the kids of the page
+// tree, which skip the search), out of order, inserted, or added as ready-made items.
+TEST(PdfObjects, ArrayReferencesStayUniqueInAnyOrder) {
+  TPdfXref xref;
+  auto& o1 = xref.Register(std::make_unique<TPdfDictionary>());
+  auto& o2 = xref.Register(std::make_unique<TPdfDictionary>());
+  auto& o3 = xref.Register(std::make_unique<TPdfDictionary>());
+  auto& o4 = xref.Register(std::make_unique<TPdfDictionary>());
+  TPdfArray a(&xref);
+  EXPECT_EQ(a.AddRef(o3), 0);
+  EXPECT_EQ(a.AddRef(o1), 1);
+  EXPECT_EQ(a.AddRef(o3), 0);
+  EXPECT_EQ(a.AddRef(o1), 1);
+  a.AddItem(std::make_unique<TPdfVirtualObject>(o4.ObjectNumber()));
+  EXPECT_EQ(a.AddRef(o4), 2);
+  a.InsertItem(0, std::make_unique<TPdfVirtualObject>(o2.ObjectNumber()));
+  a.InsertRef(1, o2);
+  EXPECT_EQ(a.AddRef(o2), 0);
+  EXPECT_EQ(Write(a), "[2 0 R 3 0 R 1 0 R 4 0 R]");
+  TPdfArray kids(&xref);
+  for (TPdfObject* o : {&o1, &o2, &o3, &o4}) kids.AddRef(*o);
+  EXPECT_EQ(kids.AddRef(o2), 1);
+  EXPECT_EQ(Write(kids), "[1 0 R 2 0 R 3 0 R 4 0 R]");
+}
+
 TEST(PdfObjects, ArraysAndDictionariesUseDelimitersOnlyWhereNeeded) {
   TPdfXref xref;
   auto& target = xref.Register(std::make_unique<TPdfDictionary>());

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include "PrintTestUtil.h"
 #include "suite/model/QKFieldItems.h"
@@ -177,6 +178,20 @@ TEST(PageCut, EmptyAndOnePageDocuments) {
     r.helper.Reset();
     EXPECT_EQ(r.helper.GetPagesCount(), 0);
     EXPECT_EQ(r.Cut(1000), 1);
+  }
+  {
+    // The facts page cutting reads are given back after the last page; cutting again
+    // builds them anew and gives the same pages.
+    FakeReport r;
+    for (int i = 0; i < 6; ++i) r.AddPara(3, r.ParaStyle(OptionsOf(i % 2 ? Keep::LinesTogether : Keep::None)));
+    r.Init();
+    const int pages = r.Cut(100);
+    ASSERT_GT(pages, 2);
+    std::vector<int32_t> starts;
+    for (int p = 1; p <= pages; ++p) starts.push_back(r.Page(p).StartY);
+    r.helper.Reset();
+    ASSERT_EQ(r.Cut(100), pages);
+    for (int p = 1; p <= pages; ++p) EXPECT_EQ(r.Page(p).StartY, starts[static_cast<size_t>(p - 1)]) << "page " << p;
   }
 }
 

@@ -11,6 +11,7 @@
 #include "PrintTestUtil.h"
 #include "suite/model/QKFieldItems.h"
 #include "suite/model/QKNote.h"
+#include "suite/model/QKTable.h"
 #include "suite/print/QKPageHeaders.h"
 #include "suite/print/QKPageNotes.h"
 
@@ -255,6 +256,26 @@ void AddHeaderAndFooter(TQKPageHeaders& headers, TQKHeaderFooterKind header, TQK
   h.AddItemR("", std::make_unique<TQKPageCountItemInfo>(&h, 0));
   h.GetItem(h.GetItemCount() - 1).SetSameAsPrev(true);
   headers.Document(footer).AddNL(u"foot " + label, 0, 0);
+}
+
+// A footnote referenced in a table cell prints on the page of its row and takes its room
+// there: the text after the table gives way to it.
+TEST(PageNotes, FootnotesInTableCellsTakeRoomOnTheirPage) {
+  NotesReport r;
+  auto t = TQKTableItemInfo::CreateEx(3, 1, r.style, &r.doc);
+  t->CellHSpacing = t->CellVSpacing = t->BorderHSpacing = t->BorderVSpacing = 0;
+  TQKTableCellData& cell = *t->Cells(0, 0);
+  cell.Clear();
+  cell.AddTextNLW(u"cell", 0, 0, 0);
+  auto& note = AddNote<TQKFootnoteItemInfo>(cell, 1, u"note");
+  r.doc.AddItemR("", std::move(t));
+  r.doc.AddTextNLW(Lines(8, u"line"), 0, 0, 0);
+  r.Paginate(200, 200);
+  const TQKFootnotePtblQKData* printable = r.Notes().FindFootnote(*note.Document());
+  ASSERT_NE(printable, nullptr);
+  ASSERT_TRUE(r.Layout(1) && r.Layout(1)->HasFootnotes());
+  ExpectNotePlacedWhole(r, *printable, 1, 200, "note in a cell");
+  EXPECT_TRUE(r.PageShows(1, 200, "note"));
 }
 
 }  // namespace

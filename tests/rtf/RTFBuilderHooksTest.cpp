@@ -135,6 +135,9 @@ TEST(BuilderHeaders, TemplateMismatchFailsBeforeReading) {
       EQuilletError);
   EXPECT_EQ(hf.Load(R"({\rtf1 Body\par})"), rtf_ec_Exception);
   EXPECT_EQ(hf.Main.GetItemCount(), 0);
+  // The reason reaches the error text instead of the bare code.
+  EXPECT_NE(hf.Props.ErrorText().find(": Headers/footers and main document have mismatched"), std::string::npos)
+      << hf.Props.ErrorText();
 
   // Same setting, but a header with a sheet of other templates.
   TQKStyle mainStyle, otherStyle;

@@ -43,20 +43,20 @@ TEST(Keywords, SampleEntries) {
       {"~", rtf_kwd_Char, 160, 0, false, rtf_af_None},
       {"bullet", rtf_kwd_WideChar, 149, 8226, false, rtf_af_None},
       {"zwj", rtf_kwd_WideChar, 0, 8205, false, rtf_af_None},
-      {"bin", rtf_kwd_Spec, 0, 0, false, rtf_af_None},
-      {"'", rtf_kwd_Spec, 1, 0, false, rtf_af_None},
-      {"*", rtf_kwd_Spec, 2, 0, false, rtf_af_None},
-      {"fonttbl", rtf_kwd_Dest, 5, 0, false, rtf_af_None},
-      {"ud", rtf_kwd_Dest, 47, 0, false, rtf_af_None},
-      {"b", rtf_kwd_Prop, 0, 1, false, rtf_af_CharProp},
-      {"ulnone", rtf_kwd_Prop, 3, 0, true, rtf_af_CharProp},
-      {"ulthdashdd", rtf_kwd_Prop, 4, 12, false, rtf_af_CharProp},
-      {"qj", rtf_kwd_Prop, 46, 3, true, rtf_af_ParaProp},
-      {"brdroutset", rtf_kwd_Prop, 57, 27, true, rtf_af_ParaProp},
-      {"margb", rtf_kwd_Prop, 37, 1440, false, rtf_af_None},
-      {"nestrow", rtf_kwd_Prop, 143, 1, true, rtf_af_None},
-      {"quillettbwtw", rtf_kwd_Prop, 193, 0, false, rtf_af_None},
-      {"listoverridestartat", rtf_kwd_Prop, 138, 1, false, rtf_af_None},
+      {"bin", rtf_kwd_Spec, rtf_spec_bin, 0, false, rtf_af_None},
+      {"'", rtf_kwd_Spec, rtf_spec_hex, 0, false, rtf_af_None},
+      {"*", rtf_kwd_Spec, rtf_spec_star, 0, false, rtf_af_None},
+      {"fonttbl", rtf_kwd_Dest, rtf_dest_fonttbl, 0, false, rtf_af_None},
+      {"ud", rtf_kwd_Dest, rtf_dest_ud, 0, false, rtf_af_None},
+      {"b", rtf_kwd_Prop, rtf_prop_b, 1, false, rtf_af_CharProp},
+      {"ulnone", rtf_kwd_Prop, rtf_prop_ul, 0, true, rtf_af_CharProp},
+      {"ulthdashdd", rtf_kwd_Prop, rtf_prop_ulStyle, 12, false, rtf_af_CharProp},
+      {"qj", rtf_kwd_Prop, rtf_prop_qAlign, 3, true, rtf_af_ParaProp},
+      {"brdroutset", rtf_kwd_Prop, rtf_prop_brdrStyle, 27, true, rtf_af_ParaProp},
+      {"margb", rtf_kwd_Prop, rtf_prop_margb, 1440, false, rtf_af_None},
+      {"nestrow", rtf_kwd_Prop, rtf_prop_row, 1, true, rtf_af_None},
+      {"quillettbwtw", rtf_kwd_Prop, rtf_prop_quillettbwtw, 0, false, rtf_af_None},
+      {"listoverridestartat", rtf_kwd_Prop, rtf_prop_listoverridestartat, 1, false, rtf_af_None},
   };
   for (const auto& c : cases) {
     const TQKRTFsymbol* s = QKRTFFindKeyword(c.word);
@@ -73,7 +73,7 @@ TEST(Keywords, EveryPropertyCodeHasAWordExceptTheUnused) {
   std::set<int32_t> codes;
   for (const auto& s : QKRTFKeywordTable())
     if (s.Kwd == rtf_kwd_Prop) codes.insert(s.Idx);
-  for (int32_t code = 0; code <= 193; ++code) {
+  for (int32_t code = 0; code <= rtf_prop_quillettbwtw; ++code) {
     bool unused = code == 124 || code == 126 || code == 187;
     EXPECT_EQ(codes.count(code) == 0, unused) << code;
   }

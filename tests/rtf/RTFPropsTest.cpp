@@ -335,6 +335,29 @@ TEST(SectionAndDocProps, Words) {
   EXPECT_TRUE(reader.GetWidowOrphanControl(a.state.FParaProps));
 }
 
+// A section's own page: every word read, negative lengths as 0, \sectd back to the
+// document's values.
+TEST(SectionAndDocProps, SectionPage) {
+  TQKRTFReader reader;
+  auto a = StateAtX(R"(\sectd\pgwsxn15840\pghsxn12240\marglsxn720\margrsxn-5\margtsxn1000\margbsxn1100\lndscpsxn X)",
+                    reader);
+  const auto& sp = a.state.FSectProps;
+  EXPECT_EQ(sp.FPageWidthTw, 15840);
+  EXPECT_EQ(sp.FPageHeightTw, 12240);
+  EXPECT_EQ(sp.FLeftMarginTw, 720);
+  EXPECT_EQ(sp.FRightMarginTw, 0);
+  EXPECT_EQ(sp.FTopMarginTw, 1000);
+  EXPECT_EQ(sp.FBottomMarginTw, 1100);
+  EXPECT_TRUE(sp.FLandscape);
+  TQKRTFReader reader2;
+  auto b = StateAtX(R"(\pgwsxn15840\marglsxn720\lndscpsxn\sectd X)", reader2);
+  const auto& reset = b.state.FSectProps;
+  for (int32_t v : {reset.FPageWidthTw, reset.FPageHeightTw, reset.FLeftMarginTw, reset.FRightMarginTw,
+                    reset.FTopMarginTw, reset.FBottomMarginTw})
+    EXPECT_EQ(v, kQKRTFSectionUnset);
+  EXPECT_FALSE(reset.FLandscape);
+}
+
 TEST(Tables, ColorTable) {
   TQKRTFReader reader;
   StateAtX(R"({\colortbl;\red255\green0\blue0;\red300\green-1\blue128;}X)", reader);

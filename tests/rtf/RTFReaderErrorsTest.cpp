@@ -75,6 +75,10 @@ TEST(ReaderErrorsMore, OtherHandlerExceptionIsCaught) {
   TQKRTFReader reader;
   reader.OnEndParsing = [](TQKRTFReader&) { throw std::runtime_error("x"); };
   EXPECT_EQ(reader.ReadFromBuffer(R"({\rtf1 a})"), rtf_ec_Exception);
+  EXPECT_EQ(reader.ExceptionText(), "x");
+  reader.OnEndParsing = nullptr;
+  EXPECT_EQ(reader.ReadFromBuffer(R"({\rtf1 a})"), rtf_ec_OK);
+  EXPECT_EQ(reader.ExceptionText(), "");
 }
 
 TEST(ReaderErrorsMore, MissingFile) {

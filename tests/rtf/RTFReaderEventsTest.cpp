@@ -110,6 +110,9 @@ const EventCase kCases[] = {
     {"Charset77Translated", R"({\rtf1{\fonttbl{\f0\fcharset77 Mac;}}\f0 \'8e\'d5})",
      "End T(P,\\xe9\\x92) => rtf_ec_OK"},
     {"Charset254Translated", R"({\rtf1{\fonttbl{\f0\fcharset254 PC;}}\f0 \'82\'c4})", "End T(P,\\xe9-) => rtf_ec_OK"},
+    // the micro sign and the cedilla exist in Windows-1252: they are kept, not made "?"
+    {"CharsetLatinKept", R"({\rtf1{\fonttbl{\f0\fcharset254 PC;}{\f1\fcharset77 Mac;}}\f0 \'e6\'fe{\f1 \'fc}})",
+     "T(P,\\xb5?) T(C,\\xb8) End => rtf_ec_OK"},
 };
 
 class ReaderEvents : public ::testing::TestWithParam<EventCase> {};
