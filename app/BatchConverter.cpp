@@ -19,6 +19,7 @@
 #include "app/SuiteAdapters.h"
 #include "app/Unit1.h"
 #include "platform/TextCase.h"
+#include "suite/qkf/QKF.h"
 
 namespace qkapp {
 
@@ -45,10 +46,12 @@ bool SameFile(const std::string& a, const std::string& b) {
 }
 
 // The open dialog's filter index for a document: QKF by its extension, RTF by its
-// first bytes, whatever its name; 0 otherwise.
+// first bytes, whatever its name; a document without a file name (bytes in memory,
+// standard input) is QKF by its first bytes too. 0 otherwise.
 int32_t FilterIndexFor(const std::string& path, std::string_view head) {
   if (plat::EqualsNoCase(fs::path(path).extension().string(), ".qkf")) return kOpenFilterQKF;
   if (LooksLikeRtf(head)) return kOpenFilterRTF;
+  if (path.empty() && !head.empty() && LooksLikeQKF(head)) return kOpenFilterQKF;
   return 0;
 }
 

@@ -156,7 +156,7 @@ int32_t ConvertFile(py::object src, py::object dst, const py::kwargs& kwargs) {
 }  // namespace
 
 PYBIND11_MODULE(qkpdf, m) {
-  m.doc() = "Converts RTF documents to PDF.";
+  m.doc() = "Converts RTF and QKF documents to PDF.";
   m.attr("__version__") = qkpdf::Version();
   PyObject* error = PyErr_NewExceptionWithDoc("qkpdf.Error", "A document could not be converted; the message says why.",
                                               PyExc_Exception, nullptr);
@@ -166,11 +166,12 @@ PYBIND11_MODULE(qkpdf, m) {
   m.add_object("ConversionWarning", py::reinterpret_steal<py::object>(warning));
   m.def("convert", &Convert, py::arg("data"),
         "convert(data: bytes, **options) -> bytes\n\n"
-        "Converts an RTF document held in memory and returns the PDF.");
+        "Converts an RTF or QKF document held in memory (known by its content) and returns\n"
+        "the PDF.");
   m.def("convert_file", &ConvertFile, py::arg("src"), py::arg("dst"),
         "convert_file(src, dst, **options) -> int\n\n"
-        "Converts the RTF file src into the PDF file dst (written whole or not at all) and\n"
-        "returns the number of pages.");
+        "Converts the RTF or QKF file src (QKF when named .qkf) into the PDF file dst\n"
+        "(written whole or not at all) and returns the number of pages.");
   m.def("convert_report", &ConvertReport, py::arg("data"),
         "convert_report(data: bytes, **options) -> dict\n\n"
         "Converts like convert() and returns {'pdf': bytes, 'pages': int, 'warnings': [str]}\n"

@@ -1,8 +1,8 @@
-"""qkpdf-dask: converts a batch of RTF documents to PDF on a Dask cluster.
+"""qkpdf-dask: converts a batch of RTF and QKF documents to PDF on a Dask cluster.
 
     qkpdf-dask [--scheduler ADDRESS | --local N] INPUTS... --out-dir DIR [options]
 
-INPUTS are files or folders (a folder gives every .rtf file below it). Each document
+INPUTS are files or folders (a folder gives every .rtf and .qkf file below it). Each document
 becomes DIR/NAME.pdf. The client reads every input and writes every PDF itself, so the
 workers need no access to the files: a task carries the document's bytes to a worker
 and brings the PDF back. A PDF is written to a temporary file in DIR and renamed into
@@ -47,13 +47,13 @@ def convert_task(name, data, options):
 
 
 def expand_inputs(inputs):
-    """The documents of INPUTS, in the order given; a folder's .rtf files sorted by path."""
+    """The documents of INPUTS, in the order given; a folder's .rtf and .qkf files sorted by path."""
     files = []
     for item in inputs:
         if os.path.isdir(item):
             found = []
             for folder, _, names in os.walk(item):
-                found.extend(os.path.join(folder, n) for n in names if n.lower().endswith(".rtf"))
+                found.extend(os.path.join(folder, n) for n in names if n.lower().endswith((".rtf", ".qkf")))
             files.extend(sorted(found))
         else:
             files.append(item)
@@ -202,13 +202,13 @@ def run_batch(client, files, out_dir, options, report, progress=None, on_result=
 def parse_arguments(argv):
     parser = argparse.ArgumentParser(
         prog="qkpdf-dask",
-        description="Converts RTF documents to PDF on a Dask cluster.")
+        description="Converts RTF and QKF documents to PDF on a Dask cluster.")
     where = parser.add_mutually_exclusive_group()
     where.add_argument("--scheduler", metavar="ADDRESS",
                        help="the Dask scheduler to use (tcp://HOST:8786)")
     where.add_argument("--local", metavar="N", type=int,
                        help="start N worker processes on this machine (the default: one per core)")
-    parser.add_argument("inputs", nargs="+", metavar="INPUT", help="an RTF file, or a folder of them")
+    parser.add_argument("inputs", nargs="+", metavar="INPUT", help="an RTF or QKF file, or a folder of them")
     parser.add_argument("--out-dir", required=True, metavar="DIR", help="folder of the PDFs")
     parser.add_argument("--report", metavar="FILE",
                         help="the JSON-lines report (default: DIR/qkpdf-report.jsonl; - for standard output)")
@@ -293,7 +293,7 @@ def main(argv=None):
         return 2
     files = expand_inputs(args.inputs)
     if not files:
-        print("qkpdf-dask: no RTF documents in the inputs", file=sys.stderr)
+        print("qkpdf-dask: no RTF or QKF documents in the inputs", file=sys.stderr)
         return 2
 
     from distributed import Client, LocalCluster

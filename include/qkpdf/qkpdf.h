@@ -1,4 +1,4 @@
-// qkpdf: converts RTF documents to PDF from a program's own code.
+// qkpdf: converts RTF and QKF documents to PDF from a program's own code.
 //
 // The library runs the very conversion the `qkpdf` command line runs: the same reader,
 // layout, pagination and PDF writer, the same options, warnings and messages. Link with
@@ -68,20 +68,23 @@ struct TConvertResult {
   explicit operator bool() const { return Ok; }
 };
 
-// RTF bytes to PDF bytes. `name` stands for the document in messages; nothing is read
-// from beside an in-memory document (pictures it includes by file name are not opened).
+// RTF or QKF bytes to PDF bytes. The bytes are known by their content: RTF begins with
+// "{\rtf", QKF with its header line. `name` stands for the document in messages; nothing
+// is read from beside an in-memory document (pictures it includes by file name are not
+// opened).
 TConvertResult Convert(std::string_view document, const TConvertOptions& options = {},
                        const std::string& name = "document");
 
-// RTF bytes to a PDF file. The file is written whole or not at all: it appears (or
+// RTF or QKF bytes to a PDF file. The file is written whole or not at all: it appears (or
 // replaces an earlier one) only when the conversion succeeds.
 TConvertResult ConvertToFile(std::string_view document, const std::string& output, const TConvertOptions& options = {},
                              const std::string& name = "document");
 
-// An RTF file to PDF bytes.
+// An RTF or QKF file to PDF bytes. As on the command line, a file named .qkf must hold
+// QKF and any other an RTF document.
 TConvertResult ConvertFileToMemory(const std::string& input, const TConvertOptions& options = {});
 
-// An RTF file to a PDF file, written whole or not at all. An output that is the input
+// An RTF or QKF file to a PDF file, written whole or not at all. An output that is the input
 // itself is refused.
 TConvertResult ConvertFile(const std::string& input, const std::string& output, const TConvertOptions& options = {});
 

@@ -243,6 +243,53 @@ TEST_F(Api, SameBytesAsTheCommandLine) {
   }
 }
 
+// QKF documents convert like RTF ones: bytes are known by their content, files as the
+// command line knows them (a .qkf name must hold QKF), and the PDF is the command line's.
+TEST_F(Api, QkfDocuments) {
+  const fs::path rtf = fs::path(QK_CORPUS_DIR) / "rtf/pandoc/footnote.rtf";
+  const fs::path qkf = dir / "footnote.qkf", cli = dir / "cli.pdf";
+  ASSERT_EQ(Shell(std::string(QKPDF_EXE) + " --to qkf -o " + Quote(qkf.string()) + " " + Quote(rtf.string()) + " 2>&1")
+                .Status,
+            0);
+  ASSERT_EQ(Shell(std::string(QKPDF_EXE) + " -o " + Quote(cli.string()) + " " + Quote(qkf.string()) + " 2>&1").Status,
+            0);
+  const std::string qkfBytes = Read(qkf);
+
+  qkpdf::TConvertResult fromBytes = qkpdf::Convert(qkfBytes, {}, "footnote.qkf");
+  ASSERT_TRUE(fromBytes) << fromBytes.Error;
+  EXPECT_TRUE(fromBytes.Pdf == Read(cli)) << "QKF bytes give the command line's PDF";
+  const qkpdf::TConvertResult fromFile = qkpdf::ConvertFileToMemory(qkf.string());
+  ASSERT_TRUE(fromFile) << fromFile.Error;
+  EXPECT_TRUE(fromFile.Pdf == fromBytes.Pdf);
+  EXPECT_EQ(fromFile.Pages, fromBytes.Pages);
+  const std::string fromRtf = Text(qkpdf::ConvertFileToMemory(rtf.string()).Pdf);
+  EXPECT_EQ(Text(fromBytes.Pdf), fromRtf) << "the QKF copy reads as the RTF does";
+
+  // Bytes are QKF whatever name they are given; a file is by its name.
+  EXPECT_TRUE(qkpdf::Convert(qkfBytes, {}, "footnote.rtf")) << "bytes are known by their content";
+  Write(dir / "qkf-inside.rtf", qkfBytes);
+  const qkpdf::TConvertResult misnamed = qkpdf::ConvertFileToMemory((dir / "qkf-inside.rtf").string());
+  EXPECT_FALSE(misnamed.Ok);
+  EXPECT_NE(misnamed.Error.find("not an RTF document"), std::string::npos) << misnamed.Error;
+
+  struct Case {
+    const char* name;
+    std::string document, message;
+  };
+  const Case cases[] = {
+      {"damaged QKF", "-8 1 3 1\r\n0 3 0 0 0 0\r\nx\r\n", "line 4: the data ends inside"},
+      {"empty", "", "not an RTF document"},
+      {"neither", "Dear reader,\n", "not an RTF document"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const qkpdf::TConvertResult r = qkpdf::Convert(c.document);
+    EXPECT_FALSE(r.Ok);
+    EXPECT_EQ(r.Error.rfind("document: ", 0), 0u) << r.Error;
+    EXPECT_NE(r.Error.find(c.message), std::string::npos) << r.Error;
+  }
+}
+
 // Conversions from several threads at once give what they give one after another.
 TEST_F(Api, ConcurrentConversionsFromThreads) {
   std::vector<std::string> documents;

@@ -101,7 +101,9 @@ def test_program_reports_every_document(tmp_path):
     inputs.mkdir()
     (inputs / "good.rtf").write_bytes(b"{\\rtf1\\ansi Good.\\par}")
     (inputs / "bad.rtf").write_bytes(b"plain text")
-    (inputs / "notes.txt").write_bytes(b"not an input: a folder gives its .rtf files")
+    (inputs / "notes.txt").write_bytes(b"not an input: a folder gives its .rtf and .qkf files")
+    subprocess.run([os.environ["QKPDF_EXE"], "--to", "qkf", "-o", str(inputs / "copy.qkf"), str(inputs / "good.rtf")],
+                   check=True)
     missing = str(tmp_path / "missing.rtf")
     out = tmp_path / "out"
     run = subprocess.run([sys.executable, QKPDF_DASK, "--local", "1", "--paper", "A5", str(inputs), missing,
@@ -109,17 +111,18 @@ def test_program_reports_every_document(tmp_path):
     assert run.returncode == 1, run.stderr
     lines = (out / "qkpdf-report.jsonl").read_text().splitlines()
     records = {pathlib.Path(r["file"]).name: r for r in map(json.loads, lines)}
-    assert set(records) == {"good.rtf", "bad.rtf", "missing.rtf"}
+    assert set(records) == {"good.rtf", "copy.qkf", "bad.rtf", "missing.rtf"}
     for record in records.values():
         assert set(record) == {"file", "status", "pages", "seconds", "message"}
     assert records["good.rtf"]["status"] == "converted" and records["good.rtf"]["pages"] == 1
+    assert records["copy.qkf"]["status"] == "converted" and records["copy.qkf"]["pages"] == 1
     info = subprocess.run(["pdfinfo", str(out / "good.pdf")], capture_output=True, text=True).stdout
     assert "419 x 595 pts" in info
     assert records["bad.rtf"]["status"] == "failed"
     assert "not an RTF document" in records["bad.rtf"]["message"]
     assert "cannot open the file" in records["missing.rtf"]["message"]
-    assert sorted(p.name for p in out.iterdir()) == ["good.pdf", "qkpdf-report.jsonl"]
-    assert "[3/3]" in run.stderr and "1 converted, 2 failed" in run.stderr
+    assert sorted(p.name for p in out.iterdir()) == ["copy.pdf", "good.pdf", "qkpdf-report.jsonl"]
+    assert "[4/4]" in run.stderr and "2 converted, 2 failed" in run.stderr
 
     usage = subprocess.run([sys.executable, QKPDF_DASK, "--local", "1", str(inputs), "--out-dir", str(out),
                             "--paper", "B5"], capture_output=True, text=True, timeout=300)

@@ -122,6 +122,31 @@ def test_files(tmp_path):
     assert src.read_bytes() == HELLO
 
 
+def test_qkf_documents(tmp_path):
+    # A QKF copy of an RTF document, written by the command line.
+    rtf = tmp_path / "hello.rtf"
+    rtf.write_bytes(HELLO)
+    qkf = tmp_path / "hello.qkf"
+    subprocess.run([os.environ["QKPDF_EXE"], "--to", "qkf", "-o", str(qkf), str(rtf)], check=True)
+    data = qkf.read_bytes()
+    assert not data.startswith(b"{\\rtf")
+
+    # Bytes are known by their content, a file by its name, as the command line knows it.
+    pdf = qkpdf.convert(data)
+    assert qkpdf.convert_file(qkf, tmp_path / "hello.pdf") == 1
+    assert (tmp_path / "hello.pdf").read_bytes() == pdf
+    text = subprocess.run(["pdftotext", str(tmp_path / "hello.pdf"), "-"], capture_output=True, text=True,
+                          check=True).stdout
+    assert "Hello from Python." in text
+    assert qkpdf.convert_report(data, name="hello.rtf")["pages"] == 1
+    misnamed = tmp_path / "qkf-inside.rtf"
+    misnamed.write_bytes(data)
+    with pytest.raises(qkpdf.Error, match="not an RTF document"):
+        qkpdf.convert_file(misnamed, tmp_path / "misnamed.pdf")
+    with pytest.raises(qkpdf.Error, match="line 4: the data ends inside"):
+        qkpdf.convert(b"-8 1 3 1\r\n0 3 0 0 0 0\r\nx\r\n", name="damaged.qkf")
+
+
 def corpus_documents(limit=16):
     return [p.read_bytes() for p in sorted(CORPUS.glob("rtf/**/*.rtf"))[:limit]]
 
