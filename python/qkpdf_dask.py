@@ -2,16 +2,17 @@
 
     qkpdf-dask [--scheduler ADDRESS | --local N] INPUTS... --out-dir DIR [options]
 
-INPUTS are files or folders (a folder gives every .rtf and .qkf file below it). Each document
-becomes DIR/NAME.pdf. The client reads every input and writes every PDF itself, so the
+INPUTS are files or folders (a folder gives every .rtf and .qkf file below it). Each
+document becomes DIR/NAME.pdf. The client reads every input and writes every PDF itself, so the
 workers need no access to the files: a task carries the document's bytes to a worker
 and brings the PDF back. A PDF is written to a temporary file in DIR and renamed into
 place, so a PDF in DIR is always whole.
 
-A failed document never stops the batch. A task whose worker died is given to another
-worker by the scheduler (up to its distributed.scheduler.allowed-failures setting); only
-then does the document fail. The report has one JSON object per line and document:
-{"file", "status" ("converted" or "failed"), "pages", "seconds", "message"}.
+Documents travel a few to a task (see BATCH_DOCUMENTS). A failed document never stops
+the batch. A task whose worker died is given to another worker by the scheduler (up to
+its distributed.scheduler.allowed-failures setting); a task that still fails has its
+documents tried one by one, and only a document that fails alone fails. The report has
+one JSON object per line and document: {"file", "status" ("converted" or "failed"), "pages", "seconds", "message"}.
 """
 
 import argparse
@@ -21,9 +22,18 @@ import sys
 import tempfile
 import time
 
-# Tasks in flight per worker: enough to keep a worker busy while results travel back,
-# few enough that a large batch never holds more than a handful of documents in memory.
-TASKS_PER_WORKER = 4
+# Documents travel to the workers several to a task: a task of one small document costs
+# the scheduler and the client about as much as its conversion. A task holds at most
+# BATCH_DOCUMENTS documents and BATCH_BYTES of them (a larger document goes alone), and
+# never more than a batch's fair share, so that a small batch still reaches every worker.
+BATCH_DOCUMENTS = 8
+BATCH_BYTES = 1 << 20
+# Tasks in flight per worker: one converting, one on its way, so a worker never waits
+# for the client; few enough that a large batch holds a bounded number of documents.
+TASKS_PER_WORKER = 2
+# PDFs being written (and synced) by the client at once, off the thread that hears
+# back from the workers.
+WRITER_THREADS = 4
 # Largest document read for a task; a larger one fails without being read.
 MAX_INPUT_BYTES = 1 << 30
 
@@ -31,10 +41,8 @@ STATUS_CONVERTED = "converted"
 STATUS_FAILED = "failed"
 
 
-def convert_task(name, data, options):
-    """Runs on a worker: one document's conversion, never raising for the document."""
-    import qkpdf
-
+def convert_one(qkpdf, name, data, options):
+    """One document's conversion; a document's own failure is a result, not a raise."""
     start = time.perf_counter()
     try:
         report = qkpdf.convert_report(data, name=name, **options)
@@ -44,6 +52,16 @@ def convert_task(name, data, options):
     message = "; ".join("warning: " + line for line in report["warnings"])
     return {"status": STATUS_CONVERTED, "pages": report["pages"], "pdf": report["pdf"],
             "message": message, "seconds": time.perf_counter() - start}
+
+
+def convert_task(documents, options):
+    """Runs on a worker: the results of [(name, data), ...] in that order.
+
+    Anything but a document's own failure (a worker out of memory, say) raises, and the
+    client then sends the task's documents again one by one."""
+    import qkpdf
+
+    return [convert_one(qkpdf, name, data, options) for name, data in documents]
 
 
 def expand_inputs(inputs):
@@ -124,12 +142,51 @@ def failure_message(error):
     return "the conversion ended abnormally: %s: %s" % (type(error).__name__, error)
 
 
-def run_batch(client, files, out_dir, options, report, progress=None, on_result=None):
+class _Batcher:
+    """Hands out the documents as tasks of a few documents each, reading them as it goes."""
+
+    def __init__(self, files, blocked, per_task):
+        self.files, self.blocked, self.per_task = files, blocked, per_task
+        self.next = 0
+        self.held = None  # a document read but too large for the last task
+
+    def take(self, fail):
+        """The next task's [(index, data), ...]; empty at the end. `fail(index, message)`
+        is told of the documents that cannot be read or written."""
+        documents, size = [], 0
+        while len(documents) < self.per_task:
+            if self.held is not None:
+                index, data = self.held
+                self.held = None
+            elif self.next < len(self.files):
+                index = self.next
+                self.next += 1
+                if self.blocked[index]:
+                    fail(index, self.blocked[index])
+                    continue
+                data, error = read_input(self.files[index])
+                if error:
+                    fail(index, error)
+                    continue
+            else:
+                break
+            if documents and size + len(data) > BATCH_BYTES:
+                self.held = (index, data)
+                break
+            documents.append((index, data))
+            size += len(data)
+        return documents
+
+
+def run_batch(client, files, out_dir, options, report, progress=None, on_result=None, task=convert_task):
     """Converts `files` into `out_dir` on `client`'s cluster.
 
     `report(record)` is called once per document, in the order the documents finish;
     `progress(done, total, record)` after it. Returns the records in input order.
+    `task` is what the workers run (convert_task's arguments and results).
     """
+    from concurrent.futures import ThreadPoolExecutor, wait, FIRST_COMPLETED
+
     from distributed import as_completed
 
     os.makedirs(out_dir, exist_ok=True)
@@ -149,53 +206,84 @@ def run_batch(client, files, out_dir, options, report, progress=None, on_result=
         if on_result:
             on_result(record)
 
+    def fail(index, message, seconds=0.0):
+        finish(index, STATUS_FAILED, 0, seconds, message)
+
     workers = max(1, len(client.scheduler_info().get("workers", {})))
     window = workers * TASKS_PER_WORKER
-    pending = iter(range(len(files)))
+    fair_share = -(-len(files) // (workers * TASKS_PER_WORKER * 2))
+    batcher = _Batcher(files, blocked, max(1, min(BATCH_DOCUMENTS, fair_share)))
     futures = as_completed()
     owner = {}
+    singles = []  # documents of a task that failed as a whole, to be tried alone
+
+    def submit(documents):
+        # pure=False: the same bytes under two names are two tasks. A task that raised
+        # is tried once more before its documents are tried alone.
+        future = client.submit(task, [(files[i], data) for i, data in documents], options,
+                               pure=False, retries=1)
+        owner[future.key] = (documents, time.perf_counter())
+        futures.add(future)
 
     def submit_next():
-        for index in pending:
-            if blocked[index]:
-                finish(index, STATUS_FAILED, 0, 0.0, blocked[index])
-                continue
-            data, error = read_input(files[index])
-            if error:
-                finish(index, STATUS_FAILED, 0, 0.0, error)
-                continue
-            # pure=False: the same bytes under two names are two tasks. A task that
-            # raised (the worker ran out of memory, say) is tried once more.
-            future = client.submit(convert_task, files[index], data, options, pure=False, retries=1)
-            owner[future.key] = (index, time.perf_counter())
-            futures.add(future)
-            return True
-        return False
+        documents = [singles.pop()] if singles else batcher.take(fail)
+        if documents:
+            submit(documents)
+        return bool(documents)
 
-    for _ in range(window):
-        if not submit_next():
-            break
-    for future in futures:
-        index, submitted = owner.pop(future.key)
-        if future.status != "finished":
-            try:
-                error = future.exception()
-            except Exception as lost:  # a cancelled future has no exception of its own
-                error = lost
-            finish(index, STATUS_FAILED, 0, time.perf_counter() - submitted, failure_message(error))
-        else:
-            result = future.result()
-            status, message = result["status"], result["message"]
-            if status == STATUS_CONVERTED:
+    # Writing a PDF means syncing it to disk: threads write them while this one goes on
+    # hearing back from the workers. Their outcomes are reported here, in this thread.
+    writers = ThreadPoolExecutor(max_workers=WRITER_THREADS)
+    writing = {}
+
+    def written(job):
+        index, result = writing.pop(job)
+        status, message = result["status"], result["message"]
+        error = job.exception()
+        if error is not None:
+            status = STATUS_FAILED
+            message = "Cannot save PDF %s: %s" % (outputs[index], getattr(error, "strerror", None) or error)
+        finish(index, status, result["pages"] if status == STATUS_CONVERTED else 0, result["seconds"], message)
+
+    def settle_writes(block):
+        if not writing:
+            return
+        finished, _ = wait(list(writing), timeout=None if block else 0, return_when=FIRST_COMPLETED)
+        for job in finished:
+            written(job)
+
+    try:
+        for _ in range(window):
+            if not submit_next():
+                break
+        for future in futures:
+            documents, submitted = owner.pop(future.key)
+            if future.status != "finished":
                 try:
-                    write_atomically(outputs[index], result["pdf"])
-                except OSError as error:
-                    status = STATUS_FAILED
-                    message = "Cannot save PDF %s: %s" % (outputs[index], error.strerror or error)
-            finish(index, status, result["pages"] if status == STATUS_CONVERTED else 0,
-                   result["seconds"], message)
-        future.release()
-        submit_next()
+                    error = future.exception()
+                except Exception as lost:  # a cancelled future has no exception of its own
+                    error = lost
+                if len(documents) > 1:
+                    singles.extend(reversed(documents))
+                else:
+                    fail(documents[0][0], failure_message(error), time.perf_counter() - submitted)
+            else:
+                for (index, _), result in zip(documents, future.result()):
+                    if result["status"] != STATUS_CONVERTED:
+                        finish(index, result["status"], 0, result["seconds"], result["message"])
+                        continue
+                    while len(writing) >= 4 * WRITER_THREADS:
+                        settle_writes(block=True)
+                    job = writers.submit(write_atomically, outputs[index], result.pop("pdf"))
+                    writing[job] = (index, result)
+            future.release()
+            settle_writes(block=False)
+            while len(owner) < window and submit_next():
+                pass
+        while writing:
+            settle_writes(block=True)
+    finally:
+        writers.shutdown(wait=True)
     return records
 
 

@@ -96,6 +96,27 @@ def test_worker_killed_mid_batch(client, corpus_files, command_line, tmp_path):
     client.wait_for_workers(2, timeout=60)  # the nanny starts another
 
 
+def test_task_that_fails_whole_is_split(client, corpus_files, command_line, tmp_path):
+    """A task of several documents that raises (a worker out of memory, say) has its
+    documents tried alone: only the one that fails by itself fails."""
+    poison = tmp_path / "poison.rtf"
+    poison.write_bytes(b"{\\rtf1\\ansi Fine as RTF.\\par}")
+    files = corpus_files[:6] + [str(poison)] + corpus_files[6:12]
+
+    def task(documents, options):
+        if any(name.endswith("poison.rtf") for name, _ in documents):
+            raise MemoryError("no memory left")
+        return qkpdf_dask.convert_task(documents, options)
+
+    reported = []
+    records = qkpdf_dask.run_batch(client, files, str(tmp_path / "out"), {}, reported.append, task=task)
+    assert [r["file"] for r in records] == files and len(reported) == len(files)
+    assert records[6]["status"] == "failed"
+    assert records[6]["message"] == "the conversion ended abnormally: MemoryError: no memory left"
+    failed = {r["file"] for r in records[:6] + records[7:] if r["status"] == "failed"}
+    assert failed == command_line[1] & set(files)
+
+
 def test_program_reports_every_document(tmp_path):
     inputs = tmp_path / "in"
     inputs.mkdir()
