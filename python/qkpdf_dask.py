@@ -26,7 +26,7 @@ import time
 # the scheduler and the client about as much as its conversion. A task holds at most
 # BATCH_DOCUMENTS documents and BATCH_BYTES of them (a larger document goes alone), and
 # never more than a batch's fair share, so that a small batch still reaches every worker.
-BATCH_DOCUMENTS = 8
+BATCH_DOCUMENTS = 16
 BATCH_BYTES = 1 << 20
 # Tasks in flight per worker: one converting, one on its way, so a worker never waits
 # for the client; few enough that a large batch holds a bounded number of documents.
@@ -96,8 +96,9 @@ def output_paths(files, out_dir):
     return outputs, blocked
 
 
-def write_atomically(path, data):
-    """Writes `data` to a temporary file beside `path` and renames it over `path`."""
+def write_atomically(path, data, mode=None):
+    """Writes `data` to a temporary file beside `path` and renames it over `path`, with
+    the permissions `mode` (default: what the umask leaves of 0o666)."""
     folder = os.path.dirname(os.path.abspath(path))
     fd, temporary = tempfile.mkstemp(prefix="." + os.path.basename(path) + ".", dir=folder)
     try:
@@ -105,7 +106,7 @@ def write_atomically(path, data):
             out.write(data)
             out.flush()
             os.fsync(out.fileno())
-        os.chmod(temporary, 0o666 & ~current_umask())
+        os.chmod(temporary, 0o666 & ~current_umask() if mode is None else mode)
         os.replace(temporary, path)
     except BaseException:
         try:
@@ -116,6 +117,7 @@ def write_atomically(path, data):
 
 
 def current_umask():
+    """The process's umask. It is set to 0 for a moment: call it before threads start."""
     mask = os.umask(0)
     os.umask(mask)
     return mask
@@ -233,6 +235,7 @@ def run_batch(client, files, out_dir, options, report, progress=None, on_result=
 
     # Writing a PDF means syncing it to disk: threads write them while this one goes on
     # hearing back from the workers. Their outcomes are reported here, in this thread.
+    mode = 0o666 & ~current_umask()
     writers = ThreadPoolExecutor(max_workers=WRITER_THREADS)
     writing = {}
 
@@ -274,7 +277,7 @@ def run_batch(client, files, out_dir, options, report, progress=None, on_result=
                         continue
                     while len(writing) >= 4 * WRITER_THREADS:
                         settle_writes(block=True)
-                    job = writers.submit(write_atomically, outputs[index], result.pop("pdf"))
+                    job = writers.submit(write_atomically, outputs[index], result.pop("pdf"), mode)
                     writing[job] = (index, result)
             future.release()
             settle_writes(block=False)
