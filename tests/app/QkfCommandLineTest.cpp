@@ -98,6 +98,14 @@ TEST(QkfCommandLine, FilesAreKnownByContent) {
   const TRun r = Qkpdf("-o " + Quote(pdf.string()) + " " + Quote(good.string()));
   ASSERT_EQ(r.Status, 0) << r.Out;
   EXPECT_EQ(PdfText(pdf), "Hello from QKF ");
+  // Standard input has no name: QKF is known by its first bytes there.
+  const fs::path piped = dir / "piped.pdf";
+  const TRun p = Qkpdf("-o " + Quote(piped.string()) + " - < " + Quote(good.string()));
+  ASSERT_EQ(p.Status, 0) << p.Out;
+  EXPECT_EQ(PdfText(piped), "Hello from QKF ");
+  const TRun damaged = Qkpdf("-o " + Quote(piped.string()) + " - < " + Quote((dir / "damaged.qkf").string()));
+  EXPECT_NE(damaged.Status, 0);
+  EXPECT_NE(damaged.Out.find("line 4: the data ends inside"), std::string::npos) << damaged.Out;
 }
 
 TEST(QkfCommandLine, ToOption) {
