@@ -89,6 +89,16 @@ class TReader {
   bool ObjectLine(std::string_view line, int index);
   bool ExtraProperty(std::string_view line);
   bool DocDataLine(std::string_view line, int index);
+  bool DocParameterLine(std::string_view line);
+  bool UnitsLine(std::string_view line);
+  bool TemplateNameLine(std::string_view line, int index);
+  bool StyleRecord(std::string_view line, int kind);
+  bool LayoutRecord(std::string_view line);
+  bool ExtraDocumentRecord(std::string_view line);
+  bool StyleTemplatesRecord(std::string_view line);
+  bool MarkerStateRecord(std::string_view line);
+  bool DocObjectsRecord(std::string_view line);
+  static const char* StyleKindName(int kind) { return kind == 1 ? "text" : kind == 2 ? "paragraph" : "list"; }
   bool BackgroundLine(std::string_view line, int index);
   bool DecodeData(std::string_view line, std::string& out, const char* what);
   bool LoadNested(TCustomQKData& target, std::string_view data, const char* what);
@@ -452,181 +462,215 @@ void TReader::MapTemplateIds(Infos& styles) {
   }
 }
 
+// One line of a document-data record, by the record's kind: the kinds of one line per
+// value (5, 7, 11) take every line; the others have a name (or an empty line) first and
+// their data on line 1.
 bool TReader::DocDataLine(std::string_view line, int index) {
   const int kind = H.ExtraValue;
-  const bool props = Replace && Opt(qkfoLoadDocProperties);
-  if (kind == 11) {
-    if (!TemplatesInUse()) return true;
-    if (index % 2 == 0) {
-      TemplateName = Decode(line);
+  switch (kind) {
+    case 5:
+      if (Replace && Opt(qkfoLoadDocProperties)) Doc.DocProperties.push_back(Decode(line));
       return true;
-    }
-    int32_t fileId = 0;
-    if (!QKFParseInt(line, fileId))
-      return Fail("the style-template id \"" + std::string(line.substr(0, 16)) + "\" is not a number");
-    if (TemplateIdsByName.empty())
-      for (int i = Sheet.StyleTemplates.Count() - 1; i >= 0; --i)  // the first of a name wins
-        TemplateIdsByName[Sheet.StyleTemplates[i].Name] = Sheet.StyleTemplates[i].Id();
-    const auto at = TemplateIdsByName.find(TemplateName);
-    if (at != TemplateIdsByName.end()) TemplateIds[fileId] = at->second;
-    return true;
-  }
-  if (kind == 5) {
-    if (props) Doc.DocProperties.push_back(Decode(line));
-    return true;
-  }
-  if (kind == 7) {
-    if (!props) return true;
-    try {
-      Doc.GetDocParameters(true)->ReadProperyFromString(line, UTF8);
-    } catch (const std::exception&) {
-      return Fail("the document parameter \"" + std::string(line.substr(0, 64)) + "\" is not valid");
-    }
-    return true;
-  }
-  if (kind == 9) {
-    if (index != 0) return true;
-    if (line != "0" && line != "1")
-      return Fail("the style units \"" + std::string(line.substr(0, 16)) + "\" are unknown");
-    C.FileUnits = line == "1" ? qkstuTwips : qkstuPixels;
-    return true;
+    case 7:
+      return DocParameterLine(line);
+    case 9:
+      return index == 0 ? UnitsLine(line) : true;
+    case 11:
+      return TemplateNameLine(line, index);
+    default:
+      break;
   }
   if (index == 0) {
     if (kind == 8) ExtraDocName = Decode(line);
     return true;
   }
   if (index != 1) return true;
-  if (kind == 1 || kind == 2 || kind == 4) {
-    const TQKFReaderStyleMode mode = kind == 1 ? C.Settings.TextStylesReadMode : C.Settings.ParaStylesReadMode;
-    if (mode == qkf_sIgnore || !Replace) return true;
-    std::string data;
-    if (!DecodeData(line, data, "the style sheet")) return false;
-    const auto fileUnits = static_cast<TQKStyleUnits>(C.FileUnits);
-    if (Opt(qkfoCanChangeUnits) && Sheet.Units != fileUnits) Sheet.ConvertToDifferentUnits(fileUnits);
-    bool unknown = false;
-    try {
-      if (kind == 1)
-        QKFReadTextStyles(data, Sheet.TextStyles, unknown);
-      else if (kind == 2)
-        QKFReadParaStyles(data, Sheet.ParaStyles, unknown);
-      else
-        QKFReadListStyles(data, Sheet.ListStyles, unknown);
-    } catch (const EQKFStreamError& e) {
-      return Fail(std::string("the ") +
-                  (kind == 1   ? "text"
-                   : kind == 2 ? "paragraph"
-                               : "list") +
-                  " styles are damaged: " + e.what());
-    }
-    if (unknown) Warn(qkfwUnknownStyleProperties);
-    if (Sheet.Units != fileUnits) {
-      TQKStyleLengths from;
-      from.Units = fileUnits;
-      if (kind == 1) Sheet.TextStyles.ConvertToDifferentUnits(from, Sheet.Units);
-      if (kind == 2) Sheet.ParaStyles.ConvertToDifferentUnits(from, Sheet.Units);
-      if (kind == 4) Sheet.ListStyles.ConvertToDifferentUnits(from, Sheet.Units);
-      Warn(qkfwConvUnits);
-    }
-    if (kind == 1) MapTemplateIds(Sheet.TextStyles);
-    if (kind == 2) MapTemplateIds(Sheet.ParaStyles);
-    if (kind == 1 && Sheet.TextStyles.Count() == 0) Sheet.TextStyles.Add();
-    if (kind == 2 && Sheet.ParaStyles.Count() == 0) Sheet.ParaStyles.Add();
+  switch (kind) {
+    case 1:
+    case 2:
+    case 4:
+      return StyleRecord(line, kind);
+    case 3:
+      return LayoutRecord(line);
+    case 6:
+      return MarkerStateRecord(line);
+    case 8:
+      return ExtraDocumentRecord(line);
+    case 10:
+      return StyleTemplatesRecord(line);
+    case 12:
+      return DocObjectsRecord(line);
+    default:
+      return true;
+  }
+}
+
+bool TReader::DocParameterLine(std::string_view line) {
+  if (!Replace || !Opt(qkfoLoadDocProperties)) return true;
+  try {
+    Doc.GetDocParameters(true)->ReadProperyFromString(line, UTF8);
+  } catch (const std::exception&) {
+    return Fail("the document parameter \"" + std::string(line.substr(0, 64)) + "\" is not valid");
+  }
+  return true;
+}
+
+bool TReader::UnitsLine(std::string_view line) {
+  if (line != "0" && line != "1")
+    return Fail("the style units \"" + std::string(line.substr(0, 16)) + "\" are unknown");
+  C.FileUnits = line == "1" ? qkstuTwips : qkstuPixels;
+  return true;
+}
+
+// Template names and ids alternate; each id of the file is mapped to the id of this
+// document's template of the same name.
+bool TReader::TemplateNameLine(std::string_view line, int index) {
+  if (!TemplatesInUse()) return true;
+  if (index % 2 == 0) {
+    TemplateName = Decode(line);
     return true;
   }
-  if (kind == 3) {
-    if (!Replace || !Opt(qkfoLoadLayout) || !C.Result) return true;
-    std::string data;
-    if (!DecodeData(line, data, "the layout")) return false;
-    auto i32 = [&](size_t at) {
-      uint32_t v = 0;
-      for (int k = 0; k < 4; ++k) v |= static_cast<uint32_t>(static_cast<uint8_t>(data[at + k])) << (8 * k);
-      return static_cast<int32_t>(v);
-    };
-    if (data.size() < 8) return Fail("Invalid QKF format (the layout block is too short)");
-    const int32_t layoutKind = i32(0);
-    int64_t s = i32(4);
-    if (s < 0 || static_cast<uint64_t>(s) > data.size() - 8)
-      return Fail("Invalid QKF format (the layout block's size)");
-    if (layoutKind == 0) {
-      if (s < 25) return Fail("Invalid QKF format (the layout block is too short)");
-      TQKLayoutInfo& l = C.Result->Layout;
-      l.LeftMargin = i32(8);
-      l.RightMargin = i32(12);
-      l.TopMargin = i32(16);
-      l.BottomMargin = i32(20);
-      l.MinTextWidth = i32(24);
-      l.MaxTextWidth = i32(28);
-      l.BiDiMode = static_cast<uint8_t>(data[32]);
-      s -= 25;
-      if (s >= 16) {
-        l.FirstParaAborted = i32(33);
-        l.LastParaAborted = i32(37);
-        l.FirstMarkerListNo = i32(41);
-        l.FirstMarkerLevel = i32(45);
-      }
-      l.Loaded = true;
-    }
-    return true;
+  int32_t fileId = 0;
+  if (!QKFParseInt(line, fileId))
+    return Fail("the style-template id \"" + std::string(line.substr(0, 16)) + "\" is not a number");
+  if (TemplateIdsByName.empty())
+    for (int i = Sheet.StyleTemplates.Count() - 1; i >= 0; --i)  // the first of a name wins
+      TemplateIdsByName[Sheet.StyleTemplates[i].Name] = Sheet.StyleTemplates[i].Id();
+  const auto at = TemplateIdsByName.find(TemplateName);
+  if (at != TemplateIdsByName.end()) TemplateIds[fileId] = at->second;
+  return true;
+}
+
+bool TReader::StyleRecord(std::string_view line, int kind) {
+  const TQKFReaderStyleMode mode = kind == 1 ? C.Settings.TextStylesReadMode : C.Settings.ParaStylesReadMode;
+  if (mode == qkf_sIgnore || !Replace) return true;
+  std::string data;
+  if (!DecodeData(line, data, "the style sheet")) return false;
+  const auto fileUnits = static_cast<TQKStyleUnits>(C.FileUnits);
+  if (Opt(qkfoCanChangeUnits) && Sheet.Units != fileUnits) Sheet.ConvertToDifferentUnits(fileUnits);
+  bool unknown = false;
+  try {
+    if (kind == 1)
+      QKFReadTextStyles(data, Sheet.TextStyles, unknown);
+    else if (kind == 2)
+      QKFReadParaStyles(data, Sheet.ParaStyles, unknown);
+    else
+      QKFReadListStyles(data, Sheet.ListStyles, unknown);
+  } catch (const EQKFStreamError& e) {
+    return Fail(std::string("the ") + StyleKindName(kind) + " styles are damaged: " + e.what());
   }
-  if (kind == 8) {
-    std::string data;
-    if (!DecodeData(line, data, "the extra document")) return false;
-    for (auto& [name, target] : C.Settings.ExtraDocuments) {
-      if (name != ExtraDocName || !target) continue;
-      target->Clear();
-      return LoadNested(*target, data, "in an extra document");
-    }
-    return true;
+  if (unknown) Warn(qkfwUnknownStyleProperties);
+  if (Sheet.Units != fileUnits) {
+    TQKStyleLengths from;
+    from.Units = fileUnits;
+    if (kind == 1) Sheet.TextStyles.ConvertToDifferentUnits(from, Sheet.Units);
+    if (kind == 2) Sheet.ParaStyles.ConvertToDifferentUnits(from, Sheet.Units);
+    if (kind == 4) Sheet.ListStyles.ConvertToDifferentUnits(from, Sheet.Units);
+    Warn(qkfwConvUnits);
   }
-  if (kind == 10) {
-    if (!Replace || !TemplatesInUse()) return true;
-    std::string data;
-    if (!DecodeData(line, data, "the style templates")) return false;
-    bool unknown = false;
-    try {
-      QKFReadStyleTemplates(data, Sheet.StyleTemplates, unknown);
-    } catch (const EQKFStreamError& e) {
-      return Fail(std::string("the style templates are damaged: ") + e.what());
-    }
-    if (unknown) Warn(qkfwUnknownStyleProperties);
-    const auto fileUnits = static_cast<TQKStyleUnits>(C.FileUnits);
-    if (Sheet.Units != fileUnits) {
-      TQKStyleLengths from;
-      from.Units = fileUnits;
-      Sheet.StyleTemplates.ConvertToDifferentUnits(from, Sheet.Units);
-      Warn(qkfwConvUnits);
-    }
-    return true;
+  if (kind == 1) MapTemplateIds(Sheet.TextStyles);
+  if (kind == 2) MapTemplateIds(Sheet.ParaStyles);
+  if (kind == 1 && Sheet.TextStyles.Count() == 0) Sheet.TextStyles.Add();
+  if (kind == 2 && Sheet.ParaStyles.Count() == 0) Sheet.ParaStyles.Add();
+  return true;
+}
+
+// The layout block: kind, size of the rest, then for a full layout the margins, text
+// widths and direction, and optionally where the part begins and ends.
+bool TReader::LayoutRecord(std::string_view line) {
+  if (!Replace || !Opt(qkfoLoadLayout) || !C.Result) return true;
+  std::string data;
+  if (!DecodeData(line, data, "the layout")) return false;
+  auto i32 = [&](size_t at) {
+    uint32_t v = 0;
+    for (int k = 0; k < 4; ++k) v |= static_cast<uint32_t>(static_cast<uint8_t>(data[at + k])) << (8 * k);
+    return static_cast<int32_t>(v);
+  };
+  if (data.size() < 8) return Fail("Invalid QKF format (the layout block is too short)");
+  const int32_t layoutKind = i32(0);
+  int64_t s = i32(4);
+  if (s < 0 || static_cast<uint64_t>(s) > data.size() - 8) return Fail("Invalid QKF format (the layout block's size)");
+  if (layoutKind != 0) return true;
+  if (s < 25) return Fail("Invalid QKF format (the layout block is too short)");
+  TQKLayoutInfo& l = C.Result->Layout;
+  l.LeftMargin = i32(8);
+  l.RightMargin = i32(12);
+  l.TopMargin = i32(16);
+  l.BottomMargin = i32(20);
+  l.MinTextWidth = i32(24);
+  l.MaxTextWidth = i32(28);
+  l.BiDiMode = static_cast<uint8_t>(data[32]);
+  s -= 25;
+  if (s >= 16) {
+    l.FirstParaAborted = i32(33);
+    l.LastParaAborted = i32(37);
+    l.FirstMarkerListNo = i32(41);
+    l.FirstMarkerLevel = i32(45);
   }
-  if (kind == 6) {
-    // The markers of the document part this one continues: only a document that keeps
-    // such a list takes them, and only when the layout is loaded.
-    TQKMarkerList* prev = Doc.GetAbsoluteRootData().PrevMarkerListSlot().get();
-    std::string data;
-    if (!DecodeData(line, data, "the list-marker state")) return false;
-    if (!prev || !Replace || !Opt(qkfoLoadLayout) || !C.Result) return true;
-    if (!prev->LoadBinary(data, false)) return Fail("the list-marker state is damaged");
-    for (int i = 0; i < prev->Count(); ++i) {
-      int32_t& listNo = prev->Item(i).ListNo;
-      if (listNo < -1 || listNo >= Sheet.ListStyles.Count()) {
-        Warn(qkfwConvUnknownStyles);
-        listNo = -1;
-      }
-    }
-    return true;
+  l.Loaded = true;
+  return true;
+}
+
+bool TReader::ExtraDocumentRecord(std::string_view line) {
+  std::string data;
+  if (!DecodeData(line, data, "the extra document")) return false;
+  for (auto& [name, target] : C.Settings.ExtraDocuments) {
+    if (name != ExtraDocName || !target) continue;
+    target->Clear();
+    return LoadNested(*target, data, "in an extra document");
   }
-  if (kind == 12) {
-    std::string data;
-    if (!DecodeData(line, data, "the document-object data")) return false;
-    if (!Replace || !Opt(qkfoLoadDocObjects) || !C.Result) return true;
-    try {
-      QKFCheckCollection(data, kMaxDocObjects);
-    } catch (const EQKFStreamError& e) {
-      return Fail(std::string("the document objects are damaged: ") + e.what());
-    }
-    C.Result->DocObjects = std::move(data);
-    return true;
+  return true;
+}
+
+bool TReader::StyleTemplatesRecord(std::string_view line) {
+  if (!Replace || !TemplatesInUse()) return true;
+  std::string data;
+  if (!DecodeData(line, data, "the style templates")) return false;
+  bool unknown = false;
+  try {
+    QKFReadStyleTemplates(data, Sheet.StyleTemplates, unknown);
+  } catch (const EQKFStreamError& e) {
+    return Fail(std::string("the style templates are damaged: ") + e.what());
   }
+  if (unknown) Warn(qkfwUnknownStyleProperties);
+  const auto fileUnits = static_cast<TQKStyleUnits>(C.FileUnits);
+  if (Sheet.Units != fileUnits) {
+    TQKStyleLengths from;
+    from.Units = fileUnits;
+    Sheet.StyleTemplates.ConvertToDifferentUnits(from, Sheet.Units);
+    Warn(qkfwConvUnits);
+  }
+  return true;
+}
+
+// The markers of the document part this one continues: only a document that keeps
+// such a list takes them, and only when the layout is loaded.
+bool TReader::MarkerStateRecord(std::string_view line) {
+  TQKMarkerList* prev = Doc.GetAbsoluteRootData().PrevMarkerListSlot().get();
+  std::string data;
+  if (!DecodeData(line, data, "the list-marker state")) return false;
+  if (!prev || !Replace || !Opt(qkfoLoadLayout) || !C.Result) return true;
+  if (!prev->LoadBinary(data, false)) return Fail("the list-marker state is damaged");
+  for (int i = 0; i < prev->Count(); ++i) {
+    int32_t& listNo = prev->Item(i).ListNo;
+    if (listNo < -1 || listNo >= Sheet.ListStyles.Count()) {
+      Warn(qkfwConvUnknownStyles);
+      listNo = -1;
+    }
+  }
+  return true;
+}
+
+bool TReader::DocObjectsRecord(std::string_view line) {
+  std::string data;
+  if (!DecodeData(line, data, "the document-object data")) return false;
+  if (!Replace || !Opt(qkfoLoadDocObjects) || !C.Result) return true;
+  try {
+    QKFCheckCollection(data, kMaxDocObjects);
+  } catch (const EQKFStreamError& e) {
+    return Fail(std::string("the document objects are damaged: ") + e.what());
+  }
+  C.Result->DocObjects = std::move(data);
   return true;
 }
 
