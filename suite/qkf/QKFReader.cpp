@@ -19,6 +19,7 @@
 #include "suite/model/QKRectItems.h"
 #include "suite/model/QKSeqItemList.h"
 #include "suite/model/QKStyle.h"
+#include "suite/model/QKStyleMerge.h"
 #include "suite/model/QKTable.h"
 #include "suite/model/QKTextStorage.h"
 #include "suite/qkf/QKFComponentStream.h"
@@ -93,6 +94,8 @@ class TReader {
   bool UnitsLine(std::string_view line);
   bool TemplateNameLine(std::string_view line, int index);
   bool StyleRecord(std::string_view line, int kind);
+  bool MergeStyleRecord(std::string_view line, int kind, TQKFReaderStyleMode mode);
+  bool MapParaStyle(int32_t& paraNo);
   bool LayoutRecord(std::string_view line);
   bool ExtraDocumentRecord(std::string_view line);
   bool StyleTemplatesRecord(std::string_view line);
@@ -131,8 +134,9 @@ class TReader {
     return Doc.GetAbsoluteRootData().UseStyleTemplates && C.Settings.TextStylesReadMode == qkf_sInsertMerge &&
            C.Settings.ParaStylesReadMode == qkf_sInsertMerge;
   }
+  // `always`: ids without a counterpart become -1 even when no names were read.
   template <class Infos>
-  void MapTemplateIds(Infos& styles);
+  void MapTemplateIds(Infos& styles, bool always = false);
   TQKMarkerList* LockedMarkers = nullptr;  // the document's marker list while reading
 };
 
@@ -173,8 +177,20 @@ bool TReader::ReadTag(TQKFHeaderTokens& t, std::u16string& tag) {
   return true;
 }
 
-bool TReader::CheckTextStyle(int32_t& styleNo, bool /*quoted*/, const char* what) {
+bool TReader::CheckTextStyle(int32_t& styleNo, bool quoted, const char* what) {
   if (styleNo == kQKDefaultTextStyleNo) return true;
+  if (!quoted && C.TextMap.Exists) {
+    const std::vector<int>& map = C.TextMap.Map;
+    if (styleNo >= 0 && static_cast<size_t>(styleNo) < map.size() && map[static_cast<size_t>(styleNo)] >= 0) {
+      styleNo = map[static_cast<size_t>(styleNo)];
+    } else {
+      Warn(qkfwConvUnknownStyles);
+      if (!Opt(qkfoConvUnknownStylesToZero))
+        return Fail(std::string(what) + " " + std::to_string(styleNo) + " is not among the file's " +
+                    std::to_string(map.size()) + " text styles");
+      styleNo = 0;
+    }
+  }
   if (styleNo >= 0 && styleNo < Sheet.TextStyles.Count()) return true;
   Warn(qkfwConvUnknownStyles);
   if (Opt(qkfoConvUnknownStylesToZero)) {
@@ -230,6 +246,7 @@ bool TReader::ParseHeader(std::string_view line) {
     if (!(H.StyleQuoted) && !CheckTextStyle(H.StyleNo, H.StyleQuoted, "the text style")) return false;
     H.Item->StyleNo = H.StyleNo;
   }
+  if (H.Item && H.ParaNo >= 0 && !paraQuoted && !MapParaStyle(H.ParaNo)) return false;
   if (H.Item && H.ParaNo >= 0 && H.ParaNo >= Sheet.ParaStyles.Count()) {
     Warn(qkfwConvUnknownStyles);
     if (!Opt(qkfoConvUnknownStylesToZero))
@@ -239,6 +256,20 @@ bool TReader::ParseHeader(std::string_view line) {
   }
   if (H.ParaNo < -1) return Fail("the paragraph style " + std::to_string(H.ParaNo) + " is negative");
   return ReadTail(t);
+}
+
+// A paragraph style of the file to the sheet's, when the file's styles were mapped;
+// one the mapping does not cover fails the record.
+bool TReader::MapParaStyle(int32_t& paraNo) {
+  if (!C.ParaMap.Exists) return true;
+  const std::vector<int>& map = C.ParaMap.Map;
+  if (static_cast<size_t>(paraNo) < map.size() && map[static_cast<size_t>(paraNo)] >= 0) {
+    paraNo = map[static_cast<size_t>(paraNo)];
+    return true;
+  }
+  Warn(qkfwConvUnknownStyles);
+  return Fail("the paragraph style " + std::to_string(paraNo) + " is not among the file's " +
+              std::to_string(map.size()) + " paragraph styles");
 }
 
 bool TReader::ReadTail(TQKFHeaderTokens& t) {
@@ -452,8 +483,8 @@ bool TReader::ObjectLine(std::string_view line, int index) {
 }
 
 template <class Infos>
-void TReader::MapTemplateIds(Infos& styles) {
-  if (TemplateIds.empty()) return;
+void TReader::MapTemplateIds(Infos& styles, bool always) {
+  if (TemplateIds.empty() && !always) return;
   for (int i = 0; i < styles.Count(); ++i) {
     int32_t& id = styles.ItemAt(i).StyleTemplateId;
     if (id == -1) continue;
@@ -543,7 +574,8 @@ bool TReader::TemplateNameLine(std::string_view line, int index) {
 
 bool TReader::StyleRecord(std::string_view line, int kind) {
   const TQKFReaderStyleMode mode = kind == 1 ? C.Settings.TextStylesReadMode : C.Settings.ParaStylesReadMode;
-  if (mode == qkf_sIgnore || !Replace) return true;
+  if (mode == qkf_sIgnore) return true;
+  if (!Replace) return C.Inserting && C.Depth == 0 ? MergeStyleRecord(line, kind, mode) : true;
   std::string data;
   if (!DecodeData(line, data, "the style sheet")) return false;
   const auto fileUnits = static_cast<TQKStyleUnits>(C.FileUnits);
@@ -572,6 +604,50 @@ bool TReader::StyleRecord(std::string_view line, int kind) {
   if (kind == 2) MapTemplateIds(Sheet.ParaStyles);
   if (kind == 1 && Sheet.TextStyles.Count() == 0) Sheet.TextStyles.Add();
   if (kind == 2 && Sheet.ParaStyles.Count() == 0) Sheet.ParaStyles.Add();
+  return true;
+}
+
+// Inserting: the file's styles are read apart, in the sheet's units, and merged into
+// the sheet's collection (qkf_sInsertMerge) or mapped onto its most similar styles
+// (qkf_sInsertMap); the references read afterwards go through the mapping. Only the
+// first record of a kind maps.
+bool TReader::MergeStyleRecord(std::string_view line, int kind, TQKFReaderStyleMode mode) {
+  TQKFStyleMapping& mapping = kind == 1 ? C.TextMap : kind == 2 ? C.ParaMap : C.ListMap;
+  std::string data;
+  if (!DecodeData(line, data, "the style sheet")) return false;
+  if (mapping.Exists) return true;
+  TQKStyle incoming;
+  incoming.Units = static_cast<TQKStyleUnits>(C.FileUnits);
+  bool unknown = false;
+  try {
+    if (kind == 1)
+      QKFReadTextStyles(data, incoming.TextStyles, unknown);
+    else if (kind == 2)
+      QKFReadParaStyles(data, incoming.ParaStyles, unknown);
+    else
+      QKFReadListStyles(data, incoming.ListStyles, unknown);
+  } catch (const EQKFStreamError& e) {
+    return Fail(std::string("the ") + StyleKindName(kind) + " styles are damaged: " + e.what());
+  }
+  if (unknown) Warn(qkfwUnknownStyleProperties);
+  if (incoming.Units != Sheet.Units) {
+    incoming.ConvertToDifferentUnits(Sheet.Units);
+    Warn(qkfwConvUnits);
+  }
+  MapTemplateIds(incoming.TextStyles, true);
+  MapTemplateIds(incoming.ParaStyles, true);
+  const TQKStyleMergeMode how = mode == qkf_sInsertMap ? qks_merge_Map : qks_merge_SmartMerge;
+  if (kind == 1 && incoming.TextStyles.Count() > 0) {
+    MergeTextStyles(Sheet.TextStyles, incoming.TextStyles, how, &Doc, mapping.Map);
+  } else if (kind == 2 && incoming.ParaStyles.Count() > 0) {
+    MergeParaStyles(Sheet.ParaStyles, incoming.ParaStyles, how, &Doc, C.TextMap.Exists ? &C.TextMap.Map : nullptr,
+                    mapping.Map);
+  } else if (kind == 4 && incoming.ListStyles.Count() > 0) {
+    MergeListStyles(Sheet.ListStyles, incoming.ListStyles, how, &Doc, mapping.Map);
+  } else {
+    return true;
+  }
+  mapping.Exists = true;
   return true;
 }
 
@@ -732,6 +808,10 @@ void TReader::AddEmptyTextAfterMarker() {
 bool TReader::AddItem(std::unique_ptr<TCustomQKItemInfo> item, std::string raw, bool continues) {
   TCustomQKItemInfo* prev = Doc.GetItemCount() > 0 ? &Doc.GetItem(Doc.GetItemCount() - 1) : nullptr;
   const bool full = item->IsFullWidth();
+  if (C.Depth == 0 && !C.FirstItemSeen) {
+    C.FirstItemSeen = true;
+    C.FirstItemContinues = continues && !full;
+  }
   item->ItemOptions.Exclude(qkioSameAsPrev);
   if (continues && prev && !prev->IsFullWidth() && !full) {
     item->ItemOptions.Exclude(qkioBR);
@@ -807,6 +887,16 @@ bool TReader::FinishObject() {
     item->SetAssociatedTextStyleNo(s);
   }
   if (auto* marker = dynamic_cast<TQKMarkerItemInfo*>(item.get())) {
+    if (C.ListMap.Exists && !H.ListQuoted && marker->ListNo >= 0) {
+      const std::vector<int>& map = C.ListMap.Map;
+      const auto at = static_cast<size_t>(marker->ListNo);
+      if (at < map.size() && map[at] >= 0) {
+        marker->ListNo = map[at];
+      } else {
+        Warn(qkfwConvUnknownStyles);
+        marker->ListNo = 0;
+      }
+    }
     if (marker->ListNo >= Sheet.ListStyles.Count() || marker->ListNo < -1) {
       Warn(qkfwConvUnknownStyles);
       marker->ListNo = Sheet.ListStyles.Count() > 0 ? 0 : -1;
@@ -917,21 +1007,25 @@ bool TReader::Run(std::string& error) {
 void TReader::Renumber() {
   if (LockedMarkers && QKGetMarkers(Doc, false) == LockedMarkers) LockedMarkers->UnlockRecalc(Sheet);
   LockedMarkers = nullptr;
-  if (TQKMarkerList* markers = QKGetMarkers(Doc, false)) markers->RecalcCounters(0, Sheet, true);
-  if (C.Depth > 0) return;
-  // The references inside notes' documents show their notes' numbers, known only now.
-  TQKSeqList* list = QKGetSeqList(Doc.GetRootData(), false);
-  if (!list) return;
-  for (int i = 0; i < list->Count(); ++i) {
-    auto* note = dynamic_cast<TCustomQKNoteItemInfo*>(&list->Item(i));
-    TCustomQKData* doc = note ? note->Document() : nullptr;
-    if (!doc) continue;
-    for (int k = 0; k < doc->GetItemCount(); ++k)
-      if (auto* ref = dynamic_cast<TQKNoteReferenceItemInfo*>(&doc->GetItem(k))) ref->UpdateFromNote();
-  }
+  QKFRenumber(Doc, C.Depth == 0);
 }
 
 }  // namespace
+
+void QKFRenumber(TCustomQKData& doc, bool noteReferences) {
+  if (TQKMarkerList* markers = QKGetMarkers(doc, false)) markers->RecalcCounters(0, doc.GetQKStyle(), true);
+  if (!noteReferences) return;
+  // The references inside notes' documents show their notes' numbers, known only now.
+  TQKSeqList* list = QKGetSeqList(doc.GetRootData(), false);
+  if (!list) return;
+  for (int i = 0; i < list->Count(); ++i) {
+    auto* note = dynamic_cast<TCustomQKNoteItemInfo*>(&list->Item(i));
+    TCustomQKData* noteDoc = note ? note->Document() : nullptr;
+    if (!noteDoc) continue;
+    for (int k = 0; k < noteDoc->GetItemCount(); ++k)
+      if (auto* ref = dynamic_cast<TQKNoteReferenceItemInfo*>(&noteDoc->GetItem(k))) ref->UpdateFromNote();
+  }
+}
 
 bool QKFReadStream(TQKFReaderContext& context, TCustomQKData& doc, std::string_view data, bool replaceStyles,
                    std::string& error) {
