@@ -166,6 +166,13 @@ struct TQKFSaveSettings {
   TColor Color = clWindow;
   TQKFExtraDocuments ExtraDocuments;  // written after the styles when they hold items
   std::string DocObjects;             // written as they are with qkfoSaveDocObjects when not empty
+  // Written with qkfoSaveLayout when Loaded (the full layout, with where the part
+  // begins and ends).
+  TQKLayoutInfo Layout;
+  // Written with qkfoSaveBack beside Color: the style, and the bitmap (borrowed; it
+  // must outlive the save) when there is one.
+  TBackgroundStyle BackgroundStyle = bsNoBitmap;
+  const TQKAbstractGraphic* BackgroundBitmap = nullptr;
 };
 
 // The document as a QKF file; nothing at all for a document without items.

@@ -106,6 +106,8 @@ class TWriter {
     }
   }
   std::vector<std::string> ExtraLines(const TCustomQKItemInfo& item) const;
+  void WriteBackground();
+  static std::string LayoutBlock(const TQKLayoutInfo& l);
   void WriteTextRun(const TCustomQKData& doc, int first, int last);
   void WriteObject(const TCustomQKData& doc, int i);
   std::string SubDocument(const TCustomQKData& doc) {
@@ -156,6 +158,36 @@ std::vector<std::string> TWriter::ExtraLines(const TCustomQKItemInfo& item) cons
   if (auto* marker = dynamic_cast<const TQKMarkerItemInfo*>(&item); marker && marker->NoHTMLImageSize)
     lines.push_back("nohtmlsize=1");
   return lines;
+}
+
+// The style and the document colour; with a bitmap also its class name and data.
+void TWriter::WriteBackground() {
+  const std::string tail =
+      " " + std::to_string(S.BackgroundStyle) + " " + std::to_string(static_cast<int32_t>(S.Color));
+  auto* bitmap = dynamic_cast<const TQKGraphic*>(S.BackgroundBitmap);
+  if (!bitmap) {
+    Line("-7 0 -1 0 0 0" + tail);
+    return;
+  }
+  Line("-7 2 0 0 " + std::to_string(ReadType()) + " 0" + tail);
+  Line(bitmap->ClassName());
+  const std::vector<uint8_t> bytes = bitmap->SaveToBytes();
+  DataLine(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+// Kind 0 (the full layout), the size of the rest, the margins, text widths and
+// direction, then where the part begins and ends; little-endian 32-bit integers.
+std::string TWriter::LayoutBlock(const TQKLayoutInfo& l) {
+  std::string b;
+  auto put = [&b](int32_t v) {
+    for (int k = 0; k < 4; ++k) b.push_back(static_cast<char>((static_cast<uint32_t>(v) >> (8 * k)) & 0xFF));
+  };
+  put(0);
+  put(25 + 16);
+  for (int32_t v : {l.LeftMargin, l.RightMargin, l.TopMargin, l.BottomMargin, l.MinTextWidth, l.MaxTextWidth}) put(v);
+  b.push_back(static_cast<char>(l.BiDiMode));
+  for (int32_t v : {l.FirstParaAborted, l.LastParaAborted, l.FirstMarkerListNo, l.FirstMarkerLevel}) put(v);
+  return b;
 }
 
 void TWriter::WriteTextRun(const TCustomQKData& doc, int first, int last) {
@@ -293,8 +325,7 @@ void TWriter::WriteDocument(const TCustomQKData& doc, bool root) {
       Line("-9 1 0 0 0 0 9");
       Line("1");
     }
-    if (QKFHas(S.Options, qkfoSaveBack))
-      Line("-7 0 -1 0 0 0 " + std::to_string(bsNoBitmap) + " " + std::to_string(static_cast<int32_t>(S.Color)));
+    if (QKFHas(S.Options, qkfoSaveBack)) WriteBackground();
     if (QKFHas(S.Options, qkfoSaveTextStyles) && QKFHas(S.Options, qkfoSaveParaStyles) && doc.UseStyleTemplates &&
         sheet.StyleTemplates.Count() > 0)
       WriteStyleTemplates(const_cast<TQKStyleTemplateCollection&>(sheet.StyleTemplates));
@@ -326,6 +357,7 @@ void TWriter::WriteDocument(const TCustomQKData& doc, bool root) {
       if (!extra || extra->GetItemCount() == 0) continue;
       DocData(8, Str(name), SubDocument(*extra));
     }
+    if (QKFHas(S.Options, qkfoSaveLayout) && S.Layout.Loaded) DocData(3, "", LayoutBlock(S.Layout));
   }
   const int n = doc.GetItemCount();
   for (int i = 0; i < n;) {
