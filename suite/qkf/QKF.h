@@ -115,6 +115,12 @@ struct TQKFLoadSettings {
   TQKFReaderStyleMode ParaStylesReadMode = qkf_sInsertMerge;
   // Filled from the file's extra-document records of the same names (each cleared first).
   TQKFExtraDocuments ExtraDocuments;
+  // Controls and image-list items need a window toolkit this build does not have. Off
+  // (the converter), they are left out as the options say; on, they are kept as
+  // placeholders (a stored control's class name and data, an image-list item's list
+  // tag and image indices, with their names and properties) that the writer writes
+  // back unchanged and drawing passes over.
+  bool KeepToolkitItems = false;
 };
 
 struct TQKFLoadResult {

@@ -337,7 +337,21 @@ bool TReader::ReadTail(TQKFHeaderTokens& t) {
   if (auto* rect = dynamic_cast<TQKRectItemInfo*>(item)) {
     if (H.StyleNo == qksBullet || H.StyleNo == qksHotspot) {
       if (!t.ReadInt(a) || !t.ReadInt(b)) return Fail("the image-list item lacks its list or image index");
+      c = b;
       if (H.StyleNo == qksHotspot && !t.AtEnd() && !t.ReadInt(c)) return Fail("the hot image index is damaged");
+      // No image list is known here, so only a negative index is out of range.
+      for (int32_t* index : {&b, &c}) {
+        if (*index >= 0) continue;
+        Warn(qkfwConvLargeImageIdx);
+        if (!Opt(qkfoConvLargeImageIdxToZero))
+          return Fail("the image index " + std::to_string(*index) + " is negative");
+        *index = 0;
+      }
+      if (auto* bullet = dynamic_cast<TQKBulletItemInfo*>(rect)) {
+        bullet->ImageListTag = a;
+        bullet->ImageIndex = b;
+      }
+      if (auto* hotspot = dynamic_cast<TQKHotspotItemInfo*>(rect)) hotspot->HotImageIndex = c;
       return true;
     }
     if (t.AtEnd()) return true;
@@ -372,6 +386,18 @@ bool TReader::ExtraProperty(std::string_view line) {
   if (eq == std::string_view::npos) return true;
   const std::string_view name = line.substr(0, eq), value = line.substr(eq + 1);
   TCustomQKItemInfo& item = *H.Item;
+  // An image-list item keeps these itself.
+  if (auto* bullet = dynamic_cast<TQKBulletItemInfo*>(&item)) {
+    if (name == "nohtmlsize") {
+      int32_t v = 0;
+      bullet->NoHTMLImageSize = QKFParseInt(value, v) && v != 0;
+      return true;
+    }
+    if (name == "alt") {
+      bullet->Alt = Decode(value);
+      return true;
+    }
+  }
   for (size_t i = 0; i < std::size(kQKFExtraIntPropNames); ++i)
     if (name == kQKFExtraIntPropNames[i]) {
       int32_t v = 0;
@@ -920,12 +946,19 @@ bool TReader::FinishObject() {
       g->Image = std::move(pic);
     }
   } else if (H.StyleNo == qksComponent) {
-    // No control classes exist here: every stored control is an unknown one.
-    Warn(qkfwUnknownCtrls);
-    if (H.HasData && !Opt(qkfoIgnoreUnknownCtrls))
-      return Fail("the control class \"" + H.ClassName.substr(0, 64) + "\" is unknown");
-    return true;
-  } else if (H.StyleNo == qksBullet || H.StyleNo == qksHotspot) {
+    // No control classes exist here: every stored control is an unknown one, kept only
+    // as a placeholder of its class name and data.
+    auto* control = static_cast<TQKControlItemInfo*>(item.get());
+    if (C.Settings.KeepToolkitItems && H.HasData && !H.Data.empty()) {
+      control->ControlClassName = H.ClassName;
+      control->ControlData = std::move(H.Data);
+    } else {
+      Warn(qkfwUnknownCtrls);
+      if (H.HasData && !Opt(qkfoIgnoreUnknownCtrls))
+        return Fail("the control class \"" + H.ClassName.substr(0, 64) + "\" is unknown");
+      return true;
+    }
+  } else if ((H.StyleNo == qksBullet || H.StyleNo == qksHotspot) && !C.Settings.KeepToolkitItems) {
     return true;  // no image lists: the item is not valid and is left out
   }
   if (!item->GetBoolValue(qkbpValid)) return true;

@@ -157,6 +157,10 @@ std::vector<std::string> TWriter::ExtraLines(const TCustomQKItemInfo& item) cons
   }
   if (auto* marker = dynamic_cast<const TQKMarkerItemInfo*>(&item); marker && marker->NoHTMLImageSize)
     lines.push_back("nohtmlsize=1");
+  if (auto* bullet = dynamic_cast<const TQKBulletItemInfo*>(&item)) {
+    if (bullet->NoHTMLImageSize) lines.push_back("nohtmlsize=1");
+    if (!bullet->Alt.empty()) lines.push_back("alt=" + Str(bullet->Alt));
+  }
   return lines;
 }
 
@@ -294,8 +298,26 @@ void TWriter::WriteObject(const TCustomQKData& doc, int i) {
     hasData = true;
     readType = ReadType();
     data = QKFWriteTableStream(*table, [this](const TCustomQKData& cell) { return SubDocument(cell); });
+  } else if (auto* control = dynamic_cast<const TQKControlItemInfo*>(&item)) {
+    if (control->ControlData.empty()) return;  // no stored control: not a valid item
+    tail = " " + std::to_string(control->VAlign);
+    lines.push_back(name);
+    lines.push_back(control->ControlClassName);
+    const std::vector<std::string> extra = ExtraLines(item);
+    lines.insert(lines.end(), extra.begin(), extra.end());
+    hasData = true;
+    readType = ReadType();
+    data = control->ControlData;
+  } else if (auto* bullet = dynamic_cast<const TQKBulletItemInfo*>(&item)) {
+    // The vertical alignment goes with the extra properties ("valign").
+    tail = " " + std::to_string(bullet->ImageListTag) + " " + std::to_string(bullet->ImageIndex);
+    if (auto* hotspot = dynamic_cast<const TQKHotspotItemInfo*>(bullet))
+      tail += " " + std::to_string(hotspot->HotImageIndex);
+    lines.push_back(name);
+    const std::vector<std::string> extra = ExtraLines(item);
+    lines.insert(lines.end(), extra.begin(), extra.end());
   } else {
-    return;  // controls and image-list items need a toolkit this build does not have
+    return;
   }
   const size_t count = lines.size() + (hasData ? 1 : 0);
   Line(std::to_string(item.StyleNo) + " " + std::to_string(count) + " " + ParaNo(item) + " " + Options(item) + " " +
