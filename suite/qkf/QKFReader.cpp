@@ -99,6 +99,7 @@ class TReader {
   bool LayoutRecord(std::string_view line);
   bool ExtraDocumentRecord(std::string_view line);
   bool StyleTemplatesRecord(std::string_view line);
+  bool MergeStyleTemplates(std::string_view line);
   bool MarkerStateRecord(std::string_view line);
   bool DocObjectsRecord(std::string_view line);
   static const char* StyleKindName(int kind) { return kind == 1 ? "text" : kind == 2 ? "paragraph" : "list"; }
@@ -725,7 +726,8 @@ bool TReader::ExtraDocumentRecord(std::string_view line) {
 }
 
 bool TReader::StyleTemplatesRecord(std::string_view line) {
-  if (!Replace || !TemplatesInUse()) return true;
+  if (!Replace) return C.Inserting && C.Depth == 0 && TemplatesInUse() ? MergeStyleTemplates(line) : true;
+  if (!TemplatesInUse()) return true;
   std::string data;
   if (!DecodeData(line, data, "the style templates")) return false;
   bool unknown = false;
@@ -741,6 +743,62 @@ bool TReader::StyleTemplatesRecord(std::string_view line) {
     from.Units = fileUnits;
     Sheet.StyleTemplates.ConvertToDifferentUnits(from, Sheet.Units);
     Warn(qkfwConvUnits);
+  }
+  return true;
+}
+
+// Inserting: each template of the file maps to the document's template of the same
+// name; a missing one is added (with an id of its own) unless the document ignores the
+// templates of inserted content. The styles read afterwards refer to the document's ids.
+bool TReader::MergeStyleTemplates(std::string_view line) {
+  std::string data;
+  if (!DecodeData(line, data, "the style templates")) return false;
+  TQKStyleTemplateCollection incoming;
+  bool unknown = false;
+  try {
+    QKFReadStyleTemplates(data, incoming, unknown);
+  } catch (const EQKFStreamError& e) {
+    return Fail(std::string("the style templates are damaged: ") + e.what());
+  }
+  if (unknown) Warn(qkfwUnknownStyleProperties);
+  const auto fileUnits = static_cast<TQKStyleUnits>(C.FileUnits);
+  if (Sheet.Units != fileUnits) {
+    TQKStyleLengths from;
+    from.Units = fileUnits;
+    incoming.ConvertToDifferentUnits(from, Sheet.Units);
+    Warn(qkfwConvUnits);
+  }
+  if (Doc.StyleTemplateInsertMode == qkstimIgnoreSourceStyleTemplates) return true;
+  TQKStyleTemplateCollection& own = Sheet.StyleTemplates;
+  const int before = own.Count();
+  for (int i = 0; i < incoming.Count(); ++i) {
+    const TQKStyleTemplate& t = incoming[i];
+    if (t.PeekId() <= 0 || TemplateIds.count(t.PeekId())) continue;
+    const int found = own.FindByName(t.Name);
+    if (found >= 0) {
+      TemplateIds[t.PeekId()] = own[found].Id();
+      continue;
+    }
+    TQKStyleTemplate& added = own.Add();
+    added.Name = t.Name;
+    added.Kind = t.Kind;
+    added.QuickAccess = t.QuickAccess;
+    added.TextStyle.Assign(t.TextStyle);
+    added.ParaStyle.Assign(t.ParaStyle);
+    added.ListStyle.Assign(t.ListStyle);
+    added.ValidTextProperties = t.ValidTextProperties;
+    added.ValidParaProperties = t.ValidParaProperties;
+    added.ParentId = t.ParentId;  // the file's ids, renumbered below
+    added.NextId = t.NextId;
+    TemplateIds[t.PeekId()] = added.Id();
+  }
+  auto mapped = [this](int32_t fileId) {
+    const auto at = TemplateIds.find(fileId);
+    return at == TemplateIds.end() ? -1 : at->second;
+  };
+  for (int i = before; i < own.Count(); ++i) {
+    own[i].ParentId = own[i].ParentId == -1 ? -1 : mapped(own[i].ParentId);
+    own[i].NextId = own[i].NextId == -1 ? -1 : mapped(own[i].NextId);
   }
   return true;
 }

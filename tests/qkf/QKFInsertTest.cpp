@@ -184,6 +184,40 @@ TEST(QKFInsert, TemplateIdsFollowTheDocumentsTemplatesOfTheSameNames) {
   EXPECT_EQ(t.Style.StyleTemplates.Count(), 1);
 }
 
+TEST(QKFInsert, WholeTemplatesJoinTheDocumentsByName) {
+  // "Heading" (300) and its child "Child" (301), and a text style of template 301.
+  std::string file = Fixture("style-templates.qkf");
+  file = file.substr(0, file.find("0 1 0 0 0 0")) +
+         "-9 2 0 0 0 0 1\r\nQKStyle\r\n0E010F5374796C6554656D706C6174654964032D010000\r\n0 1 0 0 0 0\r\nbody\r\n";
+  for (TQKStyleTemplateInsertMode mode : {qkstimUseTargetStyleTemplates, qkstimIgnoreSourceStyleTemplates}) {
+    SCOPED_TRACE(mode);
+    TTarget t;
+    t.Doc.UseStyleTemplates = true;
+    t.Doc.StyleTemplateInsertMode = mode;
+    TQKStyleTemplate& heading = t.Style.StyleTemplates.Add();
+    heading.Name = u"Heading";
+    heading.SetId(500);
+    const TQKFLoadResult r = InsertQKFFromStream(t.Doc, 2, file);
+    ASSERT_TRUE(r.Ok) << r.Error;
+    const TQKStyleTemplateCollection& own = t.Style.StyleTemplates;
+    if (mode == qkstimIgnoreSourceStyleTemplates) {
+      // The text loses its template and equals the sheet's first style.
+      EXPECT_EQ(own.Count(), 1);
+      EXPECT_EQ(t.Style.TextStyles.Count(), 6);
+      EXPECT_EQ(t.Doc.GetItem(2).StyleNo, 0);
+      continue;
+    }
+    ASSERT_EQ(own.Count(), 2);
+    EXPECT_TRUE(own[1].Name == u"Child");
+    EXPECT_NE(own[1].PeekId(), 301);
+    EXPECT_EQ(own[1].ParentId, 500);  // "Heading" is the document's own
+    EXPECT_TRUE(own[1].TextStyle.Style.Has(fsBold));
+    ASSERT_EQ(t.Style.TextStyles.Count(), 7);
+    EXPECT_EQ(t.Style.TextStyles.ItemAt(6).StyleTemplateId, own[1].PeekId());
+    EXPECT_EQ(t.Doc.GetItem(2).StyleNo, 6);
+  }
+}
+
 // A damaged file, or one whose references the mapping does not cover, leaves the
 // document and its style sheet as they were.
 TEST(QKFInsert, AFailedInsertChangesNothing) {
