@@ -126,7 +126,7 @@ TQKFLoadResult Insert(TCustomQKData& doc, int index, std::string_view stream, co
   const bool atEnd = index == doc.GetItemCount();
   if (!items.empty()) {
     TCustomQKItemInfo& first = *items.front();
-    if (continues && index > 0) {
+    if (continues && index > 0 && !first.IsFullWidth() && !doc.GetItem(index - 1).IsFullWidth()) {
       first.ItemOptions.Include(qkioSameAsPrev);
       first.ItemOptions.Exclude(qkioBR);
       first.ParaNo = doc.GetItem(index - 1).ParaNo;

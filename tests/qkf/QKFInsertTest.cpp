@@ -145,6 +145,15 @@ TEST(QKFInsert, AppendStartsOrContinuesTheLastParagraph) {
               "P \"alpha\" Normal text / Paragraph Style\nP \"omega\" Normal text / Centered\n"
               "+ \"tail\" Normal text / Centered\n+ \" more\" Normal text / Centered\n");
   }
+  {
+    // A horizontal line never continues a paragraph: it keeps its own paragraph style.
+    TTarget t;
+    const TQKFLoadResult r = AppendQKFFromStream(t.Doc, -1, "-8 1 3 1\r\n-1 0 -1 0 0 0\r\n");
+    ASSERT_TRUE(r.Ok) << r.Error;
+    EXPECT_EQ(Outline(t.Doc),
+              "P \"alpha\" Normal text / Paragraph Style\nP \"omega\" Normal text / Centered\n"
+              "P kind -1 / Paragraph Style\n");
+  }
   TTarget t;
   EXPECT_FALSE(AppendQKFFromStream(t.Doc, 2, Fixture("insert.qkf")).Ok);  // no paragraph style 2
   EXPECT_EQ(t.Doc.GetItemCount(), 2);
