@@ -86,8 +86,10 @@ class TReader {
   bool ReadTag(TQKFHeaderTokens& t, std::u16string& tag);
   bool CheckTextStyle(int32_t& styleNo, bool quoted, const char* what);
   bool ReadTail(TQKFHeaderTokens& t);
+  bool ImageListTail(TQKFHeaderTokens& t, TQKBulletItemInfo& bullet);
   bool DataLine(std::string_view line);
   bool ObjectLine(std::string_view line, int index);
+  bool LabelLine(TQKLabelItemInfo& label, std::string_view line, int index);
   bool ExtraProperty(std::string_view line);
   bool DocDataLine(std::string_view line, int index);
   bool DocParameterLine(std::string_view line);
@@ -336,30 +338,33 @@ bool TReader::ReadTail(TQKFHeaderTokens& t) {
     return true;
   }
   if (auto* rect = dynamic_cast<TQKRectItemInfo*>(item)) {
-    if (H.StyleNo == qksBullet || H.StyleNo == qksHotspot) {
-      if (!t.ReadInt(a) || !t.ReadInt(b)) return Fail("the image-list item lacks its list or image index");
-      c = b;
-      if (H.StyleNo == qksHotspot && !t.AtEnd() && !t.ReadInt(c)) return Fail("the hot image index is damaged");
-      // No image list is known here, so only a negative index is out of range.
-      for (int32_t* index : {&b, &c}) {
-        if (*index >= 0) continue;
-        Warn(qkfwConvLargeImageIdx);
-        if (!Opt(qkfoConvLargeImageIdxToZero))
-          return Fail("the image index " + std::to_string(*index) + " is negative");
-        *index = 0;
-      }
-      if (auto* bullet = dynamic_cast<TQKBulletItemInfo*>(rect)) {
-        bullet->ImageListTag = a;
-        bullet->ImageIndex = b;
-      }
-      if (auto* hotspot = dynamic_cast<TQKHotspotItemInfo*>(rect)) hotspot->HotImageIndex = c;
-      return true;
-    }
+    if (auto* bullet = dynamic_cast<TQKBulletItemInfo*>(rect)) return ImageListTail(t, *bullet);
     if (t.AtEnd()) return true;
     if (!t.ReadInt(a) || a < qkvaBaseline || a > qkvaRight) return Fail("the vertical alignment is damaged");
     rect->VAlign = static_cast<TQKVAlign>(a);
     return true;
   }
+  return true;
+}
+
+// An image-list item's list tag and image index, and a hotspot's hot image index
+// (the image index when absent).
+bool TReader::ImageListTail(TQKFHeaderTokens& t, TQKBulletItemInfo& bullet) {
+  int32_t tag = 0, index = 0;
+  if (!t.ReadInt(tag) || !t.ReadInt(index)) return Fail("the image-list item lacks its list or image index");
+  int32_t hot = index;
+  auto* hotspot = dynamic_cast<TQKHotspotItemInfo*>(&bullet);
+  if (hotspot && !t.AtEnd() && !t.ReadInt(hot)) return Fail("the hot image index is damaged");
+  // No image list is known here, so only a negative index is out of range.
+  for (int32_t* i : {&index, &hot}) {
+    if (*i >= 0) continue;
+    Warn(qkfwConvLargeImageIdx);
+    if (!Opt(qkfoConvLargeImageIdxToZero)) return Fail("the image index " + std::to_string(*i) + " is negative");
+    *i = 0;
+  }
+  bullet.ImageListTag = tag;
+  bullet.ImageIndex = index;
+  if (hotspot) hotspot->HotImageIndex = hot;
   return true;
 }
 
@@ -425,38 +430,42 @@ bool TReader::ExtraProperty(std::string_view line) {
   return true;
 }
 
+// A data line of a field, sequence, note or note reference.
+bool TReader::LabelLine(TQKLabelItemInfo& label, std::string_view line, int index) {
+  const int n = H.DataCount;
+  const TQKFItemLineResult r =
+      QKReadLabelFamilyLine(label, line, index, n, [this](std::string_view s) { return Decode(s); });
+  switch (r) {
+    case qkflrOk:
+      return true;
+    case qkflrFailed:
+      return Fail("the field's data line is not valid");
+    case qkflrExtraProperty:
+      return ExtraProperty(line);
+    case qkflrTextStyleRef: {
+      TQKFHeaderTokens t(line);
+      int32_t v = 0;
+      if (!ReadStyleRef(t, v, H.AssocQuoted, false) || !t.AtEnd()) return Fail("the field's text style is damaged");
+      label.SetTextStyleNo(v);
+      return true;
+    }
+    case qkflrNoteDocument: {
+      auto* note = dynamic_cast<TCustomQKNoteItemInfo*>(&label);
+      if (!note) return Fail("the field's data line is not valid");
+      std::string data;
+      if (!DecodeData(line, data, "the note's document")) return false;
+      TQKNoteData& doc = note->EnsureDocument(Sheet);
+      doc.Clear();
+      return LoadNested(doc, data, "in the note's document");
+    }
+  }
+  return true;
+}
+
 bool TReader::ObjectLine(std::string_view line, int index) {
   TCustomQKItemInfo& item = *H.Item;
   const int n = H.DataCount;
-  if (auto* label = dynamic_cast<TQKLabelItemInfo*>(&item)) {
-    const TQKFItemLineResult r =
-        QKReadLabelFamilyLine(*label, line, index, n, [this](std::string_view s) { return Decode(s); });
-    switch (r) {
-      case qkflrOk:
-        return true;
-      case qkflrFailed:
-        return Fail("the field's data line is not valid");
-      case qkflrExtraProperty:
-        return ExtraProperty(line);
-      case qkflrTextStyleRef: {
-        TQKFHeaderTokens t(line);
-        int32_t v = 0;
-        if (!ReadStyleRef(t, v, H.AssocQuoted, false) || !t.AtEnd()) return Fail("the field's text style is damaged");
-        label->SetTextStyleNo(v);
-        return true;
-      }
-      case qkflrNoteDocument: {
-        auto* note = dynamic_cast<TCustomQKNoteItemInfo*>(label);
-        if (!note) return Fail("the field's data line is not valid");
-        std::string data;
-        if (!DecodeData(line, data, "the note's document")) return false;
-        TQKNoteData& doc = note->EnsureDocument(Sheet);
-        doc.Clear();
-        return LoadNested(doc, data, "in the note's document");
-      }
-    }
-    return true;
-  }
+  if (auto* label = dynamic_cast<TQKLabelItemInfo*>(&item)) return LabelLine(*label, line, index);
   const bool picture = H.StyleNo == qksPicture || H.StyleNo == qksHotPicture || H.StyleNo == qksComponent;
   if (picture) {
     if (index == 0) {

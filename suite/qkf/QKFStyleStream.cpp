@@ -245,6 +245,42 @@ constexpr std::string_view kTemplatePara = "ParaStyle.";
 constexpr std::string_view kTemplateList = "ListStyle.";
 constexpr std::string_view kTemplateLevels = "ListStyle.Levels";
 
+// Ids are unique; links name a template of the collection, and following parents
+// never comes back to where it started. Everything here is linear in the count.
+void CheckTemplateLinks(TQKStyleTemplateCollection& templates) {
+  const int n = templates.Count();
+  std::unordered_map<int32_t, int> byId;
+  for (int i = 0; i < n; ++i) {
+    const int32_t id = templates[i].PeekId();
+    if (id > 0 && !byId.emplace(id, i).second)
+      throw EQKFStreamError("two style templates have the id " + std::to_string(id));
+  }
+  auto find = [&](int32_t id) {
+    const auto it = byId.find(id);
+    return it == byId.end() ? -1 : it->second;
+  };
+  for (int i = 0; i < n; ++i) {
+    TQKStyleTemplate& t = templates[i];
+    if (t.ParentId != -1 && find(t.ParentId) < 0) t.ParentId = -1;
+    if (t.NextId != -1 && find(t.NextId) < 0) t.NextId = -1;
+  }
+  enum : uint8_t { kNew, kOnPath, kDone };
+  std::vector<uint8_t> state(static_cast<size_t>(n), kNew);
+  std::vector<int> path;
+  for (int i = 0; i < n; ++i) {
+    path.clear();
+    int at = i;
+    while (at >= 0 && state[static_cast<size_t>(at)] == kNew) {
+      state[static_cast<size_t>(at)] = kOnPath;
+      path.push_back(at);
+      at = templates[at].ParentId == -1 ? -1 : find(templates[at].ParentId);
+    }
+    // Back on the path walked now: the last template's parent closes a ring.
+    if (at >= 0 && state[static_cast<size_t>(at)] == kOnPath) templates[path.back()].ParentId = -1;
+    for (int k : path) state[static_cast<size_t>(k)] = kDone;
+  }
+}
+
 }  // namespace
 
 std::string QKFWriteTextStyles(const TFontInfos& styles) {
@@ -394,37 +430,5 @@ void QKFReadStyleTemplates(std::string_view data, TQKStyleTemplateCollection& te
     templates[i].TextStyle.Assign(*texts[static_cast<size_t>(i)]);
     templates[i].ParaStyle.Assign(*paras[static_cast<size_t>(i)]);
   }
-  // Ids are unique; links name a template of the collection, and following parents
-  // never comes back to where it started. Everything here is linear in the count.
-  const int n = templates.Count();
-  std::unordered_map<int32_t, int> byId;
-  for (int i = 0; i < n; ++i) {
-    const int32_t id = templates[i].PeekId();
-    if (id > 0 && !byId.emplace(id, i).second)
-      throw EQKFStreamError("two style templates have the id " + std::to_string(id));
-  }
-  auto find = [&](int32_t id) {
-    const auto it = byId.find(id);
-    return it == byId.end() ? -1 : it->second;
-  };
-  for (int i = 0; i < n; ++i) {
-    TQKStyleTemplate& t = templates[i];
-    if (t.ParentId != -1 && find(t.ParentId) < 0) t.ParentId = -1;
-    if (t.NextId != -1 && find(t.NextId) < 0) t.NextId = -1;
-  }
-  enum : uint8_t { kNew, kOnPath, kDone };
-  std::vector<uint8_t> state(static_cast<size_t>(n), kNew);
-  std::vector<int> path;
-  for (int i = 0; i < n; ++i) {
-    path.clear();
-    int at = i;
-    while (at >= 0 && state[static_cast<size_t>(at)] == kNew) {
-      state[static_cast<size_t>(at)] = kOnPath;
-      path.push_back(at);
-      at = templates[at].ParentId == -1 ? -1 : find(templates[at].ParentId);
-    }
-    // Back on the path walked now: the last template's parent closes a ring.
-    if (at >= 0 && state[static_cast<size_t>(at)] == kOnPath) templates[path.back()].ParentId = -1;
-    for (int k : path) state[static_cast<size_t>(k)] = kDone;
-  }
+  CheckTemplateLinks(templates);
 }
