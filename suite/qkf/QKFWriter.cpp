@@ -200,7 +200,7 @@ void TWriter::WriteObject(const TCustomQKData& doc, int i) {
   std::string data;
   bool hasData = false;
   int readType = 0;
-  const std::string name = EscapeLineBreaks(item.ItemText);
+  const std::string name = EscapeLineBreaks(item.ItemText.str());
   if (auto* br = dynamic_cast<const TQKBreakItemInfo*>(&item)) {
     tail = " " + std::to_string(static_cast<int32_t>(br->Color)) + " " + std::to_string(br->Style) + " " +
            std::to_string(br->LineWidth);

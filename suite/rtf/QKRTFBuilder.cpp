@@ -687,7 +687,7 @@ class TQKRTFReaderProperties::TLoad {
     TCustomQKItemInfo& item = Current->GetItem(idx);
     if (!item.IsText() || item.ItemText.empty()) return false;
     styleNo = item.StyleNo;
-    std::string& raw = item.ItemText;
+    std::string raw = item.ItemText.str();
     if (item.ItemOptions.Has(qkioUnicode)) {
       size_t units = raw.size() / 2;
       if (units == 0) return false;
@@ -702,6 +702,7 @@ class TQKRTFReaderProperties::TLoad {
       }
       for (size_t i = units - cut; i < units; ++i) mark.push_back(unitAt(i));
       raw.resize((units - cut) * 2);
+      item.ItemText = raw;
     } else {
       const TQKStyle& sheet = Current->GetQKStyle();
       int cpNo = plat::CharsetToCodePage(sheet.TextStyles[item.StyleNo].Charset, sheet.DefCodePage);
@@ -713,6 +714,7 @@ class TQKRTFReaderProperties::TLoad {
       }
       mark = plat::AnsiToUnicode(std::string_view(raw).substr(lastStart), cpNo);
       raw.resize(lastStart);
+      item.ItemText = raw;
     }
     return true;
   }
