@@ -76,7 +76,10 @@ char* TQKItemText::Reserve(size_t count, size_t keep, bool grow) {
     FCount = static_cast<uint32_t>(count);
     return FInline;
   }
-  if (onHeap && malloc_usable_size(FHeap) >= count) {
+  // The block in place serves when it is large enough, and for text set at once not
+  // more than twice too large (a long text replaced by a short one gives its room back).
+  const size_t usable = onHeap ? malloc_usable_size(FHeap) : 0;
+  if (usable >= count && (grow || usable <= 2 * count)) {
     FCount = static_cast<uint32_t>(count);
     return FHeap;
   }
