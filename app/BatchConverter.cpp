@@ -392,6 +392,7 @@ std::string TBatchConverter::Convert(const std::string& input, const std::string
   THeadlessForm1View view;
   TForm1 form(view, FServices);
   form.SetPrintHeadersAndFooters(!FOptions.NoHeaders);
+  form.SetReleaseDrawnPages(true);  // one save per opening
   try {
     form.FormCreate();
     form.SetStrictLoading(FOptions.Strict);

@@ -175,6 +175,9 @@ class IQKReportHelper {
   // Draws page pageNo (from 1) with the top-left corner of its text area at
   // (left, top) of the canvas, raising the two drawing events.
   virtual void DrawPageAt(int32_t left, int32_t top, int32_t pageNo, ICanvas& canvas, bool preview, int32_t height) = 0;
+  // Frees what only pages before pageNo need, for a caller that draws every page once
+  // and in order; those pages can no longer be drawn until the next Init.
+  virtual void ReleasePagesBefore(int32_t pageNo) { (void)pageNo; }
 };
 
 // The document information of a PDF file, UTF-8; empty values are left out.

@@ -228,6 +228,7 @@ class TReportHelperAdapter : public IQKReportHelper {
   void DrawPageAt(int32_t left, int32_t top, int32_t pageNo, ICanvas& canvas, bool preview, int32_t height) override {
     FHelper.DrawPageAt(left, top, pageNo, Resolve(canvas), preview, height);
   }
+  void ReleasePagesBefore(int32_t pageNo) override { FHelper.ReleasePagesBefore(pageNo); }
 
   TQKReportHelper& Helper() { return FHelper; }
   TDocumentView& View() { return FView; }

@@ -353,6 +353,9 @@ void TForm1::btnSavePDFClick() {
     }
     FPdfDoc->AddPage();
     DrawPdfPage(p);
+    // A page recorded for the PDF is not drawn again: its lines can go before the next
+    // page is recorded, so lines and recordings of a long document never all coexist.
+    if (FReleaseDrawnPages) qkh->ReleasePagesBefore(p + 1);
   }
   const bool saved = FPdfDoc->SaveToFile(fileName);
   if (!saved) Fail(TWorkflowFailure::Save, kSaveErrorMessage, FPdfDoc->LastError());

@@ -111,6 +111,10 @@ class TForm1 {
   // Whether the pages print the document's headers and footers (on by default).
   void SetPrintHeadersAndFooters(bool on) { FPrintHeadersAndFooters = on; }
   bool PrintHeadersAndFooters() const { return FPrintHeadersAndFooters; }
+  // Whether a save may free each page's formatting once the page is drawn (off by
+  // default). Only for a caller that saves once per opening, as the command line does:
+  // the dialog saves the same document again and again.
+  void SetReleaseDrawnPages(bool on) { FReleaseDrawnPages = on; }
 
   // The report helper (`qkh`); null when the build has no document suite.
   IQKReportHelper* ReportHelper() { return qkh.get(); }
@@ -156,6 +160,7 @@ class TForm1 {
   bool FStrictLoading = false;
   bool FPrintHeadersAndFooters = true;
   TWorkflowResult FLastResult;
+  bool FReleaseDrawnPages = false;
   TPageInfo FPageInfo;
   // The pages of the document's sections (the helper's section areas, in order), and
   // the page being drawn (FPageInfo or one of them).

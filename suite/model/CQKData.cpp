@@ -115,24 +115,23 @@ int TCustomQKData::GetFirstParaItem(int itemNo) const {
 
 std::u16string TCustomQKData::GetItemTextW(int itemNo) const {
   const TCustomQKItemInfo& item = GetItem(itemNo);
-  if (item.ItemOptions.Has(qkioUnicode)) return QKRawToUnicode(item.ItemText);
-  if (!item.IsText()) return plat::AnsiToUnicode(item.ItemText, 0);
-  return QKAnsiToUnicode(item.ItemText, FStyle, FStyle.TextStyles.GetItem(GetActualStyle(item)));
+  if (item.ItemOptions.Has(qkioUnicode)) return item.ItemText.Utf16();
+  std::string scratch;
+  const std::string_view raw = item.ItemText.Raw(scratch);
+  if (!item.IsText()) return plat::AnsiToUnicode(raw, 0);
+  return QKAnsiToUnicode(raw, FStyle, FStyle.TextStyles.GetItem(GetActualStyle(item)));
 }
 
 std::u16string TCustomQKData::GetItemTextRangeW(int itemNo, size_t first, size_t count) const {
   const TCustomQKItemInfo& item = GetItem(itemNo);
-  const std::string_view raw(item.ItemText);
-  if (item.ItemOptions.Has(qkioUnicode)) {
-    const size_t length = raw.size() / 2;
-    if (first >= length) return {};
-    return QKRawToUnicode(raw.substr(first * 2, std::min(count, length - first) * 2));
-  }
+  if (item.ItemOptions.Has(qkioUnicode)) return item.ItemText.Utf16(first, count);
   if (item.IsText()) {
     // Single-byte pages (and symbol fonts) give one UTF-16 unit per byte, so character
     // offsets are byte offsets; double-byte pages need the whole text.
     const TFontInfo& font = FStyle.TextStyles.GetItem(GetActualStyle(item));
     if (QKIsSymbolFont(font) || !plat::IsDoubleByteCodePage(plat::ResolveCodePage(QKStyleCodePage(FStyle, font)))) {
+      std::string scratch;
+      const std::string_view raw = item.ItemText.Raw(scratch);
       if (first >= raw.size()) return {};
       return QKAnsiToUnicode(raw.substr(first, std::min(count, raw.size() - first)), FStyle, font);
     }
@@ -144,8 +143,8 @@ std::u16string TCustomQKData::GetItemTextRangeW(int itemNo, size_t first, size_t
 
 std::string TCustomQKData::GetItemTextA(int itemNo) const {
   const TCustomQKItemInfo& item = GetItem(itemNo);
-  if (!item.ItemOptions.Has(qkioUnicode)) return item.ItemText;
-  std::u16string text = QKRawToUnicode(item.ItemText);
+  if (!item.ItemOptions.Has(qkioUnicode)) return item.ItemText.str();
+  std::u16string text = item.ItemText.Utf16();
   if (!item.IsText()) return plat::UnicodeToAnsi(text, 0);
   return QKUnicodeToAnsi(text, FStyle, FStyle.TextStyles.GetItem(GetActualStyle(item)));
 }
@@ -175,7 +174,7 @@ void TCustomQKData::SetItemTextA(int itemNo, std::string_view text) {
 int TCustomQKData::ItemLength(int itemNo) const {
   const TCustomQKItemInfo& item = GetItem(itemNo);
   if (!item.IsText()) return 1;
-  if (item.ItemOptions.Has(qkioUnicode)) return static_cast<int>(item.ItemText.size() / 2);
+  if (item.ItemOptions.Has(qkioUnicode)) return static_cast<int>(item.ItemText.Utf16Length());
   int cp = plat::ResolveCodePage(QKStyleCodePage(FStyle, FStyle.TextStyles.GetItem(GetActualStyle(item))));
   if (plat::IsDoubleByteCodePage(cp)) return static_cast<int>(GetItemTextW(itemNo).size());
   return static_cast<int>(item.ItemText.size());

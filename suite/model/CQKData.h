@@ -103,7 +103,7 @@ class TCustomQKData {
   // that may hold millions of characters must not convert the whole of it each time.
   std::u16string GetItemTextRangeW(int itemNo, size_t first, size_t count) const;
   std::string GetItemTextA(int itemNo) const;
-  const std::string& GetItemTextR(int itemNo) const { return GetItem(itemNo).ItemText; }
+  std::string GetItemTextR(int itemNo) const { return GetItem(itemNo).ItemText.str(); }
   void SetItemTextW(int itemNo, std::u16string_view text);
   void SetItemTextA(int itemNo, std::string_view text);
   void SetItemTextR(int itemNo, std::string raw) { GetItem(itemNo).ItemText = std::move(raw); }

@@ -10,6 +10,7 @@
 
 #include "suite/model/QKCheckpoint.h"
 #include "suite/model/QKItemString.h"
+#include "suite/model/QKItemText.h"
 #include "suite/model/QKItemTypes.h"
 
 class TCustomQKData;
@@ -18,7 +19,7 @@ class TQKStyle;
 class TCustomQKItemInfo {
  public:
   // Fields are ordered to leave no padding: a document holds one item per run of text.
-  std::string ItemText;  // raw bytes: UTF-16LE with qkioUnicode, else code-page text; a name for objects
+  TQKItemText ItemText;  // raw bytes: UTF-16LE with qkioUnicode, else code-page text; a name for objects
   int32_t StyleNo = 0;
   int32_t ParaNo = 0;
   int32_t JumpID = -1;  // hyperlink number assigned by formatting

@@ -7,6 +7,9 @@
 #include "suite/model/QKNote.h"
 #include "suite/print/QKMultiDrawItem.h"
 
+// A document of a million lines holds a million entries while its pages are cut.
+static_assert(sizeof(TQKDrawItemFacts) <= 36);
+
 namespace {
 
 int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
@@ -19,6 +22,8 @@ void TQKDrawItemIndex::Build(const TCustomQKFormattedData& data) {
   const TQKStyle& style = data.GetQKStyle();
   const TQKScreenAndDevice& sad = data.Params.Sad;
   FFacts.assign(static_cast<size_t>(n), TQKDrawItemFacts{});
+  FFloatBottoms.clear();
+  FFootnotes.clear();
 
   // Forward: line and paragraph starts, paragraph properties, bottoms, content bottoms.
   int lineStart = 0, paraStart = 0, prevItemNo = -1, prevPara = INT32_MIN;
@@ -54,14 +59,18 @@ void TQKDrawItemIndex::Build(const TCustomQKFormattedData& data) {
     int64_t own = static_cast<int64_t>(d.Top) + d.Height + d.GetExtraSpaceBelow();
     f.Bottom = Clamp32(own);
     if (f.Floating) {
-      f.FloatBottom = static_cast<const TQKFloatingDrawLineInfo&>(d).FloatBottom();
-      own = std::max<int64_t>(own, f.FloatBottom);
+      const int32_t floatBottom = static_cast<const TQKFloatingDrawLineInfo&>(d).FloatBottom();
+      FFloatBottoms.emplace_back(i, floatBottom);
+      own = std::max<int64_t>(own, floatBottom);
     }
     running = (f.IsLineStart && !d.FloatingAboveUsed) ? own : std::max(running, own);
     f.ContentBottom = Clamp32(running + sa);
     f.Multi = dynamic_cast<const TQKMultiDrawItemInfo*>(&d) != nullptr;
     if (d.ItemNo != prevItemNo) {
-      if (auto* note = dynamic_cast<const TQKFootnoteItemInfo*>(&item)) f.Footnote = note->Document();
+      if (auto* note = dynamic_cast<const TQKFootnoteItemInfo*>(&item); note && note->Document()) {
+        f.HasFootnote = true;
+        FFootnotes.emplace_back(i, note->Document());
+      }
     }
     prevItemNo = d.ItemNo;
   }

@@ -5,8 +5,10 @@
 // spacing (device pixels) and keep options, page breaks, floating boxes and footnotes.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class TCustomQKFormattedData;
@@ -25,9 +27,9 @@ struct TQKDrawItemFacts {
   // first line start not placed beside floating boxes, plus the paragraph's space after.
   int32_t ContentBottom = 0;
   int32_t SpaceBefore = 0, SpaceAfter = 0;  // of the paragraph, device pixels
-  int32_t FloatBottom = 0;                  // floating draw items: the box's bottom
-  // One entry per draw item of the whole document: the flags are bits so that an entry
-  // takes 48 bytes.
+  // One entry per draw item of the whole document: the flags are bits, and what few
+  // draw items have (a floating box's bottom, a footnote) is kept beside the entries
+  // (TQKDrawItemIndex::FloatBottom, Footnote), so that an entry takes 36 bytes.
   bool IsLineStart : 1 = false;
   bool IsParaStart : 1 = false;
   bool SecondLine : 1 = false;       // line start of the paragraph's second line
@@ -35,8 +37,8 @@ struct TQKDrawItemFacts {
   bool PageBreakBefore : 1 = false;  // the item differs from the previous draw item's and breaks the page
   bool KeepLinesTogether : 1 = false, KeepWithNext : 1 = false, WidowOrphanControl : 1 = false;
   bool Floating : 1 = false;
-  bool Multi : 1 = false;             // a split item (TQKMultiDrawItemInfo)
-  TCustomQKData* Footnote = nullptr;  // footnote document referenced (first draw item of its item)
+  bool Multi : 1 = false;        // a split item (TQKMultiDrawItemInfo)
+  bool HasFootnote : 1 = false;  // references a footnote (first draw item of its item)
 };
 
 class TQKDrawItemIndex {
@@ -44,7 +46,11 @@ class TQKDrawItemIndex {
   // Reads the draw items and item styles of `data` (spacing with data's resolution pair).
   void Build(const TCustomQKFormattedData& data);
   // Forgets the facts and gives their memory back (pagination is over or starts again).
-  void Clear() { std::vector<TQKDrawItemFacts>().swap(FFacts); }
+  void Clear() {
+    std::vector<TQKDrawItemFacts>().swap(FFacts);
+    FFloatBottoms.clear();
+    FFootnotes.clear();
+  }
   int Count() const { return static_cast<int>(FFacts.size()); }
   const TQKDrawItemFacts& operator[](int i) const { return FFacts[static_cast<size_t>(i)]; }
 
@@ -57,6 +63,23 @@ class TQKDrawItemIndex {
   // Content bottom of draw item k; 0 for -1.
   int32_t ContentBottom(int k) const { return k < 0 ? 0 : FFacts[static_cast<size_t>(k)].ContentBottom; }
 
+  // Floating draw item k: the box's bottom (0 for others).
+  int32_t FloatBottom(int k) const { return FFacts[static_cast<size_t>(k)].Floating ? Find(FFloatBottoms, k, 0) : 0; }
+  // The footnote document draw item k references; null when none.
+  TCustomQKData* Footnote(int k) const {
+    return FFacts[static_cast<size_t>(k)].HasFootnote ? Find<TCustomQKData*>(FFootnotes, k, nullptr) : nullptr;
+  }
+
  private:
+  template <typename T>
+  static T Find(const std::vector<std::pair<int, T>>& list, int k, T none) {
+    auto it =
+        std::lower_bound(list.begin(), list.end(), k, [](const std::pair<int, T>& e, int i) { return e.first < i; });
+    return it != list.end() && it->first == k ? it->second : none;
+  }
+
   std::vector<TQKDrawItemFacts> FFacts;
+  // By draw item number, ascending.
+  std::vector<std::pair<int, int32_t>> FFloatBottoms;
+  std::vector<std::pair<int, TCustomQKData*>> FFootnotes;
 };

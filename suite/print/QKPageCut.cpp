@@ -59,8 +59,9 @@ void TQKPageCutter::Run() {
       }
       if (FData.HandlesFootnotes()) {
         bool added = false;
-        if (f.Footnote && !InFootnotes(f.Footnote)) {
-          AddFootnote(*f.Footnote);
+        TCustomQKData* note = FIndex.Footnote(FI);
+        if (note && !InFootnotes(note)) {
+          AddFootnote(*note);
           added = true;
         }
         if (f.Multi) {
@@ -198,7 +199,7 @@ bool TQKPageCutter::FindPageBreak(bool s, bool n, bool b) {
   if (!b && FI > 0) {
     const int lineStart = FIndex.LineStartOf(FI - 1);
     for (int k = FI - 1; k >= lineStart; --k) {
-      if (FIndex[k].Floating && FIndex[k].FloatBottom > Limit() && lineStart > pageStart) {
+      if (FIndex[k].Floating && FIndex.FloatBottom(k) > Limit() && lineStart > pageStart) {
         FI = lineStart;
         p = KeepOf(FI);
         break;
@@ -301,7 +302,7 @@ int TQKPageCutter::ForceProgress(int c, int i0, int pageStart) const {
 void TQKPageCutter::KeepFootnotesOfKeptItems(int c, int i0, bool n) {
   if (!FData.HandlesFootnotes()) return;
   for (int k = n ? i0 : i0 + 1; k < c && k < FCount; ++k) {
-    TCustomQKData* note = FIndex[k].Footnote;
+    TCustomQKData* note = FIndex.Footnote(k);
     if (note && !InFootnotes(note)) AddFootnote(*note);
     if (FIndex[k].Multi) {
       if (!FState.Footnotes) FState.Footnotes = std::make_unique<TQKFootnoteRefList>();
@@ -318,7 +319,7 @@ void TQKPageCutter::Withdraw(int c, int i0, bool n) {
   for (int k = std::min(i0, FCount - 1); k >= c; --k) {
     const TQKDrawItemFacts& f = FIndex[k];
     if (FData.HandlesFootnotes() && FState.Footnotes) {
-      if (!(n && k >= i0)) RemoveFootnote(f.Footnote);
+      if (!(n && k >= i0)) RemoveFootnote(FIndex.Footnote(k));
       if (f.Multi && c != i0) {
         int32_t released = 0;
         Multi(k).ResetPages(FState.Footnotes.get(), released, FFootnotesChangeHeight);

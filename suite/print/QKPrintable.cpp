@@ -58,6 +58,7 @@ bool TCustomMultiPagePtblQKData::FormatNextPage(TQKPageCutState& state, int32_t&
 
 void TCustomMultiPagePtblQKData::ResetPages(TQKPageCutState& state) {
   for (int i = 0; i < DrawItems.Count(); ++i) {
+    if (DrawItems.Released(i)) continue;  // gone with its page; the next formatting makes it anew
     if (auto* m = dynamic_cast<TQKMultiDrawItemInfo*>(&DrawItems.Get(i))) {
       int32_t released = 0;
       m->ResetPages(nullptr, released, false);

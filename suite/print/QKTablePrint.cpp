@@ -366,7 +366,7 @@ void TQKTablePrintInfo::AddFootnotesOf(TCustomPrintableQKData& doc, int firstDIt
   if (paged->Index().Count() != paged->DrawItems.Count()) paged->RebuildIndex();
   const int last = std::min(lastDItem, paged->Index().Count() - 1);
   for (int k = std::max(firstDItem, 0); k <= last; ++k) {
-    TCustomQKData* note = paged->Index()[k].Footnote;
+    TCustomQKData* note = paged->Index().Footnote(k);
     if (!note || std::find(list.begin(), list.end(), note) != list.end()) continue;
     // The note's room comes off the page, the separator's with the page's first note.
     if (maxHeight && Holder) {

@@ -274,7 +274,7 @@ void TWriter::LabelRecord(const TQKLabelItemInfo& label, TObjectRecord& rec) {
 // a stored object, the extra properties, then the object's data. False for an item
 // that is not valid (nothing is written).
 bool TWriter::BoxRecord(const TCustomQKItemInfo& item, TObjectRecord& rec) {
-  rec.Lines.push_back(EscapeLineBreaks(item.ItemText));
+  rec.Lines.push_back(EscapeLineBreaks(item.ItemText.str()));
   if (auto* g = dynamic_cast<const TQKGraphicItemInfo*>(&item)) {
     auto* pic = dynamic_cast<const TQKGraphic*>(g->Image.get());
     if (!pic) return false;  // a picture without a picture

@@ -112,7 +112,7 @@ bool TQKRTFNoteBuilder::CutLastCharacter(std::u16string& mark, int32_t& styleNo)
   TCustomQKItemInfo& item = doc.GetItem(idx);
   if (!item.IsText() || item.ItemText.empty()) return false;
   styleNo = item.StyleNo;
-  std::string& raw = item.ItemText;
+  std::string raw = item.ItemText.str();
   if (item.ItemOptions.Has(qkioUnicode)) {
     size_t units = raw.size() / 2;
     if (units == 0) return false;
@@ -127,6 +127,7 @@ bool TQKRTFNoteBuilder::CutLastCharacter(std::u16string& mark, int32_t& styleNo)
     }
     for (size_t i = units - cut; i < units; ++i) mark.push_back(unitAt(i));
     raw.resize((units - cut) * 2);
+    item.ItemText = raw;
   } else {
     const TQKStyle& sheet = doc.GetQKStyle();
     int cpNo = plat::CharsetToCodePage(sheet.TextStyles[item.StyleNo].Charset, sheet.DefCodePage);
@@ -138,6 +139,7 @@ bool TQKRTFNoteBuilder::CutLastCharacter(std::u16string& mark, int32_t& styleNo)
     }
     mark = plat::AnsiToUnicode(std::string_view(raw).substr(lastStart), cpNo);
     raw.resize(lastStart);
+    item.ItemText = raw;
   }
   return true;
 }
