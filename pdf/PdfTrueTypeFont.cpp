@@ -121,6 +121,7 @@ TPdfFontTrueType::TPdfFontTrueType(TPdfDocument& doc, TPdfTrueTypeFonts& fonts, 
       FStyle(style),
       FFamily(std::move(familyName)) {
   FWinAnsi = this;
+  FAnsiGlyph.fill(-1);
   TrueTypeIndex = familyIndex + 1;
   FSymbol = face.IsSymbol();
   FFixedWidth = face.IsFixedPitch();
@@ -172,6 +173,7 @@ TPdfFontTrueType::TPdfFontTrueType(TPdfFontTrueType& w)
       FCodeChars(w.FCodeChars),
       FFixedWidth(w.FFixedWidth),
       FSymbol(w.FSymbol) {
+  FAnsiGlyph.fill(-1);
   Unicode = true;
   TrueTypeIndex = w.TrueTypeIndex;
   DefaultWidth = w.DefaultWidth;
@@ -244,6 +246,12 @@ void TPdfFontTrueType::ShowUnicodeText(TPdfWrite& w, std::u16string_view text, b
   ShowRuns(w, text, nextLine, canvas);
 }
 
+bool TPdfFontTrueType::HasAnsiGlyph(int byte, char32_t c) {
+  int8_t& known = FAnsiGlyph[static_cast<size_t>(byte - 32)];
+  if (known < 0) known = FFace.GlyphIndex(c) != 0 ? 1 : 0;
+  return known != 0;
+}
+
 void TPdfFontTrueType::ShowRuns(TPdfWrite& w, std::u16string_view text, bool nextLine, TPdfCanvas& canvas) {
   const double size = canvas.Page().FontSize();
   TPdfFontTrueType& main = *FWinAnsi;
@@ -268,7 +276,7 @@ void TPdfFontTrueType::ShowRuns(TPdfWrite& w, std::u16string_view text, bool nex
     char32_t c = NextChar(text, i);
     if (c == 0) break;
     int b = c < 0x10000 ? plat::UnicodeToSingleByte(c, 1252) : -1;
-    if (b >= 32 && !main.FSymbol && (b == 160 || c == U' ' || main.FFace.GlyphIndex(c) != 0)) {
+    if (b >= 32 && !main.FSymbol && (b == 160 || c == U' ' || main.HasAnsiGlyph(b, c))) {
       begin(&main, false);
       char ch = static_cast<char>(b);
       w.AddEscapeText(std::string_view(&ch, 1), &main);
