@@ -209,7 +209,8 @@ int TPdfFontTrueType::CharWidth32(char32_t c) const {
 }
 
 int TPdfFontTrueType::GetWideCharWidth(char16_t c) const {
-  int b = plat::UnicodeToSingleByte(c, 1252);
+  // ASCII is its own byte in code page 1252.
+  int b = c < 0x80 ? static_cast<int>(c) : plat::UnicodeToSingleByte(c, 1252);
   if (b >= 32 && !FSymbol) return Widths[static_cast<size_t>(b - 32)];
   if (b >= 0 && b < 32) return DefaultWidth;
   if (c >= 0xD800 && c < 0xE000) return 0;  // halves of a pair: measured as a whole elsewhere
@@ -275,7 +276,7 @@ void TPdfFontTrueType::ShowRuns(TPdfWrite& w, std::u16string_view text, bool nex
     const size_t start = i;
     char32_t c = NextChar(text, i);
     if (c == 0) break;
-    int b = c < 0x10000 ? plat::UnicodeToSingleByte(c, 1252) : -1;
+    int b = c < 0x80 ? static_cast<int>(c) : c < 0x10000 ? plat::UnicodeToSingleByte(c, 1252) : -1;
     if (b >= 32 && !main.FSymbol && (b == 160 || c == U' ' || main.HasAnsiGlyph(b, c))) {
       begin(&main, false);
       char ch = static_cast<char>(b);
