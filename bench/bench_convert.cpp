@@ -96,6 +96,10 @@ struct TChildRun {
   bool Ok = false;
   double Seconds = 0;
   double PeakMB = 0;  // the largest resident size of the process or a child it waited for
+  // Processor time (user and system) of the process and the children it waited for: on a
+  // busy machine the fairer comparison, as it does not count the time spent waiting for
+  // a core.
+  double CpuSeconds = 0;
 };
 
 // Runs `argv` with its output thrown away, `env` added to the environment.
@@ -123,24 +127,29 @@ TChildRun RunChild(const std::vector<std::string>& argv, const std::vector<std::
   TChildRun r;
   r.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   r.PeakMB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  r.CpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                 static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   r.Ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return r;
 }
 
 // The median time and the largest peak of `runs` runs; not Ok when one failed.
 TChildRun Measure(int runs, const std::vector<std::string>& argv, const std::vector<std::string>& env = {}) {
-  std::vector<double> times;
+  std::vector<double> times, cpu;
   TChildRun all;
   all.Ok = true;
   for (int i = 0; i < runs; ++i) {
     const TChildRun r = RunChild(argv, env);
     if (!r.Ok) return {};
     times.push_back(r.Seconds);
+    cpu.push_back(r.CpuSeconds);
     all.PeakMB = std::max(all.PeakMB, r.PeakMB);
   }
   if (times.empty()) return {};
   std::sort(times.begin(), times.end());
+  std::sort(cpu.begin(), cpu.end());
   all.Seconds = times[times.size() / 2];
+  all.CpuSeconds = cpu[cpu.size() / 2];
   return all;
 }
 
@@ -180,7 +189,16 @@ TChildRun AbiWord(const fs::path& input) {
 
 std::string Ms(const TChildRun& r) {
   char b[64];
-  std::snprintf(b, sizeof b, "%.1f ms", r.Seconds * 1000);
+  std::snprintf(b, sizeof b, "%.1f ms (processor %.1f ms)", r.Seconds * 1000, r.CpuSeconds * 1000);
+  return b;
+}
+
+// The ratio of wall times, with the ratio of processor times beside it.
+std::string Faster(const TChildRun& theirs, const TChildRun& ours, double goal) {
+  const double wall = theirs.Seconds / ours.Seconds, cpu = theirs.CpuSeconds / std::max(ours.CpuSeconds, 1e-6);
+  char b[160];
+  std::snprintf(b, sizeof b, "qkpdf %.1fx faster (processor time %.1fx), goal %.0fx%s", wall, cpu, goal,
+                wall >= goal ? "" : ": short");
   return b;
 }
 
@@ -204,17 +222,16 @@ void CompareWithOthers(bool others) {
     if (lo) {
       const TChildRun r = LibreOffice(input);
       if (r.Ok)
-        std::printf("  LibreOffice (soffice --headless --convert-to pdf): %s, peak %.1f MB: qkpdf %.1fx faster%s\n",
-                    Ms(r).c_str(), r.PeakMB, r.Seconds / ours.Seconds,
-                    r.Seconds / ours.Seconds >= kLibreOfficeGoal ? "" : " (goal 35x: short)");
+        std::printf("  LibreOffice (soffice --headless --convert-to pdf): %s, peak %.1f MB: %s\n", Ms(r).c_str(),
+                    r.PeakMB, Faster(r, ours, kLibreOfficeGoal).c_str());
       else
         std::printf("  LibreOffice failed on %s\n", name);
     }
     if (abi) {
       const TChildRun r = AbiWord(input);
       if (r.Ok)
-        std::printf("  AbiWord (abiword --to=pdf): %s, peak %.1f MB: qkpdf %.1fx faster%s\n", Ms(r).c_str(), r.PeakMB,
-                    r.Seconds / ours.Seconds, r.Seconds / ours.Seconds >= kAbiWordGoal ? "" : " (goal 25x: short)");
+        std::printf("  AbiWord (abiword --to=pdf): %s, peak %.1f MB: %s\n", Ms(r).c_str(), r.PeakMB,
+                    Faster(r, ours, kAbiWordGoal).c_str());
       else
         std::printf("  AbiWord failed on %s\n", name);
     }
