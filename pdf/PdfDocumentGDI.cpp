@@ -26,6 +26,9 @@ namespace {
 
 using TRecordings = std::vector<std::vector<uint8_t>>;
 
+// Recordings that may be in the worker's hands at once while pages are drawn.
+constexpr size_t kMaxPackingPages = 8;
+
 // The page's compressed recordings, taken from it: its memory goes as soon as the page
 // is translated.
 std::vector<std::string> TakeRecordings(TPdfPageGDI& page) {
@@ -105,7 +108,14 @@ void TPdfDocumentGDI::CloseRecording(TPdfPageGDI& page) {
   std::vector<uint8_t> emf = page.Canvas->Finish();
   page.Canvas.reset();
   if (TPdfPageWorker* worker = Worker(RawPages().size())) {
-    page.PendingRecordings.push_back(worker->Submit([emf = std::move(emf)] { return PdfPackRecording(emf); }));
+    std::shared_future<std::string> packed =
+        worker->Submit([emf = std::move(emf)] { return PdfPackRecording(emf); }).share();
+    page.PendingRecordings.push_back(packed);
+    FPacking.push_back(std::move(packed));
+    while (FPacking.size() > kMaxPackingPages) {
+      FPacking.front().wait();
+      FPacking.pop_front();
+    }
   } else {
     page.SettleRecordings();
     page.Recordings.push_back(PdfPackRecording(emf));
@@ -133,6 +143,7 @@ void TPdfDocumentGDI::SaveToStream(std::ostream& out, int64_t forcedModDate) {
     // Every page is closed before any is translated: drawing is over for all of them.
     for (TPdfPage* p : RawPages())
       if (auto* page = dynamic_cast<TPdfPageGDI*>(p)) CloseRecording(*page);
+    FPacking.clear();  // every page's recordings are waited for below
     std::vector<TPdfPageGDI*> pages;
     for (TPdfPage* p : RawPages())
       if (auto* page = dynamic_cast<TPdfPageGDI*>(p)) pages.push_back(page);

@@ -10,6 +10,7 @@
 // without the worker, so the file is the same byte for byte.
 #pragma once
 
+#include <deque>
 #include <future>
 #include <memory>
 #include <string>
@@ -35,7 +36,7 @@ class TPdfPageGDI : public TPdfPage {
   // recording was closed gets a second one, replayed after the first.
   std::vector<std::string> Recordings;
   // Recordings being compressed on the document's worker, to follow Recordings.
-  std::vector<std::future<std::string>> PendingRecordings;
+  std::vector<std::shared_future<std::string>> PendingRecordings;
   TSize RecordSize;  // pixels
 
   // Waits for the pending recordings and appends them to Recordings.
@@ -96,6 +97,10 @@ class TPdfDocumentGDI : public TPdfDocument {
   plat::TFontService& FFonts;
   std::unique_ptr<TPdfPageWorker> FWorker;
   bool FWorkerRefused = false;
+  // Recordings the worker may still be packing, oldest first: drawing waits for the
+  // oldest when too many are in flight, so that a worker that falls behind never makes
+  // the raw recordings pile up.
+  std::deque<std::shared_future<std::string>> FPacking;
 };
 
 // A GDI document made with the caller's settings (version, PDF/A-1, encryption, font
