@@ -17,8 +17,11 @@
 
 TPdfPageGDI::~TPdfPageGDI() = default;
 
-void TPdfPageGDI::SettleRecordings() {
-  for (auto& pending : PendingRecordings) Recordings.push_back(pending.get());
+void TPdfPageGDI::SettleRecordings(TPdfPageWorker* worker) {
+  for (auto& pending : PendingRecordings) {
+    if (worker) worker->Await(pending);
+    Recordings.push_back(pending.get());
+  }
   PendingRecordings.clear();
 }
 
@@ -31,8 +34,8 @@ constexpr size_t kMaxPackingPages = 8;
 
 // The page's compressed recordings, taken from it: its memory goes as soon as the page
 // is translated.
-std::vector<std::string> TakeRecordings(TPdfPageGDI& page) {
-  page.SettleRecordings();
+std::vector<std::string> TakeRecordings(TPdfPageGDI& page, TPdfPageWorker* worker) {
+  page.SettleRecordings(worker);
   std::vector<std::string> packed;
   packed.swap(page.Recordings);
   return packed;
@@ -113,11 +116,11 @@ void TPdfDocumentGDI::CloseRecording(TPdfPageGDI& page) {
     page.PendingRecordings.push_back(packed);
     FPacking.push_back(std::move(packed));
     while (FPacking.size() > kMaxPackingPages) {
-      FPacking.front().wait();
+      worker->Await(FPacking.front());
       FPacking.pop_front();
     }
   } else {
-    page.SettleRecordings();
+    page.SettleRecordings(FWorker.get());
     page.Recordings.push_back(PdfPackRecording(emf));
   }
 }
@@ -150,7 +153,8 @@ void TPdfDocumentGDI::SaveToStream(std::ostream& out, int64_t forcedModDate) {
     TPdfPageWorker* worker = Worker(pages.size());
     std::future<TRecordings> next;
     auto unpackOnWorker = [&](TPdfPageGDI& page) {
-      next = worker->Submit([packed = TakeRecordings(page)]() mutable { return UnpackRecordings(std::move(packed)); });
+      next = worker->Submit(
+          [packed = TakeRecordings(page, worker)]() mutable { return UnpackRecordings(std::move(packed)); });
     };
     if (worker && !pages.empty()) unpackOnWorker(*pages[0]);
     // A page's objects are written once the next page is translated, so that its content
@@ -172,7 +176,8 @@ void TPdfDocumentGDI::SaveToStream(std::ostream& out, int64_t forcedModDate) {
     };
     for (size_t i = 0; i < pages.size(); ++i) {
       TPdfPageGDI& page = *pages[i];
-      TRecordings emfs = worker ? next.get() : UnpackRecordings(TakeRecordings(page));
+      if (worker) worker->Await(next);
+      TRecordings emfs = worker ? next.get() : UnpackRecordings(TakeRecordings(page, nullptr));
       if (worker && i + 1 < pages.size()) unpackOnWorker(*pages[i + 1]);
       const int made = NextObjectNumber();
       SetCurrentPage(page);

@@ -39,8 +39,9 @@ class TPdfPageGDI : public TPdfPage {
   std::vector<std::shared_future<std::string>> PendingRecordings;
   TSize RecordSize;  // pixels
 
-  // Waits for the pending recordings and appends them to Recordings.
-  void SettleRecordings();
+  // Waits for the pending recordings (running queued jobs of `worker` meanwhile, when
+  // given) and appends them to Recordings.
+  void SettleRecordings(TPdfPageWorker* worker = nullptr);
   std::unique_ptr<plat::TEmfRecordingCanvas> Canvas;
 };
 

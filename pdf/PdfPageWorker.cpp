@@ -32,6 +32,18 @@ void TPdfPageWorker::Push(std::function<void()> job) {
   FWake.notify_one();
 }
 
+bool TPdfPageWorker::RunOne() {
+  std::function<void()> job;
+  {
+    std::lock_guard<std::mutex> lock(FMutex);
+    if (FJobs.empty()) return false;
+    job = std::move(FJobs.front());
+    FJobs.pop_front();
+  }
+  job();
+  return true;
+}
+
 void TPdfPageWorker::Loop() {
   for (;;) {
     std::function<void()> job;

@@ -5,6 +5,7 @@
 // own data, moved in and handed back through a future.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -34,6 +35,18 @@ class TPdfPageWorker {
     return result;
   }
 
+  // Waits for `result` (a future or shared future of a job of this worker); while it is not
+  // ready, the calling thread runs queued jobs itself instead of waiting for the worker
+  // to get a core. Jobs are independent, so who runs one changes nothing in its result.
+  template <class Future>
+  void Await(const Future& result) {
+    while (result.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+      if (!RunOne()) {
+        result.wait();
+        return;
+      }
+  }
+
   // The thread count a document uses when its owner has not chosen: QKPDF_THREADS when it
   // holds 1 or 2 (larger numbers count as 2), otherwise 0 (automatic: a worker once a
   // document has more than a few pages and the machine has a second core).
@@ -43,6 +56,8 @@ class TPdfPageWorker {
 
  private:
   void Push(std::function<void()> job);
+  // Runs the oldest queued job on the calling thread; false when none is queued.
+  bool RunOne();
   void Loop();
 
   std::mutex FMutex;

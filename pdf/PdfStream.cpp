@@ -32,6 +32,7 @@ void TPdfStream::CompressOn(TPdfPageWorker& worker) {
     FSink.Data = std::move(data);  // written as it is
     return;
   }
+  FCompressor = &worker;
   FCompressed = worker.Submit([data = std::move(data)] {
     std::string packed;
     PdfDeflate(data, packed);
@@ -43,6 +44,7 @@ void TPdfStream::WriteBodyTo(TPdfWrite& w) {
   TPdfObject::WriteBodyTo(w);
   std::string data;
   if (FCompressed.valid()) {
+    FCompressor->Await(FCompressed);
     data = FCompressed.get();
   } else if (data = TakeContent(); Filter == "FlateDecode") {
     if (data.size() >= kMinCompressedSize) {

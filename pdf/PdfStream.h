@@ -53,6 +53,7 @@ class TPdfStream : public TPdfObject {
   TPdfMemorySink FSink;
   std::unique_ptr<TPdfWrite> FWriter;
   std::future<std::string> FCompressed;  // set by CompressOn
+  TPdfPageWorker* FCompressor = nullptr;  // the worker it was given to
 };
 
 // Base of images and forms. Subclasses that are images answer MatchesImage so that a

@@ -33,6 +33,28 @@ TEST(PdfPageWorker, RunsJobsInOrderAndHandsBackResultsAndErrors) {
   EXPECT_LE(counter->load(), 1200);
 }
 
+TEST(PdfPageWorker, AwaitingRunsQueuedJobsWhenTheWorkerIsBusy) {
+  TPdfPageWorker worker;
+  auto gate = std::make_shared<std::promise<void>>();
+  auto started = std::make_shared<std::promise<void>>();
+  auto blocked = worker.Submit([opened = gate->get_future().share(), started] {
+    started->set_value();
+    opened.wait();
+    return 1;
+  });
+  started->get_future().wait();  // the worker holds the first job, not this thread
+  auto first = worker.Submit([] { return std::this_thread::get_id(); });
+  auto second = worker.Submit([] { return std::this_thread::get_id(); });
+  // The worker is held by the first job: the caller runs the queued ones itself, in order.
+  worker.Await(second);
+  EXPECT_EQ(first.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+  EXPECT_EQ(first.get(), std::this_thread::get_id());
+  EXPECT_EQ(second.get(), std::this_thread::get_id());
+  gate->set_value();
+  worker.Await(blocked);
+  EXPECT_EQ(blocked.get(), 1);
+}
+
 TEST(PdfPageRecording, RoundTripsAndReportsDamageAnywhere) {
   std::vector<uint8_t> recording(5000);
   for (size_t i = 0; i < recording.size(); ++i) recording[i] = static_cast<uint8_t>(i * 7 % 13);
