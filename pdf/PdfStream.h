@@ -52,7 +52,7 @@ class TPdfStream : public TPdfObject {
   TPdfWriteContext* FContext;
   TPdfMemorySink FSink;
   std::unique_ptr<TPdfWrite> FWriter;
-  std::future<std::string> FCompressed;  // set by CompressOn
+  std::future<std::string> FCompressed;   // set by CompressOn
   TPdfPageWorker* FCompressor = nullptr;  // the worker it was given to
 };
 
