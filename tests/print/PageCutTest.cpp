@@ -463,34 +463,39 @@ TEST(PageCut, IndexWindowGivesTheFactsOfOneWholeBuild) {
   r.Init();
   const int n = r.doc.DrawItems.Count();
   ASSERT_GT(n, 3 * 2048);
-  TQKDrawItemIndex whole, window;
+  TQKDrawItemIndex whole;
   whole.Build(r.doc);
-  window.Build(r.doc);
   (void)whole[n - 1];  // one chunk up to the end
   ASSERT_EQ(whole.WindowStart(), 0);
   ASSERT_EQ(whole.WindowEnd(), n);
-  for (int i = 0; i < n; ++i) {
-    window.DropBefore(i - 1);
-    const TQKDrawItemFacts& a = whole[i];
-    const TQKDrawItemFacts& b = window[i];
-    const auto fields = [](const TQKDrawItemFacts& f) {
-      return std::vector<int64_t>{
-          f.LineStart,          f.NextLineStart, f.ParaStart,       f.LineTop,           f.Bottom,
-          f.ContentBottom,      f.SpaceBefore,   f.SpaceAfter,      f.IsLineStart,       f.IsParaStart,
-          f.SecondLine,         f.LastLine,      f.PageBreakBefore, f.KeepLinesTogether, f.KeepWithNext,
-          f.WidowOrphanControl, f.Floating,      f.Multi,           f.HasFootnote};
-    };
-    ASSERT_EQ(fields(a), fields(b)) << "draw item " << i;
-    ASSERT_EQ(whole.Footnote(i), window.Footnote(i)) << "draw item " << i;
-    ASSERT_EQ(whole.FloatBottom(i), window.FloatBottom(i)) << "draw item " << i;
+  const auto fields = [](const TQKDrawItemFacts& f) {
+    return std::vector<int64_t>{
+        f.LineStart,          f.NextLineStart, f.ParaStart,       f.LineTop,           f.Bottom,
+        f.ContentBottom,      f.SpaceBefore,   f.SpaceAfter,      f.IsLineStart,       f.IsParaStart,
+        f.SecondLine,         f.LastLine,      f.PageBreakBefore, f.KeepLinesTogether, f.KeepWithNext,
+        f.WidowOrphanControl, f.Floating,      f.Multi,           f.HasFootnote};
+  };
+  // Asking first for a draw item beyond the first chunk moves the chunks' edges: every
+  // kind of line and paragraph start meets one.
+  for (int lead = 0; lead < 2048 + 40; lead = lead ? lead + 1 : 2048) {
+    TQKDrawItemIndex window;
+    window.Build(r.doc);
+    (void)window[lead];
+    for (int i = 0; i < n; ++i) {
+      window.DropBefore(i - 1);
+      ASSERT_EQ(fields(whole[i]), fields(window[i])) << "draw item " << i << ", lead " << lead;
+      ASSERT_EQ(whole.Footnote(i), window.Footnote(i)) << "draw item " << i;
+      ASSERT_EQ(whole.FloatBottom(i), window.FloatBottom(i)) << "draw item " << i;
+    }
+    EXPECT_EQ(window.Restarts(), 0);
+    EXPECT_LE(window.WindowEnd() - window.WindowStart(), 2 * 2048);
+    if (lead > 0) continue;
+    // Asking behind the window works the facts out again.
+    const TQKDrawItemFacts first = window[0];
+    EXPECT_EQ(window.Restarts(), 1);
+    EXPECT_EQ(fields(first), fields(whole[0]));
+    EXPECT_THROW((void)window[n], std::out_of_range);
   }
-  EXPECT_EQ(window.Restarts(), 0);
-  EXPECT_LE(window.WindowEnd() - window.WindowStart(), 2 * 2048);
-  // Asking behind the window works the facts out again.
-  const TQKDrawItemFacts first = window[0];
-  EXPECT_EQ(window.Restarts(), 1);
-  EXPECT_EQ(first.NextLineStart, whole[0].NextLineStart);
-  EXPECT_THROW((void)window[n], std::out_of_range);
 }
 
 // Cutting a long document never asks for facts behind the window, which holds about a
