@@ -196,10 +196,12 @@ bool TQKPageCutter::FindPageBreak(bool s, bool n, bool b) {
   TParaKeep p = KeepOf(std::min(FI, FCount - 1));
   // Floating boxes of the last line: a box reaching below the page takes its whole line
   // to the next page, unless that line is the page's first.
-  if (!b && FI > 0) {
+  // (A line that began on an earlier page is not looked at: the index holds the facts of
+  // this page and of the draw item before it only.)
+  if (!b && FI > 0 && FIndex.LineStartOf(FI - 1) > pageStart) {
     const int lineStart = FIndex.LineStartOf(FI - 1);
     for (int k = FI - 1; k >= lineStart; --k) {
-      if (FIndex[k].Floating && FIndex.FloatBottom(k) > Limit() && lineStart > pageStart) {
+      if (FIndex[k].Floating && FIndex.FloatBottom(k) > Limit()) {
         FI = lineStart;
         p = KeepOf(FI);
         break;

@@ -58,7 +58,7 @@ struct TPendingCheckpoint {
 // when inserting at its end goes to the first item (unless that has its own).
 void PlaceItems(TCustomQKData& doc, int index, std::vector<std::unique_ptr<TCustomQKItemInfo>> items) {
   if (items.empty()) return;
-  if (index == doc.GetItemCount() && doc.NotAddedCP() && !items.front()->Checkpoint) {
+  if (index == doc.GetItemCount() && doc.NotAddedCP() && !items.front()->GetCheckpoint()) {
     std::unique_ptr<TCustomQKItemInfo> first = std::move(items.front());
     items.erase(items.begin());
     std::string raw = std::move(first->ItemText);

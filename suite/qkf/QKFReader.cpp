@@ -415,9 +415,9 @@ bool TReader::ExtraProperty(std::string_view line) {
     if (name == kQKFExtraStrPropNames[i]) {
       const std::u16string v = Decode(value);
       if (i == 0)
-        item.Hint = v;
+        item.SetHint(v);
       else if (!item.SetExtraStrProperty(static_cast<TQKExtraItemStrProperty>(i + 1), v) && i == 3)
-        item.Tag = v;
+        item.SetTag(v);
       return true;
     }
   if (auto* label = dynamic_cast<TQKLabelItemInfo*>(&item)) {
@@ -916,7 +916,7 @@ bool TReader::AddItem(std::unique_ptr<TCustomQKItemInfo> item, std::string raw, 
     if (item->ParaNo < 0) item->ParaNo = 0;
     if (!prev || full || prev->IsFullWidth()) item->ItemOptions.Exclude(qkioBR);
   }
-  if (PendingCP && !item->Checkpoint) item->Checkpoint = std::move(PendingCP);
+  if (PendingCP && !item->GetCheckpoint()) item->SetCheckpoint(std::move(PendingCP));
   PendingCP.reset();
   const bool marker = item->StyleNo == qksListMarker;
   Doc.AddItemAsIsR(std::move(raw), std::move(item));
@@ -935,8 +935,8 @@ bool TReader::FinishText(std::string_view line) {
   auto item = std::make_unique<TQKTextItemInfo>(H.StyleNo);
   item->ParaNo = H.ParaNo;
   item->ItemOptions = H.Options;
-  item->Tag = H.Tag;
-  item->Hint = H.Hint;
+  item->SetTag(H.Tag);
+  item->SetHint(H.Hint);
   std::string raw;
   const bool unicode = H.Options.Has(qkioUnicode);
   if (unicode && H.ReadType == 3) {
@@ -1033,7 +1033,7 @@ bool TReader::FinishObject() {
   item->ParaNo = H.ParaNo;
   item->ItemOptions = H.Options;
   item->ItemOptions.Exclude(qkioUnicode);
-  if (item->Tag.empty()) item->Tag = H.Tag;
+  if (item->GetTag().empty()) item->SetTag(H.Tag);
   return AddItem(std::move(item), std::move(H.Name), continues);
 }
 

@@ -134,7 +134,7 @@ class TWriter {
 std::vector<std::string> TWriter::ExtraLines(const TCustomQKItemInfo& item) const {
   std::vector<std::string> lines;
   std::unique_ptr<TCustomQKItemInfo> fresh = CreateItemOfStyle(item.StyleNo);
-  if (!item.Hint.empty()) lines.push_back("hint=" + Str(item.Hint.Get()));
+  if (!item.GetHint().empty()) lines.push_back("hint=" + Str(item.GetHint()));
   for (size_t i = 0; i < std::size(kQKFExtraIntPropNames); ++i) {
     const auto p = static_cast<TQKExtraItemProperty>(i + 1);
     int32_t v = 0, def = 0;
@@ -217,8 +217,8 @@ void TWriter::WriteTextRun(const TCustomQKData& doc, int first, int last) {
   }
   const int readType = unicode && !rawUnicode ? 3 : 0;
   std::string header = TextStyleNo(head.StyleNo) + " " + std::to_string(last - first + 1) + " " + ParaNo(head) + " " +
-                       Options(head) + " " + std::to_string(readType) + " " + Tag(head.Tag);
-  if (!head.Hint.empty()) header += " " + QKFQuote(Str(head.Hint.Get()));
+                       Options(head) + " " + std::to_string(readType) + " " + Tag(head.GetTag());
+  if (!head.GetHint().empty()) header += " " + QKFQuote(Str(head.GetHint()));
   Line(header);
   if (rawUnicode) {
     for (const std::u16string& t : texts) {
@@ -326,7 +326,7 @@ void TWriter::WriteObject(const TCustomQKData& doc, int i) {
   const int readType = rec.HasData ? ReadType() : 0;
   const size_t count = rec.Lines.size() + (rec.HasData ? 1 : 0);
   Line(std::to_string(item.StyleNo) + " " + std::to_string(count) + " " + ParaNo(item) + " " + Options(item) + " " +
-       std::to_string(readType) + " " + Tag(item.Tag) + rec.Tail);
+       std::to_string(readType) + " " + Tag(item.GetTag()) + rec.Tail);
   for (const std::string& l : rec.Lines) Line(l);
   if (rec.HasData) DataLine(rec.Data);
 }
@@ -382,7 +382,7 @@ void TWriter::WriteDocument(const TCustomQKData& doc, bool root) {
   const int n = doc.GetItemCount();
   for (int i = 0; i < n;) {
     const TCustomQKItemInfo& item = doc.GetItem(i);
-    if (item.Checkpoint) Checkpoint(*item.Checkpoint);
+    if (item.GetCheckpoint()) Checkpoint(*item.GetCheckpoint());
     if (!item.IsText()) {
       WriteObject(doc, i);
       ++i;
@@ -392,9 +392,9 @@ void TWriter::WriteDocument(const TCustomQKData& doc, bool root) {
     if (!item.SameAsPrev()) {
       while (last + 1 < n) {
         const TCustomQKItemInfo& next = doc.GetItem(last + 1);
-        if (!next.IsText() || next.SameAsPrev() || next.Checkpoint || next.StyleNo != item.StyleNo ||
-            next.ParaNo != item.ParaNo || next.ItemOptions.Bits() != item.ItemOptions.Bits() || next.Tag != item.Tag ||
-            next.Hint != item.Hint)
+        if (!next.IsText() || next.SameAsPrev() || next.GetCheckpoint() || next.StyleNo != item.StyleNo ||
+            next.ParaNo != item.ParaNo || next.ItemOptions.Bits() != item.ItemOptions.Bits() ||
+            next.GetTag() != item.GetTag() || next.GetHint() != item.GetHint())
           break;
         ++last;
       }

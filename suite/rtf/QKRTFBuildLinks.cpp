@@ -53,9 +53,9 @@ int32_t TQKRTFLinkTracker::ReadLink(const TQKRTFHyperlink& link, int32_t styleNo
 }
 
 int32_t TQKRTFLinkTracker::ApplyLink(TCustomQKItemInfo& item, const TQKRTFHyperlink& link, int32_t styleNo) {
-  std::u16string tag = item.Tag;
+  std::u16string tag = item.GetTag();
   styleNo = ReadLink(link, styleNo, tag);
-  item.Tag = std::move(tag);
-  item.Hint = link.Tooltip;
+  item.SetTag(std::move(tag));
+  item.SetHint(link.Tooltip);
   return styleNo;
 }

@@ -155,16 +155,16 @@ TCustomQKNoteItemInfo* TQKRTFNoteBuilder::ReplaceWithNote(int index, bool endnot
     note = std::make_unique<TQKFootnoteItemInfo>(&doc, false, 1, style);
   note->ParaNo = old.ParaNo;
   note->ItemOptions = old.ItemOptions;
-  note->Tag = old.Tag;
-  note->Hint = old.Hint;
+  note->SetTag(old.GetTag());
+  note->SetHint(old.GetHint());
   if (!mark.empty()) note->FormatString = mark;
   std::u16string cpName;
-  bool hasCP = old.Checkpoint != nullptr;
-  if (hasCP) cpName = old.Checkpoint->Name;
+  bool hasCP = old.GetCheckpoint() != nullptr;
+  if (hasCP) cpName = old.GetCheckpoint()->Name;
   doc.DeleteItems(index, 1);
   if (hasCP) {
-    note->Checkpoint = std::make_unique<TQKCPInfo>();
-    note->Checkpoint->Name = cpName;
+    note->SetCheckpoint(std::make_unique<TQKCPInfo>());
+    note->GetCheckpoint()->Name = cpName;
   }
   TCustomQKNoteItemInfo* raw = note.get();
   doc.InsertItemR(index, {}, std::move(note));

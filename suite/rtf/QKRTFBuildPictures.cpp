@@ -141,8 +141,8 @@ void TQKRTFPictureBuilder::InsertPicture(TQKRTFPicture* pic, std::unique_ptr<TQK
   item->Image = std::move(graphic);
   item->ParaNo = FPlacer.ParaFor(pos);
   if (link) {
-    item->Tag = std::move(tag);
-    item->Hint = link->Tooltip;
+    item->SetTag(std::move(tag));
+    item->SetHint(link->Tooltip);
   }
   if (options.StoreImagesFileNames) item->ImageFileName = fileName;
   FPlacer.Insert(std::move(item), {}, pos);

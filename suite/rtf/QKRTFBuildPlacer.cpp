@@ -42,8 +42,8 @@ int TQKRTFItemPlacer::Insert(std::unique_ptr<TCustomQKItemInfo> item, std::strin
 
 void TQKRTFItemPlacer::TakePending(TCustomQKItemInfo& item) {
   if (!FState.BookmarkName.empty()) {
-    item.Checkpoint = std::make_unique<TQKCPInfo>();
-    item.Checkpoint->Name = std::move(FState.BookmarkName);
+    item.SetCheckpoint(std::make_unique<TQKCPInfo>());
+    item.GetCheckpoint()->Name = std::move(FState.BookmarkName);
     FState.BookmarkName.clear();
   }
   if (FState.PageBreak && FState.PageBreakData == FState.Current) {

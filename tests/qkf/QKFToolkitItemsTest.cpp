@@ -74,7 +74,7 @@ TEST(QKFToolkitItems, KeptAndWrittenBackUnchanged) {
   ASSERT_NE(hotspot, nullptr);
   EXPECT_EQ(hotspot->ImageIndex, 1);
   EXPECT_EQ(hotspot->HotImageIndex, 2);
-  EXPECT_EQ(hotspot->Tag, u"go");
+  EXPECT_EQ(hotspot->GetTag(), u"go");
   EXPECT_EQ(hotspot->Alt, u"Go there");
 
   for (bool binary : {false, true}) {
