@@ -21,7 +21,7 @@
 
 // The suite's checkpoint record. The workflow never looks inside it: it only hands a
 // checkpoint back to the document that gave it out.
-class TQKCPInfo;
+struct TQKCPInfo;
 
 namespace plat {
 class TCanvas;

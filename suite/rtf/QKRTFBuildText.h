@@ -8,7 +8,7 @@
 #include "suite/rtf/QKRTF.h"
 
 struct TQKRTFBuildState;
-struct TQKRTFCharProperties;
+class TQKRTFCharProperties;
 class TQKRTFItemPlacer;
 class TQKRTFLinkTracker;
 
