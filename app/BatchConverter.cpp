@@ -410,6 +410,7 @@ std::string TBatchConverter::ConvertDocument(const std::string& input, std::stri
   THeadlessForm1View view;
   TForm1 form(view, FServices);
   form.SetPrintHeadersAndFooters(!FOptions.NoHeaders);
+  form.SetReleaseDrawnPages(true);  // one save per opening
   try {
     form.FormCreate();
     form.SetStrictLoading(FOptions.Strict);
@@ -417,15 +418,12 @@ std::string TBatchConverter::ConvertDocument(const std::string& input, std::stri
     if (inMemory && form.ReportHelper()) SuiteSetInputBytes(form.ReportHelper()->Quillet(), input, std::move(*bytes));
     view.SetOpenAnswer(input, filterIndex);
     form.btnOpenFileClick();
-    if (view.HasError()) {
+    if (const TWorkflowResult& opened = form.LastResult(); opened.Failed()) {
       // The dialog puts the reason under its message; the command line needs only the
       // reason, which names the file itself.
-      std::string text = view.Messages().back().Text;
-      const size_t newline = text.find('\n');
-      if (newline != std::string::npos) {
-        text.erase(0, newline + 1);
-        if (text.starts_with(input + ": ")) text.erase(0, input.size() + 2);  // named already
-      }
+      if (opened.Reason.empty()) return opened.Message;
+      std::string text = opened.Reason;
+      if (text.starts_with(input + ": ")) text.erase(0, input.size() + 2);  // named already
       return text;
     }
     // The options act as a user of the dialog would: choose in the list, type into the
@@ -465,20 +463,18 @@ std::string TBatchConverter::ConvertDocument(const std::string& input, std::stri
 
   std::vector<std::string> errors;
   for (const TRecordedMessage& m : view.Messages()) {
-    if (m.Kind == TMessageKind::Warning) {
-      std::istringstream text(m.Text);
-      for (std::string line; std::getline(text, line);) outcome.Warnings.push_back(line);
-    } else if (m.Text.starts_with(kSaveErrorMessage)) {
-      // "Cannot save PDF" with the reason under it.
-      std::string text = m.Text;
-      const size_t newline = text.find('\n');
-      std::string why = newline == std::string::npos ? std::string() : text.substr(newline + 1);
-      errors.push_back(std::string(kSaveErrorMessage) + " " +
-                       (output == kStandardStreamName ? std::string("to standard output") : output) +
-                       (why.empty() ? "" : ": " + why));
-    } else {
-      errors.push_back(m.Text);
-    }
+    if (m.Kind != TMessageKind::Warning) continue;
+    std::istringstream text(m.Text);
+    for (std::string line; std::getline(text, line);) outcome.Warnings.push_back(line);
+  }
+  const TWorkflowResult& saved = form.LastResult();
+  if (saved.Failure == TWorkflowFailure::Save) {
+    // "Cannot save PDF" naming the output, with the reason.
+    errors.push_back(std::string(kSaveErrorMessage) + " " +
+                     (output == kStandardStreamName ? std::string("to standard output") : output) +
+                     (saved.Reason.empty() ? "" : ": " + saved.Reason));
+  } else if (saved.Failed()) {
+    errors.push_back(WithReason(saved.Message, saved.Reason));
   }
   if (errors.empty() && form.ReportHelper()) outcome.Pages = form.ReportHelper()->GetPagesCount();
   return Join(errors, "; ");

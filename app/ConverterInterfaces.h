@@ -14,22 +14,38 @@
 #include <string>
 #include <vector>
 
+#include "pdf/PdfDocument.h"
 #include "platform/Geometry.h"
 #include "suite/model/QKDocParams.h"
 #include "suite/model/QKReaderStyleMode.h"
 
 // The suite's checkpoint record. The workflow never looks inside it: it only hands a
 // checkpoint back to the document that gave it out.
-class TQKCPInfo;
+struct TQKCPInfo;
+
+namespace plat {
+class TCanvas;
+}
 
 namespace qkapp {
 
+// The PDF engine's own value types, used as they are across the boundary: paper sizes in
+// the order of the converter's page-size list, annotation borders, and rectangles in PDF
+// points with y measured upwards from the bottom of the page.
+using ::TPDFPaperSize;
+using enum ::TPDFPaperSize;
+using ::TPdfAnnotationBorder;
+using enum ::TPdfAnnotationBorder;
+using ::TPdfRect;
+
 // A canvas as the report helper sees it: the reference canvas that pagination measures
 // with, or the recording canvas of one PDF page. The workflow never draws on it itself;
-// the helper's implementation knows the concrete class.
+// the helper draws on the platform canvas it stands for.
 class ICanvas {
  public:
   virtual ~ICanvas() = default;
+  // The platform canvas this canvas stands for; null for a stand-in without one.
+  virtual plat::TCanvas* PlatformCanvas() { return nullptr; }
 };
 
 // The QKF reading options the converter sets on its view, as the bit set the view keeps
@@ -86,6 +102,12 @@ class IQKDocumentView {
   virtual int32_t LineCount() = 0;
   // Page size, margins (lengths in `Units`) and orientation of the document.
   virtual const TQKDocParameters& DocParameters() = 0;
+  // The next LoadRTF of `name` reads `bytes` instead of a file (standard input); a view
+  // that only reads files ignores it.
+  virtual void SetInputBytes(const std::string& name, std::string bytes) {
+    (void)name;
+    (void)bytes;
+  }
 };
 
 // `OnDrawCheckpoint`: a checkpoint was drawn at (X, Y), pixels relative to the text area.
@@ -153,17 +175,9 @@ class IQKReportHelper {
   // Draws page pageNo (from 1) with the top-left corner of its text area at
   // (left, top) of the canvas, raising the two drawing events.
   virtual void DrawPageAt(int32_t left, int32_t top, int32_t pageNo, ICanvas& canvas, bool preview, int32_t height) = 0;
-};
-
-// The PDF engine's paper sizes, in the order of the converter's page-size list.
-enum TPDFPaperSize : int32_t { psA4 = 0, psA5 = 1, psA3 = 2, psLetter = 3, psLegal = 4, psUserDefined = 5 };
-
-// Border styles of annotations.
-enum TPdfAnnotationBorder : int32_t { abSolid = 0, abDashed = 1, abBeveled = 2, abInset = 3, abUnderline = 4 };
-
-// A rectangle in PDF points, y measured upwards from the bottom of the page.
-struct TPdfRect {
-  float Left = 0, Top = 0, Right = 0, Bottom = 0;
+  // Frees what only pages before pageNo need, for a caller that draws every page once
+  // and in order; those pages can no longer be drawn until the next Init.
+  virtual void ReleasePagesBefore(int32_t pageNo) { (void)pageNo; }
 };
 
 // The document information of a PDF file, UTF-8; empty values are left out.

@@ -27,9 +27,7 @@ void TPdfDocumentAdapter::SetScreenLogPixels(int32_t ppi) {
 void TPdfDocumentAdapter::SetDefaultPageWidth(uint32_t points) { FDoc->SetDefaultPageWidth(points); }
 void TPdfDocumentAdapter::SetDefaultPageHeight(uint32_t points) { FDoc->SetDefaultPageHeight(points); }
 
-void TPdfDocumentAdapter::SetDefaultPaperSize(TPDFPaperSize size) {
-  FDoc->SetDefaultPaperSize(static_cast<::TPDFPaperSize>(size));
-}
+void TPdfDocumentAdapter::SetDefaultPaperSize(TPDFPaperSize size) { FDoc->SetDefaultPaperSize(size); }
 
 void TPdfDocumentAdapter::SetDefaultPageLandscape(bool landscape) { FDoc->SetDefaultPageLandscape(landscape); }
 
@@ -48,26 +46,13 @@ void TPdfDocumentAdapter::CreateBookMark(float top, const std::string& utf8Name)
   FDoc->CreateBookMark(top, utf8Name);
 }
 
-namespace {
-
-::TPdfRect EngineRect(const TPdfRect& rect) {
-  ::TPdfRect r;
-  r.Left = rect.Left;
-  r.Top = rect.Top;
-  r.Right = rect.Right;
-  r.Bottom = rect.Bottom;
-  return r;
-}
-
-}  // namespace
-
 void TPdfDocumentAdapter::CreateLink(const TPdfRect& rect, const std::string& utf8Name, TPdfAnnotationBorder border,
                                      int32_t borderWidth) {
-  FDoc->CreateLink(EngineRect(rect), utf8Name, static_cast<::TPdfAnnotationBorder>(border), borderWidth);
+  FDoc->CreateLink(rect, utf8Name, border, borderWidth);
 }
 
 void TPdfDocumentAdapter::CreateUriLink(const TPdfRect& rect, const std::string& uri) {
-  FDoc->CreateUriLink(EngineRect(rect), uri);
+  FDoc->CreateUriLink(rect, uri);
 }
 
 void TPdfDocumentAdapter::SetDocumentInfo(const TPdfDocumentInfo& info) {

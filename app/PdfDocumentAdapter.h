@@ -19,11 +19,12 @@ class TFontService;
 namespace qkapp {
 
 // The recording canvas of the current PDF page, as the report helper receives it. The
-// helper's implementation draws on Canvas().
+// helper draws on Canvas().
 class TPdfPageCanvas : public ICanvas {
  public:
   explicit TPdfPageCanvas(plat::TEmfRecordingCanvas& canvas) : FCanvas(canvas) {}
   plat::TCanvas& Canvas() const;
+  plat::TCanvas* PlatformCanvas() override { return &Canvas(); }
   plat::TEmfRecordingCanvas& Recording() const { return FCanvas; }
 
  private:

@@ -156,7 +156,7 @@ class TDocumentView : public IQKDocumentView {
   std::string LastLoadError() const override { return FError; }
   void SetStrictLoading(bool strict) override { FStrict = strict; }
   std::vector<std::string> LoadWarnings() const override { return FWarnings; }
-  void SetInput(const std::string& name, std::string bytes) { FInput.emplace(name, std::move(bytes)); }
+  void SetInputBytes(const std::string& name, std::string bytes) override { FInput.emplace(name, std::move(bytes)); }
   int32_t LineCount() override { return FView.LineCount(); }
   const TQKDocParameters& DocParameters() override {
     if (TReportQKData* data = FView.RVData()) return *data->GetDocParameters(true);
@@ -228,13 +228,14 @@ class TReportHelperAdapter : public IQKReportHelper {
   void DrawPageAt(int32_t left, int32_t top, int32_t pageNo, ICanvas& canvas, bool preview, int32_t height) override {
     FHelper.DrawPageAt(left, top, pageNo, Resolve(canvas), preview, height);
   }
+  void ReleasePagesBefore(int32_t pageNo) override { FHelper.ReleasePagesBefore(pageNo); }
 
   TQKReportHelper& Helper() { return FHelper; }
   TDocumentView& View() { return FView; }
 
  private:
   plat::TCanvas& Resolve(ICanvas& canvas) {
-    if (auto* suite = dynamic_cast<TSuiteCanvas*>(&canvas)) return suite->Canvas();
+    if (plat::TCanvas* own = canvas.PlatformCanvas()) return *own;
     if (FResolver)
       if (plat::TCanvas* c = FResolver(canvas)) return *c;
     throw std::invalid_argument("The canvas is not one the document suite can draw on");
@@ -299,7 +300,7 @@ bool ReadFileHead(const std::string& path, std::string& head, std::string& error
 }
 
 void SuiteSetInputBytes(IQKDocumentView& view, const std::string& name, std::string bytes) {
-  if (auto* v = dynamic_cast<TDocumentView*>(&view)) v->SetInput(name, std::move(bytes));
+  view.SetInputBytes(name, std::move(bytes));
 }
 
 }  // namespace qkapp

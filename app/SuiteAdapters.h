@@ -16,18 +16,19 @@ class TCanvas;
 
 namespace qkapp {
 
-// A workflow canvas that is a suite canvas underneath.
+// A workflow canvas made by the suite (the reference canvas).
 class TSuiteCanvas : public ICanvas {
  public:
   virtual plat::TCanvas& Canvas() = 0;
+  plat::TCanvas* PlatformCanvas() override { return &Canvas(); }
 };
 
-// Finds the suite canvas behind a canvas of another engine (the PDF pages' recording
-// canvases); null when it is none of its canvases.
+// Finds a platform canvas for a canvas that stands for none (a stand-in); null when it
+// knows none either.
 using TSuiteCanvasResolver = std::function<plat::TCanvas*(ICanvas&)>;
 
-// A report helper whose Init and DrawPageAt accept TSuiteCanvas canvases and whatever
-// `resolver` maps; any other canvas raises std::invalid_argument.
+// A report helper whose Init and DrawPageAt draw on the platform canvas a canvas stands
+// for, else on the one `resolver` gives; any other canvas raises std::invalid_argument.
 std::unique_ptr<IQKReportHelper> CreateSuiteReportHelper(TSuiteCanvasResolver resolver);
 std::unique_ptr<IQKReportHelper> CreateSuiteReportHelper();
 // A measuring canvas at 96 pixels per inch (a TSuiteCanvas).
@@ -47,8 +48,8 @@ bool LooksLikeRtf(std::string_view head);
 // open the file: Permission denied").
 bool ReadFileHead(const std::string& path, std::string& head, std::string& error);
 
-// The next LoadRTF of `name` on a view made by CreateSuiteReportHelper reads `bytes`
-// instead of a file (standard input); other views ignore it.
+// The next LoadRTF of `name` on `view` reads `bytes` instead of a file (standard input;
+// IQKDocumentView::SetInputBytes).
 void SuiteSetInputBytes(IQKDocumentView& view, const std::string& name, std::string bytes);
 
 }  // namespace qkapp

@@ -158,8 +158,9 @@ void TForm1::SetEditLength(TForm1Edit edit, long double length) {
 // ---- open ----
 
 void TForm1::btnOpenFileClick() {
+  FLastResult = {};
   if (!qkh) {
-    ShowError(kConversionNotAvailable);
+    Fail(TWorkflowFailure::NotAvailable, kConversionNotAvailable);
     return;
   }
   std::string fileName;
@@ -174,8 +175,9 @@ int32_t TForm1::FilterIndexForFile(const std::string& fileName) {
 }
 
 void TForm1::OpenFile(const std::string& fileName, int32_t filterIndex) {
+  FLastResult = {};
   if (!qkh) {
-    ShowError(kConversionNotAvailable);
+    Fail(TWorkflowFailure::NotAvailable, kConversionNotAvailable);
     return;
   }
   IQKDocumentView& view = qkh->Quillet();
@@ -187,7 +189,7 @@ void TForm1::OpenFile(const std::string& fileName, int32_t filterIndex) {
     ok = view.LoadRTF(fileName);
   else if (filterIndex == kOpenFilterQKF)
     ok = view.LoadQKF(fileName);
-  if (!ok) ShowError(WithReason(kLoadErrorMessage, known ? view.LastLoadError() : std::string()));
+  if (!ok) Fail(TWorkflowFailure::Load, kLoadErrorMessage, known ? view.LastLoadError() : std::string());
   if (ok) ShowWarnings(view.LoadWarnings());
 
   // The fields follow whatever page parameters the view has, even after a failed load.
@@ -305,8 +307,9 @@ TQKHeaderFooterLayout TForm1::HeaderFooterLayout(const TPageInfo& pageInfo) {
 // ---- save ----
 
 void TForm1::btnSavePDFClick() {
+  FLastResult = {};
   if (!qkh || !FServices.CreatePdfDocument) {
-    ShowError(kConversionNotAvailable);
+    Fail(TWorkflowFailure::NotAvailable, kConversionNotAvailable);
     return;
   }
   std::string fileName;
@@ -315,7 +318,7 @@ void TForm1::btnSavePDFClick() {
   try {
     PreparePages(*FCanvas, FPageInfo);
   } catch (const EPageSetupError& e) {
-    ShowError(e.what());
+    Fail(TWorkflowFailure::PageSetup, e.what());
     return;
   }
   FPpi = GetScreenPixelsPerInch();
@@ -350,9 +353,12 @@ void TForm1::btnSavePDFClick() {
     }
     FPdfDoc->AddPage();
     DrawPdfPage(p);
+    // A page recorded for the PDF is not drawn again: its lines can go before the next
+    // page is recorded, so lines and recordings of a long document never all coexist.
+    if (FReleaseDrawnPages) qkh->ReleasePagesBefore(p + 1);
   }
   const bool saved = FPdfDoc->SaveToFile(fileName);
-  if (!saved) ShowError(WithReason(kSaveErrorMessage, FPdfDoc->LastError()));
+  if (!saved) Fail(TWorkflowFailure::Save, kSaveErrorMessage, FPdfDoc->LastError());
   if (saved)
     for (std::string& w : FPdfDoc->Warnings()) FSaveWarnings.push_back(std::move(w));
 
@@ -459,6 +465,9 @@ void TForm1::qkhDrawHyperlink(IQKReportHelper&, IQKDocumentData& QKData, int32_t
   }
 }
 
-void TForm1::ShowError(const std::string& text) { FView.ShowMessage(TMessageKind::Error, text, kErrorCaption); }
+void TForm1::Fail(TWorkflowFailure failure, const std::string& message, const std::string& reason) {
+  FLastResult = TWorkflowResult{failure, message, reason};
+  FView.ShowMessage(TMessageKind::Error, WithReason(message, reason), kErrorCaption);
+}
 
 }  // namespace qkapp

@@ -55,6 +55,24 @@ inline constexpr const char* kNoTextAreaMessage =
 // there is one.
 std::string WithReason(const std::string& message, const std::string& reason);
 
+// What stopped the window's last open or save.
+enum class TWorkflowFailure {
+  None,
+  NotAvailable,  // the build has no document suite or PDF engine (kConversionNotAvailable)
+  Load,          // the document could not be loaded (kLoadErrorMessage)
+  PageSetup,     // the margins leave no text area (kNoTextAreaMessage)
+  Save,          // the PDF file could not be written (kSaveErrorMessage)
+};
+
+// How the window's last open or save ended, as a value: the error message box shows
+// Message with Reason under it (WithReason).
+struct TWorkflowResult {
+  TWorkflowFailure Failure = TWorkflowFailure::None;
+  std::string Message;
+  std::string Reason;  // empty when the message stands alone
+  bool Failed() const { return Failure != TWorkflowFailure::None; }
+};
+
 // True for a hyperlink target that a PDF reader may open: a web or mail address
 // ("http:", "https:", "mailto:", "ftp:", any case). Other targets (files, scripts, paths)
 // are never made clickable.
@@ -93,11 +111,17 @@ class TForm1 {
   // Whether the pages print the document's headers and footers (on by default).
   void SetPrintHeadersAndFooters(bool on) { FPrintHeadersAndFooters = on; }
   bool PrintHeadersAndFooters() const { return FPrintHeadersAndFooters; }
+  // Whether a save may free each page's formatting once the page is drawn (off by
+  // default). Only for a caller that saves once per opening, as the command line does:
+  // the dialog saves the same document again and again.
+  void SetReleaseDrawnPages(bool on) { FReleaseDrawnPages = on; }
 
   // The report helper (`qkh`); null when the build has no document suite.
   IQKReportHelper* ReportHelper() { return qkh.get(); }
   // The page geometry of the last save.
   const TPageInfo& PageInfo() const { return FPageInfo; }
+  // How the last open or save ended (no failure while none ran or after a cancelled dialog).
+  const TWorkflowResult& LastResult() const { return FLastResult; }
 
  private:
   void SetupReportHelper(IQKReportHelper& helper);
@@ -123,7 +147,8 @@ class TForm1 {
   // Sets an edit's text as a program change: when the text differs, the edit's change
   // handler runs, as it does for typing.
   void SetEditTextChanged(TForm1Edit edit, const std::string& text);
-  void ShowError(const std::string& text);
+  // Records the failure as the last result and shows its message box.
+  void Fail(TWorkflowFailure failure, const std::string& message, const std::string& reason = {});
   // One warning message box for `warnings` (nothing when there are none).
   void ShowWarnings(const std::vector<std::string>& warnings);
 
@@ -134,6 +159,8 @@ class TForm1 {
   bool FChangingPageSize = false;
   bool FStrictLoading = false;
   bool FPrintHeadersAndFooters = true;
+  TWorkflowResult FLastResult;
+  bool FReleaseDrawnPages = false;
   TPageInfo FPageInfo;
   // The pages of the document's sections (the helper's section areas, in order), and
   // the page being drawn (FPageInfo or one of them).

@@ -722,18 +722,19 @@ void TPdfDocument::SaveToStreamDirectPageFlush(bool flushCurrentPageNow) {
 
 int TPdfDocument::NextObjectNumber() const { return FXref->Count(); }
 
-void TPdfDocument::FlushDueObjects(int from, const TPdfObject* also) {
+void TPdfDocument::FlushDueObjects(int from, const TPdfObject* also, int to) {
   if (!FWriter) throw EPdfInvalidOperation("SaveToStreamDirectPageFlush");
   auto due = [this](int i) {
     TPdfXrefEntry& e = FXref->Entry(i);
     return e.ByteOffset <= 0 && e.Value && !e.Value->SaveAtTheEnd;
   };
   from = std::max(from, 1);
+  const int end = to < 0 ? FXref->Count() : std::min(to, FXref->Count());
   if (also) {
     const int n = also->ObjectNumber();
     if (n >= 1 && n < from && n < FXref->Count() && due(n)) WriteEntry(n);
   }
-  for (int i = from; i < FXref->Count(); ++i)
+  for (int i = from; i < end; ++i)
     if (due(i)) WriteEntry(i);
 }
 

@@ -247,8 +247,10 @@ class TPdfDocument {
   // Writes what SaveToStreamDirectPageFlush would when, since the last flush, no object
   // numbered below `from` became due except `also`: `also` if it is due, then every due
   // object numbered `from` or above, in number order. A flush after each page then costs
-  // the objects that page made, not every object of the document.
-  void FlushDueObjects(int from, const TPdfObject* also);
+  // the objects that page made, not every object of the document. Objects numbered
+  // `to` or above wait for a later flush (all of them when `to` is negative), so a page's
+  // objects can be written after the next page was translated, in the same order.
+  void FlushDueObjects(int from, const TPdfObject* also, int to = -1);
 
  private:
   void CheckPdfA1Allows(bool forbidden, const char* what) const;

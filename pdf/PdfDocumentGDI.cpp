@@ -1,6 +1,8 @@
 #include "pdf/PdfDocumentGDI.h"
 
 #include <algorithm>
+#include <optional>
+#include <system_error>
 
 #include "pdf/PdfCanvas.h"
 #include "pdf/PdfEmfEnumerator.h"
@@ -15,6 +17,42 @@
 
 TPdfPageGDI::~TPdfPageGDI() = default;
 
+void TPdfPageGDI::SettleRecordings(TPdfPageWorker* worker) {
+  for (auto& pending : PendingRecordings) {
+    if (worker) worker->Await(pending);
+    Recordings.push_back(pending.get());
+  }
+  PendingRecordings.clear();
+}
+
+namespace {
+
+using TRecordings = std::vector<std::vector<uint8_t>>;
+
+// Recordings that may be in the worker's hands at once while pages are drawn.
+constexpr size_t kMaxPackingPages = 8;
+
+// The page's compressed recordings, taken from it: its memory goes as soon as the page
+// is translated.
+std::vector<std::string> TakeRecordings(TPdfPageGDI& page, TPdfPageWorker* worker) {
+  page.SettleRecordings(worker);
+  std::vector<std::string> packed;
+  packed.swap(page.Recordings);
+  return packed;
+}
+
+TRecordings UnpackRecordings(std::vector<std::string> packed) {
+  TRecordings out;
+  out.reserve(packed.size());
+  for (std::string& p : packed) {
+    out.push_back(PdfUnpackRecording(p));
+    std::string().swap(p);
+  }
+  return out;
+}
+
+}  // namespace
+
 TPdfDocumentGDI::TPdfDocumentGDI(bool useOutlines, int codePage, bool pdfA1, std::unique_ptr<TPdfEncryption> encryption,
                                  TPdfEnvironment environment, plat::TFontService* fonts)
     : TPdfDocument(useOutlines, codePage, pdfA1, std::move(encryption), std::move(environment),
@@ -24,6 +62,20 @@ TPdfDocumentGDI::TPdfDocumentGDI(bool useOutlines, int codePage, bool pdfA1, std
 }
 
 TPdfDocumentGDI::~TPdfDocumentGDI() = default;
+
+TPdfPageWorker* TPdfDocumentGDI::Worker(size_t pages) {
+  if (FWorker || FWorkerRefused) return FWorker.get();
+  const bool wanted =
+      PageThreads >= 2 ||
+      (PageThreads == 0 && TPdfPageWorker::AutomaticWorkerFor(static_cast<int>(std::min<size_t>(pages, 1 << 20))));
+  if (!wanted) return nullptr;
+  try {
+    FWorker = std::make_unique<TPdfPageWorker>();
+  } catch (const std::system_error&) {
+    FWorkerRefused = true;  // the same work, on this thread
+  }
+  return FWorker.get();
+}
 
 std::unique_ptr<TPdfPage> TPdfDocumentGDI::NewPageObject() { return std::make_unique<TPdfPageGDI>(this); }
 
@@ -56,9 +108,21 @@ TSize TPdfDocumentGDI::VCLCanvasSize() const {
 
 void TPdfDocumentGDI::CloseRecording(TPdfPageGDI& page) {
   if (!page.Canvas) return;
-  const std::vector<uint8_t> emf = page.Canvas->Finish();
+  std::vector<uint8_t> emf = page.Canvas->Finish();
   page.Canvas.reset();
-  page.Recordings.push_back(PdfPackRecording(emf));
+  if (TPdfPageWorker* worker = Worker(RawPages().size())) {
+    std::shared_future<std::string> packed =
+        worker->Submit([emf = std::move(emf)] { return PdfPackRecording(emf); }).share();
+    page.PendingRecordings.push_back(packed);
+    FPacking.push_back(std::move(packed));
+    while (FPacking.size() > kMaxPackingPages) {
+      worker->Await(FPacking.front());
+      FPacking.pop_front();
+    }
+  } else {
+    page.SettleRecordings(FWorker.get());
+    page.Recordings.push_back(PdfPackRecording(emf));
+  }
 }
 
 TPdfRenderOptions TPdfDocumentGDI::RenderOptions() const {
@@ -82,29 +146,50 @@ void TPdfDocumentGDI::SaveToStream(std::ostream& out, int64_t forcedModDate) {
     // Every page is closed before any is translated: drawing is over for all of them.
     for (TPdfPage* p : RawPages())
       if (auto* page = dynamic_cast<TPdfPageGDI*>(p)) CloseRecording(*page);
-    // The first flush looks at every object; after it, only the page's content and the
-    // objects its translation made can have become due (everything else still waiting
-    // is kept for the end), so each later flush looks at those alone.
+    FPacking.clear();  // every page's recordings are waited for below
+    std::vector<TPdfPageGDI*> pages;
+    for (TPdfPage* p : RawPages())
+      if (auto* page = dynamic_cast<TPdfPageGDI*>(p)) pages.push_back(page);
+    TPdfPageWorker* worker = Worker(pages.size());
+    std::future<TRecordings> next;
+    auto unpackOnWorker = [&](TPdfPageGDI& page) {
+      next = worker->Submit(
+          [packed = TakeRecordings(page, worker)]() mutable { return UnpackRecordings(std::move(packed)); });
+    };
+    if (worker && !pages.empty()) unpackOnWorker(*pages[0]);
+    // A page's objects are written once the next page is translated, so that its content
+    // is compressed meanwhile. The first flush looks at every object; after it, only the
+    // page's content and the objects its translation made can have become due
+    // (everything else still waiting is kept for the end), so each later flush looks at
+    // those alone, up to the first object the next page made.
+    struct TDue {
+      TPdfPageGDI* page;
+      int made;
+    };
+    std::optional<TDue> due;
     bool first = true;
-    for (TPdfPage* p : RawPages()) {
-      auto* page = dynamic_cast<TPdfPageGDI*>(p);
-      if (!page) continue;
-      const int made = NextObjectNumber();
-      SetCurrentPage(*page);
-      for (std::string& packed : page->Recordings) {
-        const std::vector<uint8_t> emf = PdfUnpackRecording(packed);
-        std::string().swap(packed);  // the page's memory goes as soon as it is translated
-        Render(*page, emf);
-      }
-      std::vector<std::string>().swap(page->Recordings);
+    auto flush = [&](const TDue& d, int to) {
       // The content is complete: it goes out with this flush instead of at the end.
-      if (page->Contents) page->Contents->SaveAtTheEnd = false;
-      if (first)
-        TPdfDocument::SaveToStreamDirectPageFlush(false);
-      else
-        FlushDueObjects(made, page->Contents);
+      if (d.page->Contents) d.page->Contents->SaveAtTheEnd = false;
+      FlushDueObjects(first ? 1 : d.made, first ? nullptr : d.page->Contents, to);
       first = false;
+    };
+    for (size_t i = 0; i < pages.size(); ++i) {
+      TPdfPageGDI& page = *pages[i];
+      if (worker) worker->Await(next);
+      TRecordings emfs = worker ? next.get() : UnpackRecordings(TakeRecordings(page, nullptr));
+      if (worker && i + 1 < pages.size()) unpackOnWorker(*pages[i + 1]);
+      const int made = NextObjectNumber();
+      SetCurrentPage(page);
+      for (std::vector<uint8_t>& emf : emfs) {
+        Render(page, emf);
+        std::vector<uint8_t>().swap(emf);
+      }
+      if (worker && page.Contents) page.Contents->CompressOn(*worker);
+      if (due) flush(*due, made);
+      due = TDue{&page, made};
     }
+    if (due) flush(*due, -1);
     SetCurrentPage(*last);
     SaveToStreamDirectEnd();
   } catch (...) {
@@ -116,7 +201,8 @@ void TPdfDocumentGDI::SaveToStream(std::ostream& out, int64_t forcedModDate) {
 void TPdfDocumentGDI::SaveToStreamDirectPageFlush(bool /*flushCurrentPageNow*/) {
   const auto& pages = RawPages();
   auto* page = dynamic_cast<TPdfPageGDI*>(CurrentPage());
-  if (page && !pages.empty() && pages.back() == page && page->Canvas && page->Recordings.empty()) {
+  if (page && !pages.empty() && pages.back() == page && page->Canvas && page->Recordings.empty() &&
+      page->PendingRecordings.empty()) {
     const std::vector<uint8_t> emf = page->Canvas->Finish();
     page->Canvas.reset();
     if (page->Contents) page->Contents->SaveAtTheEnd = false;

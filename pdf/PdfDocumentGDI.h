@@ -1,8 +1,17 @@
 // A PDF document whose pages are drawn on recording canvases: each page records its
 // drawing as an EMF, the finished recording is kept compressed in memory, and all
 // pages are translated into PDF content (PdfEmfEnumerator.h) when the file is written.
+//
+// With a worker thread (PageThreads), the work that needs nothing but bytes moves to it:
+// compressing a finished recording while the next page is drawn, and, while the file is
+// written, decompressing the next page's recordings and compressing the last page's
+// content while the current page is translated. Translating, fonts and the document's
+// objects stay on the calling thread, and the steps happen in the same order with or
+// without the worker, so the file is the same byte for byte.
 #pragma once
 
+#include <deque>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +19,7 @@
 #include "pdf/PdfDocument.h"
 #include "pdf/PdfGdiContext.h"
 #include "pdf/PdfPage.h"
+#include "pdf/PdfPageWorker.h"
 #include "platform/EmfRecorder.h"
 
 namespace plat {
@@ -25,7 +35,13 @@ class TPdfPageGDI : public TPdfPage {
   // Finished recordings, compressed (PdfPageRecording.h); a page drawn again after its
   // recording was closed gets a second one, replayed after the first.
   std::vector<std::string> Recordings;
+  // Recordings being compressed on the document's worker, to follow Recordings.
+  std::vector<std::shared_future<std::string>> PendingRecordings;
   TSize RecordSize;  // pixels
+
+  // Waits for the pending recordings (running queued jobs of `worker` meanwhile, when
+  // given) and appends them to Recordings.
+  void SettleRecordings(TPdfPageWorker* worker = nullptr);
   std::unique_ptr<plat::TEmfRecordingCanvas> Canvas;
 };
 
@@ -61,15 +77,31 @@ class TPdfDocumentGDI : public TPdfDocument {
 
   plat::TFontService& FontService() const { return FFonts; }
 
+  // Threads for this document: 1 does everything on the calling thread, 2 (or more)
+  // adds a worker from the first page, 0 chooses: a worker once the document has more
+  // than a few pages and the machine has a second core. The first value comes from
+  // QKPDF_THREADS (TPdfPageWorker::ThreadsFromEnvironment). The file does not depend on
+  // it.
+  int PageThreads = TPdfPageWorker::ThreadsFromEnvironment();
+
  protected:
   std::unique_ptr<TPdfPage> NewPageObject() override;
 
  private:
   void CloseRecording(TPdfPageGDI& page);
+  // The worker when PageThreads gives a document of `pages` pages one (started on first
+  // use; null when the system refuses a thread, and everything stays on this thread).
+  TPdfPageWorker* Worker(size_t pages);
   void Render(TPdfPageGDI& page, const std::vector<uint8_t>& emf);
   TPdfRenderOptions RenderOptions() const;
 
   plat::TFontService& FFonts;
+  std::unique_ptr<TPdfPageWorker> FWorker;
+  bool FWorkerRefused = false;
+  // Recordings the worker may still be packing, oldest first: drawing waits for the
+  // oldest when too many are in flight, so that a worker that falls behind never makes
+  // the raw recordings pile up.
+  std::deque<std::shared_future<std::string>> FPacking;
 };
 
 // A GDI document made with the caller's settings (version, PDF/A-1, encryption, font

@@ -29,6 +29,8 @@ bool IsPolyRecord(uint32_t t) {
   return (t >= EMR_POLYBEZIER && t <= EMR_POLYPOLYGON) || (t >= EMR_POLYBEZIER16 && t <= EMR_POLYPOLYGON16);
 }
 
+bool ParsedWhereDrawn(uint32_t t) { return IsPolyRecord(t) || t == EMR_EXTTEXTOUTA || t == EMR_EXTTEXTOUTW; }
+
 }  // namespace
 
 std::string PdfGdiCommentData(TPdfGDIComment kind, std::string_view payload) {
@@ -71,7 +73,9 @@ void TPdfEnum::Play(plat::TBytes emf) {
       continue;
     }
     if (type == EMR_EOF) return;
-    if (!ValidateRecord(type, rec)) continue;
+    // Text and poly records are parsed in full where they are drawn and dropped there when
+    // malformed, as the check would drop them: checking them first parsed them twice.
+    if (!ParsedWhereDrawn(type) && !ValidateRecord(type, rec)) continue;
     Record(type, rec);
   }
 }

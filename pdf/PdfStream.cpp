@@ -2,6 +2,14 @@
 
 #include "pdf/PdfDeflate.h"
 #include "pdf/PdfEncryption.h"
+#include "pdf/PdfPageWorker.h"
+
+namespace {
+
+// Content shorter than this is written as it is: compressing would not make it smaller.
+constexpr size_t kMinCompressedSize = 100;
+
+}  // namespace
 
 TPdfStream::TPdfStream(TPdfWriteContext* context, bool flate)
     : FAttributes(std::make_unique<TPdfDictionary>()), FContext(context) {
@@ -17,11 +25,29 @@ std::string TPdfStream::TakeContent() {
   return data;
 }
 
+void TPdfStream::CompressOn(TPdfPageWorker& worker) {
+  if (Filter != "FlateDecode" || FCompressed.valid()) return;
+  std::string data = TakeContent();
+  if (data.size() < kMinCompressedSize) {
+    FSink.Data = std::move(data);  // written as it is
+    return;
+  }
+  FCompressor = &worker;
+  FCompressed = worker.Submit([data = std::move(data)] {
+    std::string packed;
+    PdfDeflate(data, packed);
+    return packed;
+  });
+}
+
 void TPdfStream::WriteBodyTo(TPdfWrite& w) {
   TPdfObject::WriteBodyTo(w);
-  std::string data = TakeContent();
-  if (Filter == "FlateDecode") {
-    if (data.size() >= 100) {
+  std::string data;
+  if (FCompressed.valid()) {
+    FCompressor->Await(FCompressed);
+    data = FCompressed.get();
+  } else if (data = TakeContent(); Filter == "FlateDecode") {
+    if (data.size() >= kMinCompressedSize) {
       std::string packed;
       PdfDeflate(data, packed);
       data.swap(packed);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 #include <utility>
@@ -9,6 +10,8 @@
 
 #include "pdf/PdfObjects.h"
 #include "pdf/PdfWrite.h"
+
+class TPdfPageWorker;
 
 class TPdfStream : public TPdfObject {
  public:
@@ -20,6 +23,12 @@ class TPdfStream : public TPdfObject {
   // encrypts the bytes unless DoNotEncrypt, and empties the content: a stream is
   // written once.
   void WriteBodyTo(TPdfWrite& w) override;
+
+  // Takes the content gathered so far and compresses it on `worker` (content that
+  // WriteBodyTo would compress: Filter "FlateDecode", 100 bytes or more), so that the
+  // writing only waits for the result. The bytes written are the same as without.
+  // Nothing more may be added to the content afterwards.
+  void CompressOn(TPdfPageWorker& worker);
 
   TPdfDictionary& Attributes() { return *FAttributes; }
   // The writer of the content; made on first use and dropped once the content is taken,
@@ -43,6 +52,8 @@ class TPdfStream : public TPdfObject {
   TPdfWriteContext* FContext;
   TPdfMemorySink FSink;
   std::unique_ptr<TPdfWrite> FWriter;
+  std::future<std::string> FCompressed;   // set by CompressOn
+  TPdfPageWorker* FCompressor = nullptr;  // the worker it was given to
 };
 
 // Base of images and forms. Subclasses that are images answer MatchesImage so that a

@@ -121,6 +121,7 @@ TPdfFontTrueType::TPdfFontTrueType(TPdfDocument& doc, TPdfTrueTypeFonts& fonts, 
       FStyle(style),
       FFamily(std::move(familyName)) {
   FWinAnsi = this;
+  FAnsiGlyph.fill(-1);
   TrueTypeIndex = familyIndex + 1;
   FSymbol = face.IsSymbol();
   FFixedWidth = face.IsFixedPitch();
@@ -172,6 +173,7 @@ TPdfFontTrueType::TPdfFontTrueType(TPdfFontTrueType& w)
       FCodeChars(w.FCodeChars),
       FFixedWidth(w.FFixedWidth),
       FSymbol(w.FSymbol) {
+  FAnsiGlyph.fill(-1);
   Unicode = true;
   TrueTypeIndex = w.TrueTypeIndex;
   DefaultWidth = w.DefaultWidth;
@@ -207,7 +209,8 @@ int TPdfFontTrueType::CharWidth32(char32_t c) const {
 }
 
 int TPdfFontTrueType::GetWideCharWidth(char16_t c) const {
-  int b = plat::UnicodeToSingleByte(c, 1252);
+  // ASCII is its own byte in code page 1252.
+  int b = c < 0x80 ? static_cast<int>(c) : plat::UnicodeToSingleByte(c, 1252);
   if (b >= 32 && !FSymbol) return Widths[static_cast<size_t>(b - 32)];
   if (b >= 0 && b < 32) return DefaultWidth;
   if (c >= 0xD800 && c < 0xE000) return 0;  // halves of a pair: measured as a whole elsewhere
@@ -244,6 +247,12 @@ void TPdfFontTrueType::ShowUnicodeText(TPdfWrite& w, std::u16string_view text, b
   ShowRuns(w, text, nextLine, canvas);
 }
 
+bool TPdfFontTrueType::HasAnsiGlyph(int byte, char32_t c) {
+  int8_t& known = FAnsiGlyph[static_cast<size_t>(byte - 32)];
+  if (known < 0) known = FFace.GlyphIndex(c) != 0 ? 1 : 0;
+  return known != 0;
+}
+
 void TPdfFontTrueType::ShowRuns(TPdfWrite& w, std::u16string_view text, bool nextLine, TPdfCanvas& canvas) {
   const double size = canvas.Page().FontSize();
   TPdfFontTrueType& main = *FWinAnsi;
@@ -267,8 +276,8 @@ void TPdfFontTrueType::ShowRuns(TPdfWrite& w, std::u16string_view text, bool nex
     const size_t start = i;
     char32_t c = NextChar(text, i);
     if (c == 0) break;
-    int b = c < 0x10000 ? plat::UnicodeToSingleByte(c, 1252) : -1;
-    if (b >= 32 && !main.FSymbol && (b == 160 || c == U' ' || main.FFace.GlyphIndex(c) != 0)) {
+    int b = c < 0x80 ? static_cast<int>(c) : c < 0x10000 ? plat::UnicodeToSingleByte(c, 1252) : -1;
+    if (b >= 32 && !main.FSymbol && (b == 160 || c == U' ' || main.HasAnsiGlyph(b, c))) {
       begin(&main, false);
       char ch = static_cast<char>(b);
       w.AddEscapeText(std::string_view(&ch, 1), &main);

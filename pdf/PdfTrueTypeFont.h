@@ -77,6 +77,7 @@ class TPdfFontTrueType : public TPdfFontWinAnsi {
   TPdfDocument& FDoc;
   TPdfTrueTypeFonts& FFonts;
   const plat::TFontFace& FFace;
+  bool HasAnsiGlyph(int byte, char32_t c);
   TFontStyles FStyle = 0;
   std::string FFamily;
   TPdfFontTrueType* FWinAnsi = nullptr;
@@ -86,6 +87,9 @@ class TPdfFontTrueType : public TPdfFontWinAnsi {
   std::array<char16_t, 224> FCodeChars{};  // the character of each byte 32-255
   bool FFixedWidth = false;
   bool FSymbol = false;
+  // Whether the face has a glyph for each character of the single-byte encoding (bytes
+  // 32-255): -1 not asked yet, 0 no, 1 yes. Text asks for every character it shows.
+  std::array<int8_t, 224> FAnsiGlyph;
   bool FEmbedded = false;
 };
 

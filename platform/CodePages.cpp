@@ -33,7 +33,7 @@ class ReverseTable {
   std::array<uint16_t, 65536> map_;
 };
 
-const ReverseTable* ReverseTableOf(int cp) {
+const ReverseTable* ReverseTableOfLocked(int cp) {
   static std::mutex mu;
   static std::map<int, std::unique_ptr<ReverseTable>> tables;
   std::lock_guard<std::mutex> lock(mu);
@@ -42,6 +42,19 @@ const ReverseTable* ReverseTableOf(int cp) {
   const char16_t* fwd = SingleByteTableOf(cp);
   if (!fwd) return nullptr;
   return (tables[cp] = std::make_unique<ReverseTable>(fwd)).get();
+}
+
+// Tables are never freed, so each thread remembers the last page it asked for: text is
+// converted a character at a time, nearly always to the same page, and the lock and
+// map search per character cost more than the conversion itself.
+const ReverseTable* ReverseTableOf(int cp) {
+  thread_local int lastPage = -1;
+  thread_local const ReverseTable* last = nullptr;
+  if (cp != lastPage || !last) {
+    last = ReverseTableOfLocked(cp);
+    lastPage = cp;
+  }
+  return last;
 }
 
 const char* IconvName(int cp) {

@@ -9,7 +9,7 @@ PACKAGES=(
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # libraries of the platform layer
-  zlib1g-dev libpng-dev libjpeg62-turbo-dev libgif-dev libtiff-dev
+  zlib1g-dev libdeflate-dev libpng-dev libjpeg62-turbo-dev libgif-dev libtiff-dev
   libfontconfig-dev libfreetype-dev libharfbuzz-dev libicu-dev
   # the desktop dialog
   qt6-base-dev

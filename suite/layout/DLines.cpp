@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "suite/model/CQKData.h"
+#include "suite/model/QKErrors.h"
 
 void TQKDrawLines::Insert(int i, std::unique_ptr<TQKDrawLineInfo> item) {
   i = std::clamp(i, 0, Count());
@@ -16,9 +17,18 @@ void TQKDrawLines::Delete(int i) {
 
 void TQKDrawLines::Clear() {
   FItems.clear();
+  FReleasedBefore = 0;
   FStartDeletedIndex = -1;
   FDeletedCount = 0;
 }
+
+void TQKDrawLines::ReleaseBefore(int end) {
+  end = std::min(end, Count());
+  for (int i = FReleasedBefore; i < end; ++i) FItems[static_cast<size_t>(i)].reset();
+  FReleasedBefore = std::max(FReleasedBefore, end);
+}
+
+void TQKDrawLines::ThrowReleased() { throw EQuilletError("The lines of a page already drawn are no longer kept"); }
 
 void TQKDrawLines::MarkForDelete(int index1, int index2) {
   index1 = std::max(index1, 0);

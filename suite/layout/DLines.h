@@ -128,15 +128,21 @@ class TQKDrawLines {
  public:
   int Count() const { return static_cast<int>(FItems.size()); }
   bool Empty() const { return FItems.empty(); }
-  TQKDrawLineInfo& Get(int i) const { return *FItems.at(static_cast<size_t>(i)); }
+  TQKDrawLineInfo& Get(int i) const { return Checked(FItems.at(static_cast<size_t>(i))); }
   TQKDrawLineInfo& operator[](int i) const { return Get(i); }
-  TQKDrawLineInfo& Last() const { return *FItems.back(); }
+  TQKDrawLineInfo& Last() const { return Checked(FItems.back()); }
   void Add(std::unique_ptr<TQKDrawLineInfo> item) { FItems.push_back(std::move(item)); }
   void Insert(int i, std::unique_ptr<TQKDrawLineInfo> item);
   void Put(int i, std::unique_ptr<TQKDrawLineInfo> item) { FItems.at(static_cast<size_t>(i)) = std::move(item); }
   void Delete(int i);
   void Clear();
   void Reserve(size_t n) { FItems.reserve(n); }
+  // Frees draw items 0 ... end - 1 while keeping their places (Count and every index stay
+  // as they were): for a caller that has drawn the pages holding them and will not
+  // come back to them. Reading a released draw item raises EQuilletError; Clear, as a
+  // new formatting does, ends the state.
+  void ReleaseBefore(int end);
+  bool Released(int i) const { return i >= 0 && i < Count() && !FItems[static_cast<size_t>(i)]; }
 
   // Batched deletion: ranges marked are removed by one DeleteMarked (the marked
   // ranges must be adjacent, as they are when a range of paragraphs is re-formatted).
@@ -162,7 +168,14 @@ class TQKDrawLines {
   }
 
  private:
+  static TQKDrawLineInfo& Checked(const std::unique_ptr<TQKDrawLineInfo>& item) {
+    if (!item) ThrowReleased();
+    return *item;
+  }
+  [[noreturn]] static void ThrowReleased();
+
   std::vector<std::unique_ptr<TQKDrawLineInfo>> FItems;
+  int FReleasedBefore = 0;  // draw items before this one are released
   int FStartDeletedIndex = -1;
   int FDeletedCount = 0;
 };

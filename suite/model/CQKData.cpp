@@ -115,24 +115,23 @@ int TCustomQKData::GetFirstParaItem(int itemNo) const {
 
 std::u16string TCustomQKData::GetItemTextW(int itemNo) const {
   const TCustomQKItemInfo& item = GetItem(itemNo);
-  if (item.ItemOptions.Has(qkioUnicode)) return QKRawToUnicode(item.ItemText);
-  if (!item.IsText()) return plat::AnsiToUnicode(item.ItemText, 0);
-  return QKAnsiToUnicode(item.ItemText, FStyle, FStyle.TextStyles.GetItem(GetActualStyle(item)));
+  if (item.ItemOptions.Has(qkioUnicode)) return item.ItemText.Utf16();
+  std::string scratch;
+  const std::string_view raw = item.ItemText.Raw(scratch);
+  if (!item.IsText()) return plat::AnsiToUnicode(raw, 0);
+  return QKAnsiToUnicode(raw, FStyle, FStyle.TextStyles.GetItem(GetActualStyle(item)));
 }
 
 std::u16string TCustomQKData::GetItemTextRangeW(int itemNo, size_t first, size_t count) const {
   const TCustomQKItemInfo& item = GetItem(itemNo);
-  const std::string_view raw(item.ItemText);
-  if (item.ItemOptions.Has(qkioUnicode)) {
-    const size_t length = raw.size() / 2;
-    if (first >= length) return {};
-    return QKRawToUnicode(raw.substr(first * 2, std::min(count, length - first) * 2));
-  }
+  if (item.ItemOptions.Has(qkioUnicode)) return item.ItemText.Utf16(first, count);
   if (item.IsText()) {
     // Single-byte pages (and symbol fonts) give one UTF-16 unit per byte, so character
     // offsets are byte offsets; double-byte pages need the whole text.
     const TFontInfo& font = FStyle.TextStyles.GetItem(GetActualStyle(item));
     if (QKIsSymbolFont(font) || !plat::IsDoubleByteCodePage(plat::ResolveCodePage(QKStyleCodePage(FStyle, font)))) {
+      std::string scratch;
+      const std::string_view raw = item.ItemText.Raw(scratch);
       if (first >= raw.size()) return {};
       return QKAnsiToUnicode(raw.substr(first, std::min(count, raw.size() - first)), FStyle, font);
     }
@@ -144,8 +143,8 @@ std::u16string TCustomQKData::GetItemTextRangeW(int itemNo, size_t first, size_t
 
 std::string TCustomQKData::GetItemTextA(int itemNo) const {
   const TCustomQKItemInfo& item = GetItem(itemNo);
-  if (!item.ItemOptions.Has(qkioUnicode)) return item.ItemText;
-  std::u16string text = QKRawToUnicode(item.ItemText);
+  if (!item.ItemOptions.Has(qkioUnicode)) return item.ItemText.str();
+  std::u16string text = item.ItemText.Utf16();
   if (!item.IsText()) return plat::UnicodeToAnsi(text, 0);
   return QKUnicodeToAnsi(text, FStyle, FStyle.TextStyles.GetItem(GetActualStyle(item)));
 }
@@ -175,7 +174,7 @@ void TCustomQKData::SetItemTextA(int itemNo, std::string_view text) {
 int TCustomQKData::ItemLength(int itemNo) const {
   const TCustomQKItemInfo& item = GetItem(itemNo);
   if (!item.IsText()) return 1;
-  if (item.ItemOptions.Has(qkioUnicode)) return static_cast<int>(item.ItemText.size() / 2);
+  if (item.ItemOptions.Has(qkioUnicode)) return static_cast<int>(item.ItemText.Utf16Length());
   int cp = plat::ResolveCodePage(QKStyleCodePage(FStyle, FStyle.TextStyles.GetItem(GetActualStyle(item))));
   if (plat::IsDoubleByteCodePage(cp)) return static_cast<int>(GetItemTextW(itemNo).size());
   return static_cast<int>(item.ItemText.size());
@@ -230,7 +229,7 @@ void TCustomQKData::GetBreakInfo(int itemNo, TQKStyleLength& width, TQKBreakStyl
   width = b.LineWidth;
   style = b.Style;
   color = b.Color;
-  tag = b.Tag;
+  tag = b.GetTag();
 }
 
 void TCustomQKData::GetPictureInfo(int itemNo, std::string& name, const TQKAbstractGraphic*& graphic, TQKVAlign& valign,
@@ -239,7 +238,7 @@ void TCustomQKData::GetPictureInfo(int itemNo, std::string& name, const TQKAbstr
   name = g.ItemText;
   graphic = g.Image.get();
   valign = g.VAlign;
-  tag = g.Tag;
+  tag = g.GetTag();
 }
 
 void TCustomQKData::GetBulletInfo(int itemNo, std::string& name, int32_t& imageIndex, int32_t& imageListTag,
@@ -248,7 +247,7 @@ void TCustomQKData::GetBulletInfo(int itemNo, std::string& name, int32_t& imageI
   name = b.ItemText;
   imageIndex = b.ImageIndex;
   imageListTag = b.ImageListTag;
-  tag = b.Tag;
+  tag = b.GetTag();
 }
 
 void TCustomQKData::GetHotspotInfo(int itemNo, std::string& name, int32_t& imageIndex, int32_t& hotImageIndex,
@@ -258,14 +257,14 @@ void TCustomQKData::GetHotspotInfo(int itemNo, std::string& name, int32_t& image
   imageIndex = h.ImageIndex;
   hotImageIndex = h.HotImageIndex;
   imageListTag = h.ImageListTag;
-  tag = h.Tag;
+  tag = h.GetTag();
 }
 
 void TCustomQKData::GetTextInfo(int itemNo, std::u16string& text, std::u16string& tag) const {
   const TCustomQKItemInfo& item = GetItem(itemNo);
   if (!item.IsText()) throw EQuilletError("The item is not a text item");
   text = GetItemTextW(itemNo);
-  tag = item.Tag;
+  tag = item.GetTag();
 }
 
 // ---------------------------------------------------------------- building
@@ -302,8 +301,8 @@ void TCustomQKData::AdjustParagraph(TCustomQKItemInfo& item) {
 }
 
 void TCustomQKData::TakeCallerCheckpoint(TCustomQKItemInfo& item) {
-  if (!item.Checkpoint) return;
-  std::unique_ptr<TQKCPInfo> cp = std::move(item.Checkpoint);
+  if (!item.GetCheckpoint()) return;
+  std::unique_ptr<TQKCPInfo> cp = item.TakeCheckpoint();
   if (FNotAddedCP) return;  // only one can be pending: it wins
   cp->Next = cp->Prev = nullptr;
   cp->ItemInfo = nullptr;
@@ -314,7 +313,7 @@ void TCustomQKData::TakeCallerCheckpoint(TCustomQKItemInfo& item) {
 TQKCPInfo* TCustomQKData::LastCheckpointBefore(int index) const {
   if (index >= GetItemCount()) return FLastCP;
   for (int i = index - 1; i >= 0; --i)
-    if (FItems[static_cast<size_t>(i)]->Checkpoint) return FItems[static_cast<size_t>(i)]->Checkpoint.get();
+    if (FItems[static_cast<size_t>(i)]->GetCheckpoint()) return FItems[static_cast<size_t>(i)]->GetCheckpoint();
   return nullptr;
 }
 
@@ -346,9 +345,9 @@ void TCustomQKData::UnlinkCheckpoint(TQKCPInfo* cp) {
 void TCustomQKData::AttachPendingCheckpoint(TCustomQKItemInfo& item, int index) {
   if (!FNotAddedCP) return;
   TQKCPInfo* prev = LastCheckpointBefore(index);
-  item.Checkpoint = std::move(FNotAddedCP);
-  item.Checkpoint->ItemInfo = &item;
-  LinkCheckpoint(item.Checkpoint.get(), prev);
+  item.SetCheckpoint(std::move(FNotAddedCP));
+  item.GetCheckpoint()->ItemInfo = &item;
+  LinkCheckpoint(item.GetCheckpoint(), prev);
 }
 
 void TCustomQKData::InsertItemR(int index, std::string raw, std::unique_ptr<TCustomQKItemInfo> item) {
@@ -419,7 +418,7 @@ void TCustomQKData::AddNLRTag(std::string raw, int32_t styleNo, int32_t paraNo, 
   if (styleNo < 0) styleNo = kQKDefaultTextStyleNo;
   auto item = std::make_unique<TQKTextItemInfo>(styleNo);
   item->ParaNo = paraNo;
-  item->Tag = std::move(tag);
+  item->SetTag(std::move(tag));
   bool unicode = FStyle.TextStyles.GetItem(GetActualStyleEx(styleNo, EffectivePara(FItems, paraNo))).Unicode;
   if (unicode) item->ItemOptions.Include(qkioUnicode);
   ReplaceTabs(raw, unicode);
@@ -590,7 +589,7 @@ void TCustomQKData::AddBreakExTag(TQKStyleLength width, TQKBreakStyle style, TCo
   item->LineWidth = width;
   item->Style = style;
   item->Color = color;
-  item->Tag = std::move(tag);
+  item->SetTag(std::move(tag));
   item->ParaNo = 0;
   AddItemR({}, std::move(item));
 }
@@ -601,7 +600,7 @@ void TCustomQKData::AddPictureExTag(std::string name, TQKGraphicPtr picture, int
   item->Image = std::move(picture);
   item->VAlign = valign;
   item->ParaNo = paraNo;
-  item->Tag = std::move(tag);
+  item->SetTag(std::move(tag));
   AddItemR(std::move(name), std::move(item));
 }
 
@@ -611,7 +610,7 @@ void TCustomQKData::AddHotPictureTag(std::string name, TQKGraphicPtr picture, in
   item->Image = std::move(picture);
   item->VAlign = valign;
   item->ParaNo = paraNo;
-  item->Tag = std::move(tag);
+  item->SetTag(std::move(tag));
   AddItemR(std::move(name), std::move(item));
 }
 
@@ -621,7 +620,7 @@ void TCustomQKData::AddBulletExTag(std::string name, int32_t imageIndex, int32_t
   item->ImageIndex = imageIndex;
   item->ImageListTag = imageListTag;
   item->ParaNo = paraNo;
-  item->Tag = std::move(tag);
+  item->SetTag(std::move(tag));
   AddItemR(std::move(name), std::move(item));
 }
 
@@ -632,7 +631,7 @@ void TCustomQKData::AddHotspotExTag(std::string name, int32_t imageIndex, int32_
   item->HotImageIndex = hotImageIndex;
   item->ImageListTag = imageListTag;
   item->ParaNo = paraNo;
-  item->Tag = std::move(tag);
+  item->SetTag(std::move(tag));
   AddItemR(std::move(name), std::move(item));
 }
 
@@ -654,7 +653,7 @@ bool TCustomQKData::InsertFirstQKFItem(int& index, std::string raw, std::unique_
     TCustomQKItemInfo& prev = *FItems[static_cast<size_t>(index - 1)];
     if (prev.IsText() && FStyle.TextStyles.GetItem(GetActualStyle(prev)).Protection.Has(qkprQKFInsertProtect))
       return false;
-    if (item->IsText() && prev.IsText() && prev.StyleNo == item->StyleNo && !FNotAddedCP && !item->Checkpoint &&
+    if (item->IsText() && prev.IsText() && prev.StyleNo == item->StyleNo && !FNotAddedCP && !item->GetCheckpoint() &&
         prev.ParaNo == item->ParaNo) {
       item->ItemText = raw;
       if (CanJoinText(prev, *item)) {
@@ -671,11 +670,11 @@ bool TCustomQKData::InsertFirstQKFItem(int& index, std::string raw, std::unique_
 // ---------------------------------------------------------------- merging
 
 bool TCustomQKData::CanJoinText(const TCustomQKItemInfo& a, const TCustomQKItemInfo& b) const {
-  if (b.Checkpoint) return false;
+  if (b.GetCheckpoint()) return false;
   if (a.ItemOptions.Has(qkioUnicode) != b.ItemOptions.Has(qkioUnicode)) return false;
   const TFontInfo& fa = FStyle.TextStyles.GetItem(GetActualStyle(a));
   const TFontInfo& fb = FStyle.TextStyles.GetItem(GetActualStyle(b));
-  if (fa.Unicode != fb.Unicode || a.Hint != b.Hint || a.Tag != b.Tag) return false;
+  if (fa.Unicode != fb.Unicode || a.GetHint() != b.GetHint() || a.GetTag() != b.GetTag()) return false;
   bool protectedStyle = fa.Protection.Has(qkprModifyProtect) || fa.Protection.Has(qkprConcateProtect);
   return !protectedStyle || a.ItemText.empty() || b.ItemText.empty();
 }
@@ -694,16 +693,16 @@ int TCustomQKData::MergePair(int i, int j) {
   bool aEmpty = IsEmptyText(a);
   bool bEmpty = IsEmptyText(b) && a.StyleNo != qksListMarker;
   if (aEmpty || bEmpty) {
-    if (a.Checkpoint && b.Checkpoint) return 0;
+    if (a.GetCheckpoint() && b.GetCheckpoint()) return 0;
     TCustomQKItemInfo& keep = aEmpty ? b : a;
     TCustomQKItemInfo& drop = aEmpty ? a : b;
     if (aEmpty) {
       keep.ItemOptions = (keep.ItemOptions - kLineStartFlags) | (drop.ItemOptions & kLineStartFlags);
       keep.ParaNo = drop.ParaNo;
     }
-    if (drop.Checkpoint) {
-      keep.Checkpoint = std::move(drop.Checkpoint);
-      keep.Checkpoint->ItemInfo = &keep;
+    if (drop.GetCheckpoint()) {
+      keep.SetCheckpoint(drop.TakeCheckpoint());
+      keep.GetCheckpoint()->ItemInfo = &keep;
     }
     FItems[static_cast<size_t>(aEmpty ? i : j)].reset();
     return aEmpty ? 1 : 2;
@@ -743,8 +742,8 @@ void TCustomQKData::MassSimpleConcateAll() {
 void TCustomQKData::RemoveAt(int index) {
   TCustomQKItemInfo& item = *FItems[static_cast<size_t>(index)];
   item.Removing(*this, false);
-  if (item.Checkpoint) {
-    UnlinkCheckpoint(item.Checkpoint.get());
+  if (item.GetCheckpoint()) {
+    UnlinkCheckpoint(item.GetCheckpoint());
     --FCPCount;
   }
   FItems.erase(FItems.begin() + index);
@@ -787,8 +786,8 @@ void TCustomQKData::DeleteItems(int first, int count) {
 std::vector<std::unique_ptr<TCustomQKItemInfo>> TCustomQKData::ExtractAllItems() {
   for (auto& item : FItems) {
     item->Removing(*this, true);
-    if (item->Checkpoint) {
-      item->Checkpoint->Next = item->Checkpoint->Prev = nullptr;
+    if (item->GetCheckpoint()) {
+      item->GetCheckpoint()->Next = item->GetCheckpoint()->Prev = nullptr;
       --FCPCount;
     }
   }
@@ -812,10 +811,10 @@ void TCustomQKData::InsertExtractedItems(int index, std::vector<std::unique_ptr<
     if (i == 0 || afterFull || item.IsFullWidth()) item.ItemOptions.Exclude(qkioSameAsPrev);
     if (i == 0 || item.IsFullWidth()) item.ItemOptions.Exclude(qkioBR);
     if (item.ParaNo < 0) item.ParaNo = 0;
-    if (item.Checkpoint) {
-      item.Checkpoint->ItemInfo = &item;
-      LinkCheckpoint(item.Checkpoint.get(), prev);
-      prev = item.Checkpoint.get();
+    if (item.GetCheckpoint()) {
+      item.GetCheckpoint()->ItemInfo = &item;
+      LinkCheckpoint(item.GetCheckpoint(), prev);
+      prev = item.GetCheckpoint();
       ++FCPCount;
     }
   }
@@ -887,7 +886,7 @@ int TCustomQKData::GetCheckpointItemNo(const TQKCPInfo* cp) const {
   if (!cp) NilParameter();
   if (cp == FNotAddedCP.get()) return -1;
   int itemNo = GetItemNo(cp->ItemInfo);
-  if (itemNo < 0 || GetItem(itemNo).Checkpoint.get() != cp) throw EQuilletError("Invalid checkpoint data");
+  if (itemNo < 0 || GetItem(itemNo).GetCheckpoint() != cp) throw EQuilletError("Invalid checkpoint data");
   return itemNo;
 }
 
@@ -901,22 +900,22 @@ int TCustomQKData::GetCheckpointNo(const TQKCPInfo* cp) const {
 
 void TCustomQKData::SetCheckpointInfo(int itemNo, std::u16string name, bool raiseEvent, std::u16string tag) {
   TCustomQKItemInfo& item = GetItem(itemNo);
-  if (!item.Checkpoint) {
-    item.Checkpoint = std::make_unique<TQKCPInfo>();
-    item.Checkpoint->ItemInfo = &item;
-    LinkCheckpoint(item.Checkpoint.get(), LastCheckpointBefore(itemNo));
+  if (!item.GetCheckpoint()) {
+    item.SetCheckpoint(std::make_unique<TQKCPInfo>());
+    item.GetCheckpoint()->ItemInfo = &item;
+    LinkCheckpoint(item.GetCheckpoint(), LastCheckpointBefore(itemNo));
     ++FCPCount;
   }
-  item.Checkpoint->Name = std::move(name);
-  item.Checkpoint->RaiseEvent = raiseEvent;
-  item.Checkpoint->Tag = std::move(tag);
+  item.GetCheckpoint()->Name = std::move(name);
+  item.GetCheckpoint()->RaiseEvent = raiseEvent;
+  item.GetCheckpoint()->Tag = std::move(tag);
 }
 
 bool TCustomQKData::RemoveCheckpoint(int itemNo) {
   TCustomQKItemInfo& item = GetItem(itemNo);
-  if (!item.Checkpoint) return false;
-  UnlinkCheckpoint(item.Checkpoint.get());
-  item.Checkpoint.reset();
+  if (!item.GetCheckpoint()) return false;
+  UnlinkCheckpoint(item.GetCheckpoint());
+  item.SetCheckpoint(nullptr);
   --FCPCount;
   return true;
 }

@@ -103,14 +103,14 @@ class TCustomQKData {
   // that may hold millions of characters must not convert the whole of it each time.
   std::u16string GetItemTextRangeW(int itemNo, size_t first, size_t count) const;
   std::string GetItemTextA(int itemNo) const;
-  const std::string& GetItemTextR(int itemNo) const { return GetItem(itemNo).ItemText; }
+  std::string GetItemTextR(int itemNo) const { return GetItem(itemNo).ItemText.str(); }
   void SetItemTextW(int itemNo, std::u16string_view text);
   void SetItemTextA(int itemNo, std::string_view text);
   void SetItemTextR(int itemNo, std::string raw) { GetItem(itemNo).ItemText = std::move(raw); }
   // Characters of a text item; 1 for any other item.
   int ItemLength(int itemNo) const;
-  const std::u16string& GetItemTag(int itemNo) const { return GetItem(itemNo).Tag; }
-  void SetItemTag(int itemNo, std::u16string tag) { GetItem(itemNo).Tag = std::move(tag); }
+  const std::u16string& GetItemTag(int itemNo) const { return GetItem(itemNo).GetTag(); }
+  void SetItemTag(int itemNo, std::u16string tag) { GetItem(itemNo).SetTag(std::move(tag)); }
   TQKVAlign GetItemVAlign(int itemNo) const;
   void SetItemVAlign(int itemNo, TQKVAlign align);
   bool GetItemExtraIntProperty(int itemNo, TQKExtraItemProperty prop, int32_t& value) const;
@@ -235,7 +235,7 @@ class TCustomQKData {
   // ---- checkpoints ----
   int CPCount() const { return FCPCount; }  // the pending one included
   const TQKCPInfo* NotAddedCP() const { return FNotAddedCP.get(); }
-  TQKCPInfo* GetItemCheckpoint(int itemNo) const { return GetItem(itemNo).Checkpoint.get(); }
+  TQKCPInfo* GetItemCheckpoint(int itemNo) const { return GetItem(itemNo).GetCheckpoint(); }
   void GetCheckpointInfo(const TQKCPInfo* cp, std::u16string& tag, std::u16string& name, bool& raiseEvent) const;
   const TQKCPInfo* FindCheckpointByName(std::u16string_view name) const;
   const TQKCPInfo* FindCheckpointByTag(std::u16string_view tag) const;

@@ -58,9 +58,9 @@ void DumpQKData(const TCustomQKData& data, std::string& out, int indent) {
       out += ' ' + QuoteForDump(data.GetItemTextW(i));
     else if (!item.ItemText.empty())
       out += " name=" + QuoteForDump(data.GetItemTextW(i));
-    if (item.Checkpoint) AppendCheckpoint(out, *item.Checkpoint);
-    if (!item.Tag.empty()) out += " tag=" + QuoteForDump(item.Tag);
-    if (!item.Hint.empty()) out += " hint=" + QuoteForDump(item.Hint);
+    if (item.GetCheckpoint()) AppendCheckpoint(out, *item.GetCheckpoint());
+    if (!item.GetTag().empty()) out += " tag=" + QuoteForDump(item.GetTag());
+    if (!item.GetHint().empty()) out += " hint=" + QuoteForDump(item.GetHint());
     std::string details = item.DumpDetails();
     if (!details.empty()) out += ' ' + details;
     out += '\n';

@@ -2,6 +2,9 @@
 
 #include "suite/model/QKStyle.h"
 
+// A document holds one item per run of text: the rare fields live in the extras block.
+static_assert(sizeof(TQKTextItemInfo) <= 56);
+
 int32_t QKResolveTextStyle(const TQKStyle& style, int32_t styleNo, int32_t paraNo) {
   if (styleNo != kQKDefaultTextStyleNo) return styleNo;
   // A DefStyleNo outside the text styles counts as none.
@@ -68,16 +71,43 @@ bool TCustomQKItemInfo::GetBoolValueEx(TQKItemBoolPropertyEx prop, const TQKStyl
   }
 }
 
+void TCustomQKItemInfo::SetCheckpoint(std::unique_ptr<TQKCPInfo> cp) {
+  if (cp)
+    Extras().Checkpoint = std::move(cp);
+  else if (FExtras)
+    FExtras->Checkpoint.reset();
+  DropEmptyExtras();
+}
+
+std::unique_ptr<TQKCPInfo> TCustomQKItemInfo::TakeCheckpoint() {
+  if (!FExtras) return nullptr;
+  std::unique_ptr<TQKCPInfo> cp = std::move(FExtras->Checkpoint);
+  DropEmptyExtras();
+  return cp;
+}
+
+void TCustomQKItemInfo::SetTag(std::u16string tag) {
+  if (tag.empty() && !FExtras) return;
+  Extras().Tag = std::move(tag);
+  DropEmptyExtras();
+}
+
+void TCustomQKItemInfo::SetHint(std::u16string hint) {
+  if (hint.empty() && !FExtras) return;
+  Extras().Hint = std::move(hint);
+  DropEmptyExtras();
+}
+
 bool TCustomQKItemInfo::GetExtraIntProperty(TQKExtraItemProperty, int32_t&) const { return false; }
 bool TCustomQKItemInfo::SetExtraIntProperty(TQKExtraItemProperty, int32_t) { return false; }
 
 bool TCustomQKItemInfo::GetExtraStrProperty(TQKExtraItemStrProperty prop, std::u16string& value) const {
   switch (prop) {
     case qkespHint:
-      value = Hint;
+      value = GetHint();
       return true;
     case qkespTag:
-      value = Tag;
+      value = GetTag();
       return true;
     default:
       return false;
@@ -87,10 +117,10 @@ bool TCustomQKItemInfo::GetExtraStrProperty(TQKExtraItemStrProperty prop, std::u
 bool TCustomQKItemInfo::SetExtraStrProperty(TQKExtraItemStrProperty prop, std::u16string_view value) {
   switch (prop) {
     case qkespHint:
-      Hint = value;
+      SetHint(std::u16string(value));
       return true;
     case qkespTag:
-      Tag = value;
+      SetTag(std::u16string(value));
       return true;
     default:
       return false;

@@ -10,6 +10,7 @@
 
 #include "suite/model/QKCheckpoint.h"
 #include "suite/model/QKItemString.h"
+#include "suite/model/QKItemText.h"
 #include "suite/model/QKItemTypes.h"
 
 class TCustomQKData;
@@ -18,20 +19,46 @@ class TQKStyle;
 class TCustomQKItemInfo {
  public:
   // Fields are ordered to leave no padding: a document holds one item per run of text.
-  std::string ItemText;  // raw bytes: UTF-16LE with qkioUnicode, else code-page text; a name for objects
+  TQKItemText ItemText;  // raw bytes: UTF-16LE with qkioUnicode, else code-page text; a name for objects
   int32_t StyleNo = 0;
   int32_t ParaNo = 0;
   int32_t JumpID = -1;  // hyperlink number assigned by formatting
   int32_t DrawItemNo = -1;
   TQKItemOptions ItemOptions;
   TQKItemState ItemState;
-  std::unique_ptr<TQKCPInfo> Checkpoint;  // the checkpoint placed before this item
-  TQKItemString Tag;                      // hyperlink target of hypertext items
-  TQKItemString Hint;
 
+ private:
+  struct TExtras {
+    std::unique_ptr<TQKCPInfo> Checkpoint;
+    TQKItemString Tag, Hint;
+  };
+  // Null for most items.
+  std::unique_ptr<TExtras> FExtras;
+  TExtras& Extras() {
+    if (!FExtras) FExtras = std::make_unique<TExtras>();
+    return *FExtras;
+  }
+  void DropEmptyExtras() {
+    if (FExtras && !FExtras->Checkpoint && FExtras->Tag.empty() && FExtras->Hint.empty()) FExtras.reset();
+  }
+
+ public:
   virtual ~TCustomQKItemInfo() = default;
   TCustomQKItemInfo(const TCustomQKItemInfo&) = delete;
   TCustomQKItemInfo& operator=(const TCustomQKItemInfo&) = delete;
+
+  // What few items have lives in one block made when the first of them is set (and given
+  // back when the last is cleared): the checkpoint placed before the item, the hyperlink
+  // target of hypertext items (Tag) and the tooltip (Hint).
+  TQKCPInfo* GetCheckpoint() const { return FExtras ? FExtras->Checkpoint.get() : nullptr; }
+  void SetCheckpoint(std::unique_ptr<TQKCPInfo> cp);
+  std::unique_ptr<TQKCPInfo> TakeCheckpoint();
+  const std::u16string& GetTag() const { return FExtras ? FExtras->Tag.Get() : TQKItemString::Empty(); }
+  void SetTag(std::u16string tag);
+  const std::u16string& GetHint() const { return FExtras ? FExtras->Hint.Get() : TQKItemString::Empty(); }
+  void SetHint(std::u16string hint);
+  // True while the item holds any of the three (and so their block).
+  bool HasExtras() const { return FExtras != nullptr; }
 
   virtual const char* ClassName() const = 0;
   // A short lower-case name of the kind of item, used by the document dump.

@@ -36,11 +36,12 @@ class TQKItemString {
   friend bool operator==(const TQKItemString& a, std::u16string_view b) { return a.Get() == b; }
   friend bool operator==(const TQKItemString& a, const char16_t* b) { return a.Get() == b; }
 
- private:
   static const std::u16string& Empty() {
     static const std::u16string kEmpty;
     return kEmpty;
   }
+
+ private:
   void Assign(std::u16string text) {
     if (text.empty())
       FText.reset();

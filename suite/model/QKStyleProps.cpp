@@ -370,11 +370,15 @@ const TQKPropDescriptor<TQKListInfo> kListDescs[] = {
         [](TQKListInfo& l, int64_t v) { l.SetListID(I32(v)); })),
 };
 
+// `def`: the code an absent property stands for (the writer leaves out the marker
+// text's codes when the text is the default "\u00B7", the Unicode bullet's when empty).
 TQKPropDescriptor<TQKListLevel> LevelString(SV name, std::u16string (*get)(const TQKListLevel&),
-                                            void (*set)(TQKListLevel&, std::u16string_view)) {
+                                            void (*set)(TQKListLevel&, std::u16string_view),
+                                            std::u16string_view def = u"") {
   TQKPropDescriptor<TQKListLevel> d = Base<TQKListLevel>(name, TQKPropType::String);
   d.GetString = get;
   d.SetString = set;
+  d.DefaultString = def;
   d.Defined = true;
   return d;
 }
@@ -423,11 +427,11 @@ const TQKPropDescriptor<TQKListLevel> kLevelDescs[] = {
                [](const TQKListLevel& l) { return !l.FormatStringW.empty(); }),
     StoredWhen(LevelString(
                    "FormatStringCode", [](const TQKListLevel& l) { return EncodeHexAnsi(l.FormatString); },
-                   [](TQKListLevel& l, std::u16string_view v) { l.FormatString = DecodeHexAnsi(v); }),
+                   [](TQKListLevel& l, std::u16string_view v) { l.FormatString = DecodeHexAnsi(v); }, u"B7"),
                [](const TQKListLevel& l) { return l.FormatString != u"\u00B7"; }),
     StoredWhen(LevelString(
                    "FormatStringCodeW", [](const TQKListLevel& l) { return EncodeHex16(l.FormatString); },
-                   [](TQKListLevel& l, std::u16string_view v) { l.FormatString = DecodeHex16(v); }),
+                   [](TQKListLevel& l, std::u16string_view v) { l.FormatString = DecodeHex16(v); }, u"00B7"),
                [](const TQKListLevel& l) { return l.FormatString != u"\u00B7"; }),
 };
 

@@ -66,5 +66,6 @@ void TQKStyleTemplateCollection::ConvertToDifferentUnits(const TQKStyleLengths& 
   for (auto& t : FItems) {
     t->TextStyle.ConvertToDifferentUnits(sheet, newUnits);
     t->ParaStyle.ConvertToDifferentUnits(sheet, newUnits);
+    t->ListStyle.ConvertToDifferentUnits(sheet, newUnits);
   }
 }

@@ -66,7 +66,7 @@ bool TQKTableCellData::HasData(bool checkStyles) const {
   if (n > 1) return true;
   if (n == 0) return false;
   const TCustomQKItemInfo& item = GetItem(0);
-  if (item.Checkpoint) return true;
+  if (item.GetCheckpoint()) return true;
   if (checkStyles) return !(item.IsText() && item.ItemText.empty() && item.StyleNo == 0 && item.ParaNo == 0);
   return !item.IsText() || !item.ItemText.empty();
 }
@@ -770,15 +770,15 @@ void AppendFlattened(const TQKStyle& style, std::vector<std::unique_ptr<TCustomQ
       if (out.size() > cellFirst) out[cellFirst]->ItemOptions.Exclude(qkioSameAsPrev).Exclude(qkioBR);
     }
     if (out.size() == first) {
-      if (!table->Checkpoint && !table->PageBreakBefore()) continue;
+      if (!table->GetCheckpoint() && !table->PageBreakBefore()) continue;
       out.push_back(EmptyText(style, table->ParaNo));
     }
-    if (table->Checkpoint) {
-      if (out[first]->Checkpoint) {
+    if (table->GetCheckpoint()) {
+      if (out[first]->GetCheckpoint()) {
         int32_t paraNo = out[first]->ParaNo;
         out.insert(out.begin() + static_cast<std::ptrdiff_t>(first), EmptyText(style, paraNo));
       }
-      out[first]->Checkpoint = std::move(table->Checkpoint);
+      out[first]->SetCheckpoint(table->TakeCheckpoint());
     }
     if (table->PageBreakBefore()) out[first]->ItemOptions.Include(qkioPageBreakBefore);
   }

@@ -37,6 +37,11 @@ class TQKMultiDrawItemInfo : public TQKComplexLineHeightDrawLineInfo {
   int PartCount() const { return static_cast<int>(FPartsList.size()); }
   int32_t PartHeight(int index) const { return FPartsList.at(static_cast<size_t>(index))->Height; }
 
+  // The plain draw item's forms stay visible beside the ones pagination calls.
+  using TQKComplexLineHeightDrawLineInfo::CanSplitFirst;
+  using TQKComplexLineHeightDrawLineInfo::InitSplit;
+  using TQKComplexLineHeightDrawLineInfo::SplitAt;
+
   // Prepares splitting; false: the item cannot be split now (treated as a whole).
   virtual bool InitSplit(const TQKScreenAndDevice& sad, bool ignorePageBreaks) {
     (void)sad, (void)ignorePageBreaks;

@@ -59,8 +59,9 @@ void TQKPageCutter::Run() {
       }
       if (FData.HandlesFootnotes()) {
         bool added = false;
-        if (f.Footnote && !InFootnotes(f.Footnote)) {
-          AddFootnote(*f.Footnote);
+        TCustomQKData* note = FIndex.Footnote(FI);
+        if (note && !InFootnotes(note)) {
+          AddFootnote(*note);
           added = true;
         }
         if (f.Multi) {
@@ -195,10 +196,12 @@ bool TQKPageCutter::FindPageBreak(bool s, bool n, bool b) {
   TParaKeep p = KeepOf(std::min(FI, FCount - 1));
   // Floating boxes of the last line: a box reaching below the page takes its whole line
   // to the next page, unless that line is the page's first.
-  if (!b && FI > 0) {
+  // (A line that began on an earlier page is not looked at: the index holds the facts of
+  // this page and of the draw item before it only.)
+  if (!b && FI > 0 && FIndex.LineStartOf(FI - 1) > pageStart) {
     const int lineStart = FIndex.LineStartOf(FI - 1);
     for (int k = FI - 1; k >= lineStart; --k) {
-      if (FIndex[k].Floating && FIndex[k].FloatBottom > Limit() && lineStart > pageStart) {
+      if (FIndex[k].Floating && FIndex.FloatBottom(k) > Limit()) {
         FI = lineStart;
         p = KeepOf(FI);
         break;
@@ -301,7 +304,7 @@ int TQKPageCutter::ForceProgress(int c, int i0, int pageStart) const {
 void TQKPageCutter::KeepFootnotesOfKeptItems(int c, int i0, bool n) {
   if (!FData.HandlesFootnotes()) return;
   for (int k = n ? i0 : i0 + 1; k < c && k < FCount; ++k) {
-    TCustomQKData* note = FIndex[k].Footnote;
+    TCustomQKData* note = FIndex.Footnote(k);
     if (note && !InFootnotes(note)) AddFootnote(*note);
     if (FIndex[k].Multi) {
       if (!FState.Footnotes) FState.Footnotes = std::make_unique<TQKFootnoteRefList>();
@@ -318,7 +321,7 @@ void TQKPageCutter::Withdraw(int c, int i0, bool n) {
   for (int k = std::min(i0, FCount - 1); k >= c; --k) {
     const TQKDrawItemFacts& f = FIndex[k];
     if (FData.HandlesFootnotes() && FState.Footnotes) {
-      if (!(n && k >= i0)) RemoveFootnote(f.Footnote);
+      if (!(n && k >= i0)) RemoveFootnote(FIndex.Footnote(k));
       if (f.Multi && c != i0) {
         int32_t released = 0;
         Multi(k).ResetPages(FState.Footnotes.get(), released, FFootnotesChangeHeight);

@@ -217,14 +217,14 @@ void TQKPageDrawer::DrawItem(int i) {
         FData, d.ItemNo,
         Bounds(SaturateInt32(int64_t{d.Left} + FAreaLeft), SaturateInt32(int64_t{y} - pageTop), d.Width, d.Height));
   const bool beginsInside = i == FSpan.StartNo && FSpan.Part >= 1;
-  if (item.Checkpoint && FData.IsDrawItemItemStart(i) && !beginsInside) {
+  if (item.GetCheckpoint() && FData.IsDrawItemItemStart(i) && !beginsInside) {
     FData.FItemTop = SaturateInt32(int64_t{y} - pageTop);
     const int32_t x = SaturateInt32(int64_t{d.Left} + FAreaLeft);
-    if (FChecks->FirstTime(item.Checkpoint.get()) && FCtx.OnCheckpoint)
+    if (FChecks->FirstTime(item.GetCheckpoint()) && FCtx.OnCheckpoint)
       FCtx.OnCheckpoint(FData, d.ItemNo, x, FData.FItemTop);
     if (FCtx.ShowCheckpoints)
       QKDrawCheckpointMark(*FGI, FCanvas, FStyle, x, FData.FItemTop, FAreaLeft, DocWidth(), d.ItemNo,
-                           item.Checkpoint->RaiseEvent);
+                           item.GetCheckpoint()->RaiseEvent);
   }
   if (FCtx.OutlineComments && FMain && item.IsParaStart() && FData.IsDrawItemItemStart(i) && !beginsInside)
     MarkHeading(d, SaturateInt32(int64_t{y} - pageTop));

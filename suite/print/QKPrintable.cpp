@@ -49,15 +49,19 @@ bool TCustomMultiPagePtblQKData::FormatNextPage(TQKPageCutState& state, int32_t&
                                                 bool footnotesChangeHeight) {
   if (PagesFinished(state)) return false;
   if (Pages.Empty() || FIndex.Count() != DrawItems.Count()) RebuildIndex();
+  // The cut looks back no further than the draw item before the page it cuts (its
+  // content bottom and keep options): the facts behind it go.
+  if (!Pages.Empty()) FIndex.DropBefore(Pages.Last().StartDrawItemNo - 1);
   TQKPageCutter(*this, state, maxHeight, footnotesChangeHeight).Run();
-  // The index serves page cutting only: once the last page is cut its memory (one entry
-  // per draw item) goes back before the pages are drawn.
+  // The index serves page cutting only: once the last page is cut its memory goes back
+  // before the pages are drawn.
   if (PagesFinished(state)) FIndex.Clear();
   return true;
 }
 
 void TCustomMultiPagePtblQKData::ResetPages(TQKPageCutState& state) {
   for (int i = 0; i < DrawItems.Count(); ++i) {
+    if (DrawItems.Released(i)) continue;  // gone with its page; the next formatting makes it anew
     if (auto* m = dynamic_cast<TQKMultiDrawItemInfo*>(&DrawItems.Get(i))) {
       int32_t released = 0;
       m->ResetPages(nullptr, released, false);

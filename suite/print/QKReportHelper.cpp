@@ -179,6 +179,17 @@ bool TQKReportHelper::FormatNextPage(int32_t maxHeight) {
   return true;
 }
 
+void TQKReportHelper::ReleasePagesBefore(int pageNo) {
+  TReportQKData* data = Data();
+  if (!data || data->Pages.Empty()) return;
+  // Pages after the main text (endnotes) show no main lines: they keep the last page's.
+  pageNo = std::min(pageNo, data->Pages.Count());
+  if (pageNo <= 1) return;
+  // Drawing a page looks at the draw item before its first (does a paragraph start
+  // with the page?), so that one stays.
+  data->DrawItems.ReleaseBefore(data->Pages.Items(pageNo - 1).StartDrawItemNo - 1);
+}
+
 void TQKReportHelper::SetSectionAreas(std::vector<TQKSectionArea> areas) {
   std::stable_sort(areas.begin(), areas.end(),
                    [](const TQKSectionArea& a, const TQKSectionArea& b) { return a.FirstItemNo < b.FirstItemNo; });

@@ -85,6 +85,13 @@ class TQKReportHelper : public TCustomQKPrint {
   // happens.
   void DrawPageAt(int32_t left, int32_t top, int pageNo, plat::TCanvas& canvas, bool preview, int32_t height);
 
+  // Frees the formatted lines that only pages before pageNo (from 1) show, for a caller
+  // that draws each page once and in order (the command line): a long document then
+  // never holds the lines of every page together with every page drawn. Pages before
+  // pageNo can no longer be drawn (drawing them raises EQuilletError) until the next
+  // Init formats the document again. The lines of the last page of the main text stay.
+  void ReleasePagesBefore(int pageNo);
+
   int32_t GetLastPageHeight() const;
   int GetDispPageNo(int pageNo);
   // Recomputes page-number and page-count fields for all pages.

@@ -258,10 +258,7 @@ bool TQKTablePrintInfo::SplitAt(int32_t y, const TQKScreenAndDevice& sad, bool f
     TQKTablePartRow r;
     const int32_t room = Clamp(std::max<int64_t>(bottom - top, 0));
     const bool done = CutRow(FNextRow, room, Clamp(top), &FContinuing, r);
-    for (int c = 0; c < FTable.ColCount(); ++c) {
-      TCellPtblQKData* doc = CellDoc(FNextRow, c);
-      FContinuing[static_cast<size_t>(c)] = doc && !doc->Done() ? 1 : 0;
-    }
+    MarkUnfinishedCells(FNextRow);
     placeRow(std::move(r));
     if (done) {
       FContinuing.clear();
@@ -285,24 +282,8 @@ bool TQKTablePrintInfo::SplitAt(int32_t y, const TQKScreenAndDevice& sad, bool f
     const bool cuttable = RowCanSplit(first) || (partEmpty && firstOnPage && last == first && !FNested &&
                                                  FTable.PrintOptions.Has(qktoRowsSplit));
     if (top + height <= bottom || (partEmpty && !cuttable)) {
-      // The group fits, or it is first on its part and cannot be cut: it goes whole. A
-      // group of rows taller than a page of its own is cut between its rows instead (the
-      // cells spanning them are drawn on the first part only, clipped to it).
-      int end = last;
-      if (top + height > bottom && last > first && firstOnPage && !FNested) {
-        end = first;
-        while (end < last && int64_t{GroupHeight(first, end + 1)} + top <= bottom) ++end;
-      }
-      const int64_t groupTop = top;
-      for (int r = first; r <= end; ++r) {
-        TQKTablePartRow pr;
-        pr.Row = r;
-        pr.Top = Clamp(groupTop + FFmt.RowStarts[static_cast<size_t>(r)] - FFmt.RowStarts[static_cast<size_t>(first)]);
-        pr.Height = Clamp(int64_t{FFmt.RowHeights[static_cast<size_t>(r)]} + 2 * int64_t{FMetrics.V});
-        part->Rows.push_back(std::move(pr));
-      }
-      top = groupTop + GroupHeight(first, end) + gap;
-      FNextRow = end + 1;
+      // The group fits, or it is first on its part and cannot be cut: it goes whole.
+      top = PlaceGroup(*part, first, last, top, bottom, firstOnPage) + gap;
       continue;
     }
     // The group does not fit: a single row is cut inside its cells when its first lines
@@ -319,37 +300,63 @@ bool TQKTablePrintInfo::SplitAt(int32_t y, const TQKScreenAndDevice& sad, bool f
       ++FNextRow;
       continue;
     }
-    FContinuing.assign(static_cast<size_t>(FTable.ColCount()), 0);
-    for (int c = 0; c < FTable.ColCount(); ++c) {
-      TCellPtblQKData* doc = CellDoc(first, c);
-      FContinuing[static_cast<size_t>(c)] = doc && !doc->Done() ? 1 : 0;
-    }
+    MarkUnfinishedCells(first);
     part->FRowFinished = false;
     more = true;
   }
   if (FNextRow >= rows && FContinuing.empty()) more = false;
   const int64_t end = part->Rows.empty() ? top : top - gap;
   part->Height = Clamp(end + BottomOverhead());
-  if (footnotes) {
-    // The part's notes take their room from what the page holds after the table.
-    int32_t* room = footnotesChangeHeight ? &maxHeight : nullptr;
-    for (const TQKTablePartRow& r : part->Rows) {
-      for (int c = 0; c < FTable.ColCount(); ++c) {
-        TCellPtblQKData* doc = CellDoc(r.Row, c);
-        if (!doc) continue;
-        if (r.Pieces.empty()) {
-          AddFootnotesOf(*doc, 0, doc->DrawItems.Count() - 1, *footnotes, room);
-        } else if (const int piece = r.Pieces[static_cast<size_t>(c)]; piece > 0) {
-          int startNo = 0, partNo = 0, endNo = -1;
-          doc->GetDrawItemsRange(piece, startNo, partNo, endNo);
-          AddFootnotesOf(*doc, startNo, endNo, *footnotes, room);
-        }
-      }
-    }
-  }
+  // The part's notes take their room from what the page holds after the table.
+  if (footnotes) AddPartFootnotes(*part, *footnotes, footnotesChangeHeight ? &maxHeight : nullptr);
   FPartsList.push_back(std::move(part));
   if (more) FPartsList.push_back(std::make_unique<TQKTablePrintPart>(this, 0));
   return more;
+}
+
+void TQKTablePrintInfo::MarkUnfinishedCells(int row) {
+  FContinuing.assign(static_cast<size_t>(FTable.ColCount()), 0);
+  for (int c = 0; c < FTable.ColCount(); ++c) {
+    TCellPtblQKData* doc = CellDoc(row, c);
+    FContinuing[static_cast<size_t>(c)] = doc && !doc->Done() ? 1 : 0;
+  }
+}
+
+int64_t TQKTablePrintInfo::PlaceGroup(TQKTablePrintPart& part, int first, int last, int64_t top, int64_t bottom,
+                                      bool firstOnPage) {
+  // A group of rows taller than a page of its own is cut between its rows (the cells
+  // spanning them are drawn on the first part only, clipped to it).
+  int end = last;
+  if (top + GroupHeight(first, last) > bottom && last > first && firstOnPage && !FNested) {
+    end = first;
+    while (end < last && int64_t{GroupHeight(first, end + 1)} + top <= bottom) ++end;
+  }
+  for (int r = first; r <= end; ++r) {
+    TQKTablePartRow pr;
+    pr.Row = r;
+    pr.Top = Clamp(top + FFmt.RowStarts[static_cast<size_t>(r)] - FFmt.RowStarts[static_cast<size_t>(first)]);
+    pr.Height = Clamp(int64_t{FFmt.RowHeights[static_cast<size_t>(r)]} + 2 * int64_t{FMetrics.V});
+    part.Rows.push_back(std::move(pr));
+  }
+  FNextRow = end + 1;
+  return top + GroupHeight(first, end);
+}
+
+void TQKTablePrintInfo::AddPartFootnotes(const TQKTablePrintPart& part, TQKFootnoteRefList& footnotes,
+                                         int32_t* room) const {
+  for (const TQKTablePartRow& r : part.Rows) {
+    for (int c = 0; c < FTable.ColCount(); ++c) {
+      TCellPtblQKData* doc = CellDoc(r.Row, c);
+      if (!doc) continue;
+      if (r.Pieces.empty()) {
+        AddFootnotesOf(*doc, 0, doc->DrawItems.Count() - 1, footnotes, room);
+      } else if (const int piece = r.Pieces[static_cast<size_t>(c)]; piece > 0) {
+        int startNo = 0, partNo = 0, endNo = -1;
+        doc->GetDrawItemsRange(piece, startNo, partNo, endNo);
+        AddFootnotesOf(*doc, startNo, endNo, footnotes, room);
+      }
+    }
+  }
 }
 
 void TQKTablePrintInfo::AddFootnotesOf(TCustomPrintableQKData& doc, int firstDItem, int lastDItem,
@@ -359,7 +366,7 @@ void TQKTablePrintInfo::AddFootnotesOf(TCustomPrintableQKData& doc, int firstDIt
   if (paged->Index().Count() != paged->DrawItems.Count()) paged->RebuildIndex();
   const int last = std::min(lastDItem, paged->Index().Count() - 1);
   for (int k = std::max(firstDItem, 0); k <= last; ++k) {
-    TCustomQKData* note = paged->Index()[k].Footnote;
+    TCustomQKData* note = paged->Index().Footnote(k);
     if (!note || std::find(list.begin(), list.end(), note) != list.end()) continue;
     // The note's room comes off the page, the separator's with the page's first note.
     if (maxHeight && Holder) {

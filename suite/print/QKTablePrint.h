@@ -121,6 +121,14 @@ class TQKTablePrintInfo : public TQKMultiDrawItemInfo {
   // True when every cell finished.
   bool CutRow(int row, int32_t room, int32_t top, const std::vector<int>* continuing, TQKTablePartRow& out);
   void WholeCells();
+  // FContinuing after `row` was cut: 1 for each column whose cell has pieces left.
+  void MarkUnfinishedCells(int row);
+  // Puts the group of rows first ... last on `part` at `top` (when it is taller than
+  // what is left down to `bottom` on a first part, only the rows that fit); returns the
+  // bottom of the rows placed.
+  int64_t PlaceGroup(TQKTablePrintPart& part, int first, int last, int64_t top, int64_t bottom, bool firstOnPage);
+  // The footnotes of what `part` shows; with `room`, their room comes off it.
+  void AddPartFootnotes(const TQKTablePrintPart& part, TQKFootnoteRefList& footnotes, int32_t* room) const;
   // Adds the footnotes referenced from draw items firstDItem ... lastDItem of doc; with
   // maxHeight, their room (and the separator's) comes off it.
   void AddFootnotesOf(TCustomPrintableQKData& doc, int firstDItem, int lastDItem, TQKFootnoteRefList& list,

@@ -115,6 +115,12 @@ struct TQKFLoadSettings {
   TQKFReaderStyleMode ParaStylesReadMode = qkf_sInsertMerge;
   // Filled from the file's extra-document records of the same names (each cleared first).
   TQKFExtraDocuments ExtraDocuments;
+  // Controls and image-list items need a window toolkit this build does not have. Off
+  // (the converter), they are left out as the options say; on, they are kept as
+  // placeholders (a stored control's class name and data, an image-list item's list
+  // tag and image indices, with their names and properties) that the writer writes
+  // back unchanged and drawing passes over.
+  bool KeepToolkitItems = false;
 };
 
 struct TQKFLoadResult {
@@ -137,6 +143,23 @@ TQKFLoadResult LoadQKFFromBytes(TCustomQKData& doc, std::string_view data, const
 TQKFLoadResult LoadQKFFromFile(TCustomQKData& doc, const std::filesystem::path& fileName,
                                const TQKFLoadSettings& settings = {});
 
+// Reads `stream` into `doc` before item `index` (0 ... item count) without clearing
+// it. The document's styles stay: the file's style records are merged into them
+// (qkf_sInsertMerge: an equal style is reused, another appended) or mapped onto the
+// most similar existing ones (qkf_sInsertMap), and the styles of the items read, their
+// list references and their style templates are renumbered accordingly. Document-level
+// records (properties, parameters, layout, background, document objects, extra
+// documents) are left to whole loads. A first item that continues a paragraph joins
+// the paragraph at `index`, and the paragraphs around the inserted items take the
+// paragraph style of their first items. A load that fails leaves the document and its
+// style sheet as they were.
+TQKFLoadResult InsertQKFFromStream(TCustomQKData& doc, int index, std::string_view stream,
+                                   const TQKFLoadSettings& settings = {});
+// Appends; the first item read starts a paragraph of style `paraNo`, or with -1
+// continues the document's last paragraph.
+TQKFLoadResult AppendQKFFromStream(TCustomQKData& doc, int32_t paraNo, std::string_view stream,
+                                   const TQKFLoadSettings& settings = {});
+
 // True when the bytes can begin a QKF file: nothing at all, or a first line whose
 // first two fields are integers.
 bool LooksLikeQKF(std::string_view head);
@@ -149,6 +172,13 @@ struct TQKFSaveSettings {
   TColor Color = clWindow;
   TQKFExtraDocuments ExtraDocuments;  // written after the styles when they hold items
   std::string DocObjects;             // written as they are with qkfoSaveDocObjects when not empty
+  // Written with qkfoSaveLayout when Loaded (the full layout, with where the part
+  // begins and ends).
+  TQKLayoutInfo Layout;
+  // Written with qkfoSaveBack beside Color: the style, and the bitmap (borrowed; it
+  // must outlive the save) when there is one.
+  TBackgroundStyle BackgroundStyle = bsNoBitmap;
+  const TQKAbstractGraphic* BackgroundBitmap = nullptr;
 };
 
 // The document as a QKF file; nothing at all for a document without items.

@@ -19,6 +19,7 @@
 #include "suite/model/QKRectItems.h"
 #include "suite/model/QKSeqItemList.h"
 #include "suite/model/QKStyle.h"
+#include "suite/model/QKStyleMerge.h"
 #include "suite/model/QKTable.h"
 #include "suite/model/QKTextStorage.h"
 #include "suite/qkf/QKFComponentStream.h"
@@ -85,10 +86,25 @@ class TReader {
   bool ReadTag(TQKFHeaderTokens& t, std::u16string& tag);
   bool CheckTextStyle(int32_t& styleNo, bool quoted, const char* what);
   bool ReadTail(TQKFHeaderTokens& t);
+  bool ImageListTail(TQKFHeaderTokens& t, TQKBulletItemInfo& bullet);
   bool DataLine(std::string_view line);
   bool ObjectLine(std::string_view line, int index);
+  bool LabelLine(TQKLabelItemInfo& label, std::string_view line, int index);
   bool ExtraProperty(std::string_view line);
   bool DocDataLine(std::string_view line, int index);
+  bool DocParameterLine(std::string_view line);
+  bool UnitsLine(std::string_view line);
+  bool TemplateNameLine(std::string_view line, int index);
+  bool StyleRecord(std::string_view line, int kind);
+  bool MergeStyleRecord(std::string_view line, int kind, TQKFReaderStyleMode mode);
+  bool MapParaStyle(int32_t& paraNo);
+  bool LayoutRecord(std::string_view line);
+  bool ExtraDocumentRecord(std::string_view line);
+  bool StyleTemplatesRecord(std::string_view line);
+  bool MergeStyleTemplates(std::string_view line);
+  bool MarkerStateRecord(std::string_view line);
+  bool DocObjectsRecord(std::string_view line);
+  static const char* StyleKindName(int kind) { return kind == 1 ? "text" : kind == 2 ? "paragraph" : "list"; }
   bool BackgroundLine(std::string_view line, int index);
   bool DecodeData(std::string_view line, std::string& out, const char* what);
   bool LoadNested(TCustomQKData& target, std::string_view data, const char* what);
@@ -121,8 +137,9 @@ class TReader {
     return Doc.GetAbsoluteRootData().UseStyleTemplates && C.Settings.TextStylesReadMode == qkf_sInsertMerge &&
            C.Settings.ParaStylesReadMode == qkf_sInsertMerge;
   }
+  // `always`: ids without a counterpart become -1 even when no names were read.
   template <class Infos>
-  void MapTemplateIds(Infos& styles);
+  void MapTemplateIds(Infos& styles, bool always = false);
   TQKMarkerList* LockedMarkers = nullptr;  // the document's marker list while reading
 };
 
@@ -163,8 +180,20 @@ bool TReader::ReadTag(TQKFHeaderTokens& t, std::u16string& tag) {
   return true;
 }
 
-bool TReader::CheckTextStyle(int32_t& styleNo, bool /*quoted*/, const char* what) {
+bool TReader::CheckTextStyle(int32_t& styleNo, bool quoted, const char* what) {
   if (styleNo == kQKDefaultTextStyleNo) return true;
+  if (!quoted && C.TextMap.Exists) {
+    const std::vector<int>& map = C.TextMap.Map;
+    if (styleNo >= 0 && static_cast<size_t>(styleNo) < map.size() && map[static_cast<size_t>(styleNo)] >= 0) {
+      styleNo = map[static_cast<size_t>(styleNo)];
+    } else {
+      Warn(qkfwConvUnknownStyles);
+      if (!Opt(qkfoConvUnknownStylesToZero))
+        return Fail(std::string(what) + " " + std::to_string(styleNo) + " is not among the file's " +
+                    std::to_string(map.size()) + " text styles");
+      styleNo = 0;
+    }
+  }
   if (styleNo >= 0 && styleNo < Sheet.TextStyles.Count()) return true;
   Warn(qkfwConvUnknownStyles);
   if (Opt(qkfoConvUnknownStylesToZero)) {
@@ -220,6 +249,7 @@ bool TReader::ParseHeader(std::string_view line) {
     if (!(H.StyleQuoted) && !CheckTextStyle(H.StyleNo, H.StyleQuoted, "the text style")) return false;
     H.Item->StyleNo = H.StyleNo;
   }
+  if (H.Item && H.ParaNo >= 0 && !paraQuoted && !MapParaStyle(H.ParaNo)) return false;
   if (H.Item && H.ParaNo >= 0 && H.ParaNo >= Sheet.ParaStyles.Count()) {
     Warn(qkfwConvUnknownStyles);
     if (!Opt(qkfoConvUnknownStylesToZero))
@@ -229,6 +259,20 @@ bool TReader::ParseHeader(std::string_view line) {
   }
   if (H.ParaNo < -1) return Fail("the paragraph style " + std::to_string(H.ParaNo) + " is negative");
   return ReadTail(t);
+}
+
+// A paragraph style of the file to the sheet's, when the file's styles were mapped;
+// one the mapping does not cover fails the record.
+bool TReader::MapParaStyle(int32_t& paraNo) {
+  if (!C.ParaMap.Exists) return true;
+  const std::vector<int>& map = C.ParaMap.Map;
+  if (static_cast<size_t>(paraNo) < map.size() && map[static_cast<size_t>(paraNo)] >= 0) {
+    paraNo = map[static_cast<size_t>(paraNo)];
+    return true;
+  }
+  Warn(qkfwConvUnknownStyles);
+  return Fail("the paragraph style " + std::to_string(paraNo) + " is not among the file's " +
+              std::to_string(map.size()) + " paragraph styles");
 }
 
 bool TReader::ReadTail(TQKFHeaderTokens& t) {
@@ -294,16 +338,33 @@ bool TReader::ReadTail(TQKFHeaderTokens& t) {
     return true;
   }
   if (auto* rect = dynamic_cast<TQKRectItemInfo*>(item)) {
-    if (H.StyleNo == qksBullet || H.StyleNo == qksHotspot) {
-      if (!t.ReadInt(a) || !t.ReadInt(b)) return Fail("the image-list item lacks its list or image index");
-      if (H.StyleNo == qksHotspot && !t.AtEnd() && !t.ReadInt(c)) return Fail("the hot image index is damaged");
-      return true;
-    }
+    if (auto* bullet = dynamic_cast<TQKBulletItemInfo*>(rect)) return ImageListTail(t, *bullet);
     if (t.AtEnd()) return true;
     if (!t.ReadInt(a) || a < qkvaBaseline || a > qkvaRight) return Fail("the vertical alignment is damaged");
     rect->VAlign = static_cast<TQKVAlign>(a);
     return true;
   }
+  return true;
+}
+
+// An image-list item's list tag and image index, and a hotspot's hot image index
+// (the image index when absent).
+bool TReader::ImageListTail(TQKFHeaderTokens& t, TQKBulletItemInfo& bullet) {
+  int32_t tag = 0, index = 0;
+  if (!t.ReadInt(tag) || !t.ReadInt(index)) return Fail("the image-list item lacks its list or image index");
+  int32_t hot = index;
+  auto* hotspot = dynamic_cast<TQKHotspotItemInfo*>(&bullet);
+  if (hotspot && !t.AtEnd() && !t.ReadInt(hot)) return Fail("the hot image index is damaged");
+  // No image list is known here, so only a negative index is out of range.
+  for (int32_t* i : {&index, &hot}) {
+    if (*i >= 0) continue;
+    Warn(qkfwConvLargeImageIdx);
+    if (!Opt(qkfoConvLargeImageIdxToZero)) return Fail("the image index " + std::to_string(*i) + " is negative");
+    *i = 0;
+  }
+  bullet.ImageListTag = tag;
+  bullet.ImageIndex = index;
+  if (hotspot) hotspot->HotImageIndex = hot;
   return true;
 }
 
@@ -331,6 +392,18 @@ bool TReader::ExtraProperty(std::string_view line) {
   if (eq == std::string_view::npos) return true;
   const std::string_view name = line.substr(0, eq), value = line.substr(eq + 1);
   TCustomQKItemInfo& item = *H.Item;
+  // An image-list item keeps these itself.
+  if (auto* bullet = dynamic_cast<TQKBulletItemInfo*>(&item)) {
+    if (name == "nohtmlsize") {
+      int32_t v = 0;
+      bullet->NoHTMLImageSize = QKFParseInt(value, v) && v != 0;
+      return true;
+    }
+    if (name == "alt") {
+      bullet->Alt = Decode(value);
+      return true;
+    }
+  }
   for (size_t i = 0; i < std::size(kQKFExtraIntPropNames); ++i)
     if (name == kQKFExtraIntPropNames[i]) {
       int32_t v = 0;
@@ -342,9 +415,9 @@ bool TReader::ExtraProperty(std::string_view line) {
     if (name == kQKFExtraStrPropNames[i]) {
       const std::u16string v = Decode(value);
       if (i == 0)
-        item.Hint = v;
+        item.SetHint(v);
       else if (!item.SetExtraStrProperty(static_cast<TQKExtraItemStrProperty>(i + 1), v) && i == 3)
-        item.Tag = v;
+        item.SetTag(v);
       return true;
     }
   if (auto* label = dynamic_cast<TQKLabelItemInfo*>(&item)) {
@@ -357,38 +430,42 @@ bool TReader::ExtraProperty(std::string_view line) {
   return true;
 }
 
+// A data line of a field, sequence, note or note reference.
+bool TReader::LabelLine(TQKLabelItemInfo& label, std::string_view line, int index) {
+  const int n = H.DataCount;
+  const TQKFItemLineResult r =
+      QKReadLabelFamilyLine(label, line, index, n, [this](std::string_view s) { return Decode(s); });
+  switch (r) {
+    case qkflrOk:
+      return true;
+    case qkflrFailed:
+      return Fail("the field's data line is not valid");
+    case qkflrExtraProperty:
+      return ExtraProperty(line);
+    case qkflrTextStyleRef: {
+      TQKFHeaderTokens t(line);
+      int32_t v = 0;
+      if (!ReadStyleRef(t, v, H.AssocQuoted, false) || !t.AtEnd()) return Fail("the field's text style is damaged");
+      label.SetTextStyleNo(v);
+      return true;
+    }
+    case qkflrNoteDocument: {
+      auto* note = dynamic_cast<TCustomQKNoteItemInfo*>(&label);
+      if (!note) return Fail("the field's data line is not valid");
+      std::string data;
+      if (!DecodeData(line, data, "the note's document")) return false;
+      TQKNoteData& doc = note->EnsureDocument(Sheet);
+      doc.Clear();
+      return LoadNested(doc, data, "in the note's document");
+    }
+  }
+  return true;
+}
+
 bool TReader::ObjectLine(std::string_view line, int index) {
   TCustomQKItemInfo& item = *H.Item;
   const int n = H.DataCount;
-  if (auto* label = dynamic_cast<TQKLabelItemInfo*>(&item)) {
-    const TQKFItemLineResult r =
-        QKReadLabelFamilyLine(*label, line, index, n, [this](std::string_view s) { return Decode(s); });
-    switch (r) {
-      case qkflrOk:
-        return true;
-      case qkflrFailed:
-        return Fail("the field's data line is not valid");
-      case qkflrExtraProperty:
-        return ExtraProperty(line);
-      case qkflrTextStyleRef: {
-        TQKFHeaderTokens t(line);
-        int32_t v = 0;
-        if (!ReadStyleRef(t, v, H.AssocQuoted, false) || !t.AtEnd()) return Fail("the field's text style is damaged");
-        label->SetTextStyleNo(v);
-        return true;
-      }
-      case qkflrNoteDocument: {
-        auto* note = dynamic_cast<TCustomQKNoteItemInfo*>(label);
-        if (!note) return Fail("the field's data line is not valid");
-        std::string data;
-        if (!DecodeData(line, data, "the note's document")) return false;
-        TQKNoteData& doc = note->EnsureDocument(Sheet);
-        doc.Clear();
-        return LoadNested(doc, data, "in the note's document");
-      }
-    }
-    return true;
-  }
+  if (auto* label = dynamic_cast<TQKLabelItemInfo*>(&item)) return LabelLine(*label, line, index);
   const bool picture = H.StyleNo == qksPicture || H.StyleNo == qksHotPicture || H.StyleNo == qksComponent;
   if (picture) {
     if (index == 0) {
@@ -442,8 +519,8 @@ bool TReader::ObjectLine(std::string_view line, int index) {
 }
 
 template <class Infos>
-void TReader::MapTemplateIds(Infos& styles) {
-  if (TemplateIds.empty()) return;
+void TReader::MapTemplateIds(Infos& styles, bool always) {
+  if (TemplateIds.empty() && !always) return;
   for (int i = 0; i < styles.Count(); ++i) {
     int32_t& id = styles.ItemAt(i).StyleTemplateId;
     if (id == -1) continue;
@@ -452,181 +529,317 @@ void TReader::MapTemplateIds(Infos& styles) {
   }
 }
 
+// One line of a document-data record, by the record's kind: the kinds of one line per
+// value (5, 7, 11) take every line; the others have a name (or an empty line) first and
+// their data on line 1.
 bool TReader::DocDataLine(std::string_view line, int index) {
   const int kind = H.ExtraValue;
-  const bool props = Replace && Opt(qkfoLoadDocProperties);
-  if (kind == 11) {
-    if (!TemplatesInUse()) return true;
-    if (index % 2 == 0) {
-      TemplateName = Decode(line);
+  switch (kind) {
+    case 5:
+      if (Replace && Opt(qkfoLoadDocProperties)) Doc.DocProperties.push_back(Decode(line));
       return true;
-    }
-    int32_t fileId = 0;
-    if (!QKFParseInt(line, fileId))
-      return Fail("the style-template id \"" + std::string(line.substr(0, 16)) + "\" is not a number");
-    if (TemplateIdsByName.empty())
-      for (int i = Sheet.StyleTemplates.Count() - 1; i >= 0; --i)  // the first of a name wins
-        TemplateIdsByName[Sheet.StyleTemplates[i].Name] = Sheet.StyleTemplates[i].Id();
-    const auto at = TemplateIdsByName.find(TemplateName);
-    if (at != TemplateIdsByName.end()) TemplateIds[fileId] = at->second;
-    return true;
-  }
-  if (kind == 5) {
-    if (props) Doc.DocProperties.push_back(Decode(line));
-    return true;
-  }
-  if (kind == 7) {
-    if (!props) return true;
-    try {
-      Doc.GetDocParameters(true)->ReadProperyFromString(line, UTF8);
-    } catch (const std::exception&) {
-      return Fail("the document parameter \"" + std::string(line.substr(0, 64)) + "\" is not valid");
-    }
-    return true;
-  }
-  if (kind == 9) {
-    if (index != 0) return true;
-    if (line != "0" && line != "1")
-      return Fail("the style units \"" + std::string(line.substr(0, 16)) + "\" are unknown");
-    C.FileUnits = line == "1" ? qkstuTwips : qkstuPixels;
-    return true;
+    case 7:
+      return DocParameterLine(line);
+    case 9:
+      return index == 0 ? UnitsLine(line) : true;
+    case 11:
+      return TemplateNameLine(line, index);
+    default:
+      break;
   }
   if (index == 0) {
     if (kind == 8) ExtraDocName = Decode(line);
     return true;
   }
   if (index != 1) return true;
-  if (kind == 1 || kind == 2 || kind == 4) {
-    const TQKFReaderStyleMode mode = kind == 1 ? C.Settings.TextStylesReadMode : C.Settings.ParaStylesReadMode;
-    if (mode == qkf_sIgnore || !Replace) return true;
-    std::string data;
-    if (!DecodeData(line, data, "the style sheet")) return false;
-    const auto fileUnits = static_cast<TQKStyleUnits>(C.FileUnits);
-    if (Opt(qkfoCanChangeUnits) && Sheet.Units != fileUnits) Sheet.ConvertToDifferentUnits(fileUnits);
-    bool unknown = false;
-    try {
-      if (kind == 1)
-        QKFReadTextStyles(data, Sheet.TextStyles, unknown);
-      else if (kind == 2)
-        QKFReadParaStyles(data, Sheet.ParaStyles, unknown);
-      else
-        QKFReadListStyles(data, Sheet.ListStyles, unknown);
-    } catch (const EQKFStreamError& e) {
-      return Fail(std::string("the ") +
-                  (kind == 1   ? "text"
-                   : kind == 2 ? "paragraph"
-                               : "list") +
-                  " styles are damaged: " + e.what());
-    }
-    if (unknown) Warn(qkfwUnknownStyleProperties);
-    if (Sheet.Units != fileUnits) {
-      TQKStyleLengths from;
-      from.Units = fileUnits;
-      if (kind == 1) Sheet.TextStyles.ConvertToDifferentUnits(from, Sheet.Units);
-      if (kind == 2) Sheet.ParaStyles.ConvertToDifferentUnits(from, Sheet.Units);
-      if (kind == 4) Sheet.ListStyles.ConvertToDifferentUnits(from, Sheet.Units);
-      Warn(qkfwConvUnits);
-    }
-    if (kind == 1) MapTemplateIds(Sheet.TextStyles);
-    if (kind == 2) MapTemplateIds(Sheet.ParaStyles);
-    if (kind == 1 && Sheet.TextStyles.Count() == 0) Sheet.TextStyles.Add();
-    if (kind == 2 && Sheet.ParaStyles.Count() == 0) Sheet.ParaStyles.Add();
+  switch (kind) {
+    case 1:
+    case 2:
+    case 4:
+      return StyleRecord(line, kind);
+    case 3:
+      return LayoutRecord(line);
+    case 6:
+      return MarkerStateRecord(line);
+    case 8:
+      return ExtraDocumentRecord(line);
+    case 10:
+      return StyleTemplatesRecord(line);
+    case 12:
+      return DocObjectsRecord(line);
+    default:
+      return true;
+  }
+}
+
+bool TReader::DocParameterLine(std::string_view line) {
+  if (!Replace || !Opt(qkfoLoadDocProperties)) return true;
+  try {
+    Doc.GetDocParameters(true)->ReadProperyFromString(line, UTF8);
+  } catch (const std::exception&) {
+    return Fail("the document parameter \"" + std::string(line.substr(0, 64)) + "\" is not valid");
+  }
+  return true;
+}
+
+bool TReader::UnitsLine(std::string_view line) {
+  if (line != "0" && line != "1")
+    return Fail("the style units \"" + std::string(line.substr(0, 16)) + "\" are unknown");
+  C.FileUnits = line == "1" ? qkstuTwips : qkstuPixels;
+  return true;
+}
+
+// Template names and ids alternate; each id of the file is mapped to the id of this
+// document's template of the same name.
+bool TReader::TemplateNameLine(std::string_view line, int index) {
+  if (!TemplatesInUse()) return true;
+  if (index % 2 == 0) {
+    TemplateName = Decode(line);
     return true;
   }
-  if (kind == 3) {
-    if (!Replace || !Opt(qkfoLoadLayout) || !C.Result) return true;
-    std::string data;
-    if (!DecodeData(line, data, "the layout")) return false;
-    auto i32 = [&](size_t at) {
-      uint32_t v = 0;
-      for (int k = 0; k < 4; ++k) v |= static_cast<uint32_t>(static_cast<uint8_t>(data[at + k])) << (8 * k);
-      return static_cast<int32_t>(v);
-    };
-    if (data.size() < 8) return Fail("Invalid QKF format (the layout block is too short)");
-    const int32_t layoutKind = i32(0);
-    int64_t s = i32(4);
-    if (s < 0 || static_cast<uint64_t>(s) > data.size() - 8)
-      return Fail("Invalid QKF format (the layout block's size)");
-    if (layoutKind == 0) {
-      if (s < 25) return Fail("Invalid QKF format (the layout block is too short)");
-      TQKLayoutInfo& l = C.Result->Layout;
-      l.LeftMargin = i32(8);
-      l.RightMargin = i32(12);
-      l.TopMargin = i32(16);
-      l.BottomMargin = i32(20);
-      l.MinTextWidth = i32(24);
-      l.MaxTextWidth = i32(28);
-      l.BiDiMode = static_cast<uint8_t>(data[32]);
-      s -= 25;
-      if (s >= 16) {
-        l.FirstParaAborted = i32(33);
-        l.LastParaAborted = i32(37);
-        l.FirstMarkerListNo = i32(41);
-        l.FirstMarkerLevel = i32(45);
-      }
-      l.Loaded = true;
-    }
+  int32_t fileId = 0;
+  if (!QKFParseInt(line, fileId))
+    return Fail("the style-template id \"" + std::string(line.substr(0, 16)) + "\" is not a number");
+  if (TemplateIdsByName.empty())
+    for (int i = Sheet.StyleTemplates.Count() - 1; i >= 0; --i)  // the first of a name wins
+      TemplateIdsByName[Sheet.StyleTemplates[i].Name] = Sheet.StyleTemplates[i].Id();
+  const auto at = TemplateIdsByName.find(TemplateName);
+  if (at != TemplateIdsByName.end()) TemplateIds[fileId] = at->second;
+  return true;
+}
+
+bool TReader::StyleRecord(std::string_view line, int kind) {
+  const TQKFReaderStyleMode mode = kind == 1 ? C.Settings.TextStylesReadMode : C.Settings.ParaStylesReadMode;
+  if (mode == qkf_sIgnore) return true;
+  if (!Replace) return C.Inserting && C.Depth == 0 ? MergeStyleRecord(line, kind, mode) : true;
+  std::string data;
+  if (!DecodeData(line, data, "the style sheet")) return false;
+  const auto fileUnits = static_cast<TQKStyleUnits>(C.FileUnits);
+  if (Opt(qkfoCanChangeUnits) && Sheet.Units != fileUnits) Sheet.ConvertToDifferentUnits(fileUnits);
+  bool unknown = false;
+  try {
+    if (kind == 1)
+      QKFReadTextStyles(data, Sheet.TextStyles, unknown);
+    else if (kind == 2)
+      QKFReadParaStyles(data, Sheet.ParaStyles, unknown);
+    else
+      QKFReadListStyles(data, Sheet.ListStyles, unknown);
+  } catch (const EQKFStreamError& e) {
+    return Fail(std::string("the ") + StyleKindName(kind) + " styles are damaged: " + e.what());
+  }
+  if (unknown) Warn(qkfwUnknownStyleProperties);
+  if (Sheet.Units != fileUnits) {
+    TQKStyleLengths from;
+    from.Units = fileUnits;
+    if (kind == 1) Sheet.TextStyles.ConvertToDifferentUnits(from, Sheet.Units);
+    if (kind == 2) Sheet.ParaStyles.ConvertToDifferentUnits(from, Sheet.Units);
+    if (kind == 4) Sheet.ListStyles.ConvertToDifferentUnits(from, Sheet.Units);
+    Warn(qkfwConvUnits);
+  }
+  if (kind == 1) MapTemplateIds(Sheet.TextStyles);
+  if (kind == 2) MapTemplateIds(Sheet.ParaStyles);
+  if (kind == 1 && Sheet.TextStyles.Count() == 0) Sheet.TextStyles.Add();
+  if (kind == 2 && Sheet.ParaStyles.Count() == 0) Sheet.ParaStyles.Add();
+  return true;
+}
+
+// Inserting: the file's styles are read apart, in the sheet's units, and merged into
+// the sheet's collection (qkf_sInsertMerge) or mapped onto its most similar styles
+// (qkf_sInsertMap); the references read afterwards go through the mapping. Only the
+// first record of a kind maps.
+bool TReader::MergeStyleRecord(std::string_view line, int kind, TQKFReaderStyleMode mode) {
+  TQKFStyleMapping& mapping = kind == 1 ? C.TextMap : kind == 2 ? C.ParaMap : C.ListMap;
+  std::string data;
+  if (!DecodeData(line, data, "the style sheet")) return false;
+  if (mapping.Exists) return true;
+  TQKStyle incoming;
+  incoming.Units = static_cast<TQKStyleUnits>(C.FileUnits);
+  bool unknown = false;
+  try {
+    if (kind == 1)
+      QKFReadTextStyles(data, incoming.TextStyles, unknown);
+    else if (kind == 2)
+      QKFReadParaStyles(data, incoming.ParaStyles, unknown);
+    else
+      QKFReadListStyles(data, incoming.ListStyles, unknown);
+  } catch (const EQKFStreamError& e) {
+    return Fail(std::string("the ") + StyleKindName(kind) + " styles are damaged: " + e.what());
+  }
+  if (unknown) Warn(qkfwUnknownStyleProperties);
+  if (incoming.Units != Sheet.Units) {
+    incoming.ConvertToDifferentUnits(Sheet.Units);
+    Warn(qkfwConvUnits);
+  }
+  MapTemplateIds(incoming.TextStyles, true);
+  MapTemplateIds(incoming.ParaStyles, true);
+  const TQKStyleMergeMode how = mode == qkf_sInsertMap ? qks_merge_Map : qks_merge_SmartMerge;
+  if (kind == 1 && incoming.TextStyles.Count() > 0) {
+    MergeTextStyles(Sheet.TextStyles, incoming.TextStyles, how, &Doc, mapping.Map);
+  } else if (kind == 2 && incoming.ParaStyles.Count() > 0) {
+    MergeParaStyles(Sheet.ParaStyles, incoming.ParaStyles, how, &Doc, C.TextMap.Exists ? &C.TextMap.Map : nullptr,
+                    mapping.Map);
+  } else if (kind == 4 && incoming.ListStyles.Count() > 0) {
+    MergeListStyles(Sheet.ListStyles, incoming.ListStyles, how, &Doc, mapping.Map);
+  } else {
     return true;
   }
-  if (kind == 8) {
-    std::string data;
-    if (!DecodeData(line, data, "the extra document")) return false;
-    for (auto& [name, target] : C.Settings.ExtraDocuments) {
-      if (name != ExtraDocName || !target) continue;
-      target->Clear();
-      return LoadNested(*target, data, "in an extra document");
-    }
-    return true;
+  mapping.Exists = true;
+  return true;
+}
+
+// The layout block: kind, size of the rest, then for a full layout the margins, text
+// widths and direction, and optionally where the part begins and ends.
+bool TReader::LayoutRecord(std::string_view line) {
+  if (!Replace || !Opt(qkfoLoadLayout) || !C.Result) return true;
+  std::string data;
+  if (!DecodeData(line, data, "the layout")) return false;
+  auto i32 = [&](size_t at) {
+    uint32_t v = 0;
+    for (int k = 0; k < 4; ++k) v |= static_cast<uint32_t>(static_cast<uint8_t>(data[at + k])) << (8 * k);
+    return static_cast<int32_t>(v);
+  };
+  if (data.size() < 8) return Fail("Invalid QKF format (the layout block is too short)");
+  const int32_t layoutKind = i32(0);
+  int64_t s = i32(4);
+  if (s < 0 || static_cast<uint64_t>(s) > data.size() - 8) return Fail("Invalid QKF format (the layout block's size)");
+  if (layoutKind != 0) return true;
+  if (s < 25) return Fail("Invalid QKF format (the layout block is too short)");
+  TQKLayoutInfo& l = C.Result->Layout;
+  l.LeftMargin = i32(8);
+  l.RightMargin = i32(12);
+  l.TopMargin = i32(16);
+  l.BottomMargin = i32(20);
+  l.MinTextWidth = i32(24);
+  l.MaxTextWidth = i32(28);
+  l.BiDiMode = static_cast<uint8_t>(data[32]);
+  s -= 25;
+  if (s >= 16) {
+    l.FirstParaAborted = i32(33);
+    l.LastParaAborted = i32(37);
+    l.FirstMarkerListNo = i32(41);
+    l.FirstMarkerLevel = i32(45);
   }
-  if (kind == 10) {
-    if (!Replace || !TemplatesInUse()) return true;
-    std::string data;
-    if (!DecodeData(line, data, "the style templates")) return false;
-    bool unknown = false;
-    try {
-      QKFReadStyleTemplates(data, Sheet.StyleTemplates, unknown);
-    } catch (const EQKFStreamError& e) {
-      return Fail(std::string("the style templates are damaged: ") + e.what());
-    }
-    if (unknown) Warn(qkfwUnknownStyleProperties);
-    const auto fileUnits = static_cast<TQKStyleUnits>(C.FileUnits);
-    if (Sheet.Units != fileUnits) {
-      TQKStyleLengths from;
-      from.Units = fileUnits;
-      Sheet.StyleTemplates.ConvertToDifferentUnits(from, Sheet.Units);
-      Warn(qkfwConvUnits);
-    }
-    return true;
+  l.Loaded = true;
+  return true;
+}
+
+bool TReader::ExtraDocumentRecord(std::string_view line) {
+  std::string data;
+  if (!DecodeData(line, data, "the extra document")) return false;
+  for (auto& [name, target] : C.Settings.ExtraDocuments) {
+    if (name != ExtraDocName || !target) continue;
+    target->Clear();
+    return LoadNested(*target, data, "in an extra document");
   }
-  if (kind == 6) {
-    // The markers of the document part this one continues: only a document that keeps
-    // such a list takes them, and only when the layout is loaded.
-    TQKMarkerList* prev = Doc.GetAbsoluteRootData().PrevMarkerListSlot().get();
-    std::string data;
-    if (!DecodeData(line, data, "the list-marker state")) return false;
-    if (!prev || !Replace || !Opt(qkfoLoadLayout) || !C.Result) return true;
-    if (!prev->LoadBinary(data, false)) return Fail("the list-marker state is damaged");
-    for (int i = 0; i < prev->Count(); ++i) {
-      int32_t& listNo = prev->Item(i).ListNo;
-      if (listNo < -1 || listNo >= Sheet.ListStyles.Count()) {
-        Warn(qkfwConvUnknownStyles);
-        listNo = -1;
-      }
-    }
-    return true;
+  return true;
+}
+
+bool TReader::StyleTemplatesRecord(std::string_view line) {
+  if (!Replace) return C.Inserting && C.Depth == 0 && TemplatesInUse() ? MergeStyleTemplates(line) : true;
+  if (!TemplatesInUse()) return true;
+  std::string data;
+  if (!DecodeData(line, data, "the style templates")) return false;
+  bool unknown = false;
+  try {
+    QKFReadStyleTemplates(data, Sheet.StyleTemplates, unknown);
+  } catch (const EQKFStreamError& e) {
+    return Fail(std::string("the style templates are damaged: ") + e.what());
   }
-  if (kind == 12) {
-    std::string data;
-    if (!DecodeData(line, data, "the document-object data")) return false;
-    if (!Replace || !Opt(qkfoLoadDocObjects) || !C.Result) return true;
-    try {
-      QKFCheckCollection(data, kMaxDocObjects);
-    } catch (const EQKFStreamError& e) {
-      return Fail(std::string("the document objects are damaged: ") + e.what());
-    }
-    C.Result->DocObjects = std::move(data);
-    return true;
+  if (unknown) Warn(qkfwUnknownStyleProperties);
+  const auto fileUnits = static_cast<TQKStyleUnits>(C.FileUnits);
+  if (Sheet.Units != fileUnits) {
+    TQKStyleLengths from;
+    from.Units = fileUnits;
+    Sheet.StyleTemplates.ConvertToDifferentUnits(from, Sheet.Units);
+    Warn(qkfwConvUnits);
   }
+  return true;
+}
+
+// Inserting: each template of the file maps to the document's template of the same
+// name; a missing one is added (with an id of its own) unless the document ignores the
+// templates of inserted content. The styles read afterwards refer to the document's ids.
+bool TReader::MergeStyleTemplates(std::string_view line) {
+  std::string data;
+  if (!DecodeData(line, data, "the style templates")) return false;
+  TQKStyleTemplateCollection incoming;
+  bool unknown = false;
+  try {
+    QKFReadStyleTemplates(data, incoming, unknown);
+  } catch (const EQKFStreamError& e) {
+    return Fail(std::string("the style templates are damaged: ") + e.what());
+  }
+  if (unknown) Warn(qkfwUnknownStyleProperties);
+  const auto fileUnits = static_cast<TQKStyleUnits>(C.FileUnits);
+  if (Sheet.Units != fileUnits) {
+    TQKStyleLengths from;
+    from.Units = fileUnits;
+    incoming.ConvertToDifferentUnits(from, Sheet.Units);
+    Warn(qkfwConvUnits);
+  }
+  if (Doc.StyleTemplateInsertMode == qkstimIgnoreSourceStyleTemplates) return true;
+  TQKStyleTemplateCollection& own = Sheet.StyleTemplates;
+  const int before = own.Count();
+  for (int i = 0; i < incoming.Count(); ++i) {
+    const TQKStyleTemplate& t = incoming[i];
+    if (t.PeekId() <= 0 || TemplateIds.count(t.PeekId())) continue;
+    const int found = own.FindByName(t.Name);
+    if (found >= 0) {
+      TemplateIds[t.PeekId()] = own[found].Id();
+      continue;
+    }
+    TQKStyleTemplate& added = own.Add();
+    added.Name = t.Name;
+    added.Kind = t.Kind;
+    added.QuickAccess = t.QuickAccess;
+    added.TextStyle.Assign(t.TextStyle);
+    added.ParaStyle.Assign(t.ParaStyle);
+    added.ListStyle.Assign(t.ListStyle);
+    added.ValidTextProperties = t.ValidTextProperties;
+    added.ValidParaProperties = t.ValidParaProperties;
+    added.ParentId = t.ParentId;  // the file's ids, renumbered below
+    added.NextId = t.NextId;
+    TemplateIds[t.PeekId()] = added.Id();
+  }
+  auto mapped = [this](int32_t fileId) {
+    const auto at = TemplateIds.find(fileId);
+    return at == TemplateIds.end() ? -1 : at->second;
+  };
+  for (int i = before; i < own.Count(); ++i) {
+    own[i].ParentId = own[i].ParentId == -1 ? -1 : mapped(own[i].ParentId);
+    own[i].NextId = own[i].NextId == -1 ? -1 : mapped(own[i].NextId);
+  }
+  return true;
+}
+
+// The markers of the document part this one continues: only a document that keeps
+// such a list takes them, and only when the layout is loaded.
+bool TReader::MarkerStateRecord(std::string_view line) {
+  TQKMarkerList* prev = Doc.GetAbsoluteRootData().PrevMarkerListSlot().get();
+  std::string data;
+  if (!DecodeData(line, data, "the list-marker state")) return false;
+  if (!prev || !Replace || !Opt(qkfoLoadLayout) || !C.Result) return true;
+  if (!prev->LoadBinary(data, false)) return Fail("the list-marker state is damaged");
+  for (int i = 0; i < prev->Count(); ++i) {
+    int32_t& listNo = prev->Item(i).ListNo;
+    if (listNo < -1 || listNo >= Sheet.ListStyles.Count()) {
+      Warn(qkfwConvUnknownStyles);
+      listNo = -1;
+    }
+  }
+  return true;
+}
+
+bool TReader::DocObjectsRecord(std::string_view line) {
+  std::string data;
+  if (!DecodeData(line, data, "the document-object data")) return false;
+  if (!Replace || !Opt(qkfoLoadDocObjects) || !C.Result) return true;
+  try {
+    QKFCheckCollection(data, kMaxDocObjects);
+  } catch (const EQKFStreamError& e) {
+    return Fail(std::string("the document objects are damaged: ") + e.what());
+  }
+  C.Result->DocObjects = std::move(data);
   return true;
 }
 
@@ -688,6 +901,10 @@ void TReader::AddEmptyTextAfterMarker() {
 bool TReader::AddItem(std::unique_ptr<TCustomQKItemInfo> item, std::string raw, bool continues) {
   TCustomQKItemInfo* prev = Doc.GetItemCount() > 0 ? &Doc.GetItem(Doc.GetItemCount() - 1) : nullptr;
   const bool full = item->IsFullWidth();
+  if (C.Depth == 0 && !C.FirstItemSeen) {
+    C.FirstItemSeen = true;
+    C.FirstItemContinues = continues && !full;
+  }
   item->ItemOptions.Exclude(qkioSameAsPrev);
   if (continues && prev && !prev->IsFullWidth() && !full) {
     item->ItemOptions.Exclude(qkioBR);
@@ -699,7 +916,7 @@ bool TReader::AddItem(std::unique_ptr<TCustomQKItemInfo> item, std::string raw, 
     if (item->ParaNo < 0) item->ParaNo = 0;
     if (!prev || full || prev->IsFullWidth()) item->ItemOptions.Exclude(qkioBR);
   }
-  if (PendingCP && !item->Checkpoint) item->Checkpoint = std::move(PendingCP);
+  if (PendingCP && !item->GetCheckpoint()) item->SetCheckpoint(std::move(PendingCP));
   PendingCP.reset();
   const bool marker = item->StyleNo == qksListMarker;
   Doc.AddItemAsIsR(std::move(raw), std::move(item));
@@ -718,8 +935,8 @@ bool TReader::FinishText(std::string_view line) {
   auto item = std::make_unique<TQKTextItemInfo>(H.StyleNo);
   item->ParaNo = H.ParaNo;
   item->ItemOptions = H.Options;
-  item->Tag = H.Tag;
-  item->Hint = H.Hint;
+  item->SetTag(H.Tag);
+  item->SetHint(H.Hint);
   std::string raw;
   const bool unicode = H.Options.Has(qkioUnicode);
   if (unicode && H.ReadType == 3) {
@@ -763,6 +980,16 @@ bool TReader::FinishObject() {
     item->SetAssociatedTextStyleNo(s);
   }
   if (auto* marker = dynamic_cast<TQKMarkerItemInfo*>(item.get())) {
+    if (C.ListMap.Exists && !H.ListQuoted && marker->ListNo >= 0) {
+      const std::vector<int>& map = C.ListMap.Map;
+      const auto at = static_cast<size_t>(marker->ListNo);
+      if (at < map.size() && map[at] >= 0) {
+        marker->ListNo = map[at];
+      } else {
+        Warn(qkfwConvUnknownStyles);
+        marker->ListNo = 0;
+      }
+    }
     if (marker->ListNo >= Sheet.ListStyles.Count() || marker->ListNo < -1) {
       Warn(qkfwConvUnknownStyles);
       marker->ListNo = Sheet.ListStyles.Count() > 0 ? 0 : -1;
@@ -786,12 +1013,19 @@ bool TReader::FinishObject() {
       g->Image = std::move(pic);
     }
   } else if (H.StyleNo == qksComponent) {
-    // No control classes exist here: every stored control is an unknown one.
-    Warn(qkfwUnknownCtrls);
-    if (H.HasData && !Opt(qkfoIgnoreUnknownCtrls))
-      return Fail("the control class \"" + H.ClassName.substr(0, 64) + "\" is unknown");
-    return true;
-  } else if (H.StyleNo == qksBullet || H.StyleNo == qksHotspot) {
+    // No control classes exist here: every stored control is an unknown one, kept only
+    // as a placeholder of its class name and data.
+    auto* control = static_cast<TQKControlItemInfo*>(item.get());
+    if (C.Settings.KeepToolkitItems && H.HasData && !H.Data.empty()) {
+      control->ControlClassName = H.ClassName;
+      control->ControlData = std::move(H.Data);
+    } else {
+      Warn(qkfwUnknownCtrls);
+      if (H.HasData && !Opt(qkfoIgnoreUnknownCtrls))
+        return Fail("the control class \"" + H.ClassName.substr(0, 64) + "\" is unknown");
+      return true;
+    }
+  } else if ((H.StyleNo == qksBullet || H.StyleNo == qksHotspot) && !C.Settings.KeepToolkitItems) {
     return true;  // no image lists: the item is not valid and is left out
   }
   if (!item->GetBoolValue(qkbpValid)) return true;
@@ -799,7 +1033,7 @@ bool TReader::FinishObject() {
   item->ParaNo = H.ParaNo;
   item->ItemOptions = H.Options;
   item->ItemOptions.Exclude(qkioUnicode);
-  if (item->Tag.empty()) item->Tag = H.Tag;
+  if (item->GetTag().empty()) item->SetTag(H.Tag);
   return AddItem(std::move(item), std::move(H.Name), continues);
 }
 
@@ -873,21 +1107,25 @@ bool TReader::Run(std::string& error) {
 void TReader::Renumber() {
   if (LockedMarkers && QKGetMarkers(Doc, false) == LockedMarkers) LockedMarkers->UnlockRecalc(Sheet);
   LockedMarkers = nullptr;
-  if (TQKMarkerList* markers = QKGetMarkers(Doc, false)) markers->RecalcCounters(0, Sheet, true);
-  if (C.Depth > 0) return;
-  // The references inside notes' documents show their notes' numbers, known only now.
-  TQKSeqList* list = QKGetSeqList(Doc.GetRootData(), false);
-  if (!list) return;
-  for (int i = 0; i < list->Count(); ++i) {
-    auto* note = dynamic_cast<TCustomQKNoteItemInfo*>(&list->Item(i));
-    TCustomQKData* doc = note ? note->Document() : nullptr;
-    if (!doc) continue;
-    for (int k = 0; k < doc->GetItemCount(); ++k)
-      if (auto* ref = dynamic_cast<TQKNoteReferenceItemInfo*>(&doc->GetItem(k))) ref->UpdateFromNote();
-  }
+  QKFRenumber(Doc, C.Depth == 0);
 }
 
 }  // namespace
+
+void QKFRenumber(TCustomQKData& doc, bool noteReferences) {
+  if (TQKMarkerList* markers = QKGetMarkers(doc, false)) markers->RecalcCounters(0, doc.GetQKStyle(), true);
+  if (!noteReferences) return;
+  // The references inside notes' documents show their notes' numbers, known only now.
+  TQKSeqList* list = QKGetSeqList(doc.GetRootData(), false);
+  if (!list) return;
+  for (int i = 0; i < list->Count(); ++i) {
+    auto* note = dynamic_cast<TCustomQKNoteItemInfo*>(&list->Item(i));
+    TCustomQKData* noteDoc = note ? note->Document() : nullptr;
+    if (!noteDoc) continue;
+    for (int k = 0; k < noteDoc->GetItemCount(); ++k)
+      if (auto* ref = dynamic_cast<TQKNoteReferenceItemInfo*>(&noteDoc->GetItem(k))) ref->UpdateFromNote();
+  }
+}
 
 bool QKFReadStream(TQKFReaderContext& context, TCustomQKData& doc, std::string_view data, bool replaceStyles,
                    std::string& error) {

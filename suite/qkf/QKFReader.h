@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "suite/qkf/QKF.h"
 
@@ -19,9 +20,29 @@ struct TQKFReaderContext;
 bool QKFReadStream(TQKFReaderContext& context, TCustomQKData& doc, std::string_view data, bool replaceStyles,
                    std::string& error);
 
+// Numbers the list markers of `doc` and, with `noteReferences`, updates the note
+// references inside the notes of its root (their notes' numbers are known only when
+// every note is in place).
+void QKFRenumber(TCustomQKData& doc, bool noteReferences);
+
+// From a style index of the file to the index of the style it became in the sheet
+// (inserting into a document whose styles stay); -1 for a style with no counterpart.
+struct TQKFStyleMapping {
+  bool Exists = false;
+  std::vector<int> Map;
+};
+
 struct TQKFReaderContext {
   TQKFLoadSettings Settings;
   TQKFLoadResult* Result = nullptr;
   int32_t FileUnits = 0;  // TQKStyleUnits of the file
   int Depth = 0;
+  // Inserting: the file's style records are merged into (or mapped onto) the sheet's
+  // collections, and the style references read go through the mappings.
+  bool Inserting = false;
+  TQKFStyleMapping TextMap, ParaMap, ListMap;
+  // Whether the first item of the outermost document continued a paragraph (its
+  // record's paragraph style was -1).
+  bool FirstItemSeen = false;
+  bool FirstItemContinues = false;
 };

@@ -223,8 +223,63 @@ void ReadTabs(TQKFStreamReader& r, TQKTabInfos& target, bool& unknown) {
   for (const TQKTabInfo& t : tabs) target.Add(t);
 }
 
+void WriteLevels(TQKFStreamWriter& w, const std::vector<TQKListLevel>& levels, std::string_view name) {
+  if (levels.empty()) return;
+  w.WritePropName(name);
+  w.WriteValueType(vaCollection);
+  for (const TQKListLevel& level : levels)
+    WriteItem(w, level, ListLevelProps(), [](TQKFStreamWriter&, const TQKListLevel&, std::string_view) {});
+  w.WriteEnd();
+}
+
+void ReadLevels(TQKFStreamReader& r, std::vector<TQKListLevel>& levels, bool& unknown) {
+  r.ReadExpected(vaCollection);
+  levels.clear();
+  ReadCollection<TQKListLevel>(
+      r, ListLevelProps(), "list level", kMaxNested, [&]() -> TQKListLevel& { return levels.emplace_back(); },
+      [](TQKFStreamReader&, TQKListLevel&, const std::string&) { return false; }, unknown);
+}
+
 constexpr std::string_view kTemplateText = "TextStyle.";
 constexpr std::string_view kTemplatePara = "ParaStyle.";
+constexpr std::string_view kTemplateList = "ListStyle.";
+constexpr std::string_view kTemplateLevels = "ListStyle.Levels";
+
+// Ids are unique; links name a template of the collection, and following parents
+// never comes back to where it started. Everything here is linear in the count.
+void CheckTemplateLinks(TQKStyleTemplateCollection& templates) {
+  const int n = templates.Count();
+  std::unordered_map<int32_t, int> byId;
+  for (int i = 0; i < n; ++i) {
+    const int32_t id = templates[i].PeekId();
+    if (id > 0 && !byId.emplace(id, i).second)
+      throw EQKFStreamError("two style templates have the id " + std::to_string(id));
+  }
+  auto find = [&](int32_t id) {
+    const auto it = byId.find(id);
+    return it == byId.end() ? -1 : it->second;
+  };
+  for (int i = 0; i < n; ++i) {
+    TQKStyleTemplate& t = templates[i];
+    if (t.ParentId != -1 && find(t.ParentId) < 0) t.ParentId = -1;
+    if (t.NextId != -1 && find(t.NextId) < 0) t.NextId = -1;
+  }
+  enum : uint8_t { kNew, kOnPath, kDone };
+  std::vector<uint8_t> state(static_cast<size_t>(n), kNew);
+  std::vector<int> path;
+  for (int i = 0; i < n; ++i) {
+    path.clear();
+    int at = i;
+    while (at >= 0 && state[static_cast<size_t>(at)] == kNew) {
+      state[static_cast<size_t>(at)] = kOnPath;
+      path.push_back(at);
+      at = templates[at].ParentId == -1 ? -1 : find(templates[at].ParentId);
+    }
+    // Back on the path walked now: the last template's parent closes a ring.
+    if (at >= 0 && state[static_cast<size_t>(at)] == kOnPath) templates[path.back()].ParentId = -1;
+    for (int k : path) state[static_cast<size_t>(k)] = kDone;
+  }
+}
 
 }  // namespace
 
@@ -253,15 +308,10 @@ std::string QKFWriteListStyles(const TQKListInfos& styles) {
   TQKFStreamWriter w;
   w.WriteValueType(vaCollection);
   for (int i = 0; i < styles.Count(); ++i)
-    WriteItem(
-        w, styles.ItemAt(i), ListInfoProps(), [](TQKFStreamWriter& ww, const TQKListInfo& l, std::string_view name) {
-          if (name != "Levels" || l.Levels.empty()) return;
-          ww.WritePropName(name);
-          ww.WriteValueType(vaCollection);
-          for (const TQKListLevel& level : l.Levels)
-            WriteItem(ww, level, ListLevelProps(), [](TQKFStreamWriter&, const TQKListLevel&, std::string_view) {});
-          ww.WriteEnd();
-        });
+    WriteItem(w, styles.ItemAt(i), ListInfoProps(),
+              [](TQKFStreamWriter& ww, const TQKListInfo& l, std::string_view name) {
+                if (name == "Levels") WriteLevels(ww, l.Levels, name);
+              });
   w.WriteEnd();
   return std::move(w.Data());
 }
@@ -297,11 +347,7 @@ void QKFReadListStyles(std::string_view data, TQKListInfos& styles, bool& unknow
       r, ListInfoProps(), "list", kMaxStyles, [&]() -> TQKListInfo& { return styles.Add(); },
       [&](TQKFStreamReader& rr, TQKListInfo& l, const std::string& name) {
         if (name != "Levels") return false;
-        rr.ReadExpected(vaCollection);
-        l.Levels.clear();
-        ReadCollection<TQKListLevel>(
-            rr, ListLevelProps(), "list level", kMaxNested, [&]() -> TQKListLevel& { return l.Levels.emplace_back(); },
-            [](TQKFStreamReader&, TQKListLevel&, const std::string&) { return false; }, unknownProperties);
+        ReadLevels(rr, l.Levels, unknownProperties);
         return true;
       },
       unknownProperties);
@@ -324,6 +370,9 @@ std::string QKFWriteStyleTemplates(const TQKStyleTemplateCollection& templates) 
     para.Assign(t.ParaStyle);
     WritePrefixedProps(w, para, ParaInfoProps(), kTemplatePara);
     WriteTabs(w, para.Tabs, "ParaStyle.Tabs");
+    // The list style as a sheet's list style would be written, its levels a nested collection.
+    WritePrefixedProps<TQKListInfo>(w, t.ListStyle, ListInfoProps(), kTemplateList);
+    WriteLevels(w, t.ListStyle.Levels, kTemplateLevels);
     w.WriteEnd();
   }
   w.WriteEnd();
@@ -346,10 +395,20 @@ void QKFReadStyleTemplates(std::string_view data, TQKStyleTemplateCollection& te
         ResetToDefaults<TParaInfo>(*paras.back(), ParaInfoProps());
         return templates.Add();
       },
-      [&](TQKFStreamReader& rr, TQKStyleTemplate&, const std::string& name) {
+      [&](TQKFStreamReader& rr, TQKStyleTemplate& t, const std::string& name) {
         const std::string_view n = name;
         if (n == "ParaStyle.Tabs") {
           ReadTabs(rr, paras.back()->Tabs, unknownProperties);
+          return true;
+        }
+        if (n == kTemplateLevels) {
+          ReadLevels(rr, t.ListStyle.Levels, unknownProperties);
+          return true;
+        }
+        if (n.starts_with(kTemplateList)) {
+          const auto* d = FindProp(ListInfoProps(), n.substr(kTemplateList.size()));
+          if (!d || d->Type == TQKPropType::Collection) return false;
+          ReadValue<TQKListInfo>(rr, t.ListStyle, *d, "list", unknownProperties);
           return true;
         }
         if (n.starts_with(kTemplateText)) {
@@ -371,37 +430,5 @@ void QKFReadStyleTemplates(std::string_view data, TQKStyleTemplateCollection& te
     templates[i].TextStyle.Assign(*texts[static_cast<size_t>(i)]);
     templates[i].ParaStyle.Assign(*paras[static_cast<size_t>(i)]);
   }
-  // Ids are unique; links name a template of the collection, and following parents
-  // never comes back to where it started. Everything here is linear in the count.
-  const int n = templates.Count();
-  std::unordered_map<int32_t, int> byId;
-  for (int i = 0; i < n; ++i) {
-    const int32_t id = templates[i].PeekId();
-    if (id > 0 && !byId.emplace(id, i).second)
-      throw EQKFStreamError("two style templates have the id " + std::to_string(id));
-  }
-  auto find = [&](int32_t id) {
-    const auto it = byId.find(id);
-    return it == byId.end() ? -1 : it->second;
-  };
-  for (int i = 0; i < n; ++i) {
-    TQKStyleTemplate& t = templates[i];
-    if (t.ParentId != -1 && find(t.ParentId) < 0) t.ParentId = -1;
-    if (t.NextId != -1 && find(t.NextId) < 0) t.NextId = -1;
-  }
-  enum : uint8_t { kNew, kOnPath, kDone };
-  std::vector<uint8_t> state(static_cast<size_t>(n), kNew);
-  std::vector<int> path;
-  for (int i = 0; i < n; ++i) {
-    path.clear();
-    int at = i;
-    while (at >= 0 && state[static_cast<size_t>(at)] == kNew) {
-      state[static_cast<size_t>(at)] = kOnPath;
-      path.push_back(at);
-      at = templates[at].ParentId == -1 ? -1 : find(templates[at].ParentId);
-    }
-    // Back on the path walked now: the last template's parent closes a ring.
-    if (at >= 0 && state[static_cast<size_t>(at)] == kOnPath) templates[path.back()].ParentId = -1;
-    for (int k : path) state[static_cast<size_t>(k)] = kDone;
-  }
+  CheckTemplateLinks(templates);
 }

@@ -106,7 +106,19 @@ class TWriter {
     }
   }
   std::vector<std::string> ExtraLines(const TCustomQKItemInfo& item) const;
+  void WriteBackground();
+  static std::string LayoutBlock(const TQKLayoutInfo& l);
   void WriteTextRun(const TCustomQKData& doc, int first, int last);
+  // One object record before it is written: the header's tail, the data lines and the
+  // object's data (the last line, binary or hexadecimal).
+  struct TObjectRecord {
+    std::string Tail;
+    std::vector<std::string> Lines;
+    bool HasData = false;
+    std::string Data;
+  };
+  void LabelRecord(const TQKLabelItemInfo& label, TObjectRecord& rec);
+  bool BoxRecord(const TCustomQKItemInfo& item, TObjectRecord& rec);
   void WriteObject(const TCustomQKData& doc, int i);
   std::string SubDocument(const TCustomQKData& doc) {
     std::string nested;
@@ -122,7 +134,7 @@ class TWriter {
 std::vector<std::string> TWriter::ExtraLines(const TCustomQKItemInfo& item) const {
   std::vector<std::string> lines;
   std::unique_ptr<TCustomQKItemInfo> fresh = CreateItemOfStyle(item.StyleNo);
-  if (!item.Hint.empty()) lines.push_back("hint=" + Str(item.Hint.Get()));
+  if (!item.GetHint().empty()) lines.push_back("hint=" + Str(item.GetHint()));
   for (size_t i = 0; i < std::size(kQKFExtraIntPropNames); ++i) {
     const auto p = static_cast<TQKExtraItemProperty>(i + 1);
     int32_t v = 0, def = 0;
@@ -155,7 +167,41 @@ std::vector<std::string> TWriter::ExtraLines(const TCustomQKItemInfo& item) cons
   }
   if (auto* marker = dynamic_cast<const TQKMarkerItemInfo*>(&item); marker && marker->NoHTMLImageSize)
     lines.push_back("nohtmlsize=1");
+  if (auto* bullet = dynamic_cast<const TQKBulletItemInfo*>(&item)) {
+    if (bullet->NoHTMLImageSize) lines.push_back("nohtmlsize=1");
+    if (!bullet->Alt.empty()) lines.push_back("alt=" + Str(bullet->Alt));
+  }
   return lines;
+}
+
+// The style and the document colour; with a bitmap also its class name and data.
+void TWriter::WriteBackground() {
+  const std::string tail =
+      " " + std::to_string(S.BackgroundStyle) + " " + std::to_string(static_cast<int32_t>(S.Color));
+  auto* bitmap = dynamic_cast<const TQKGraphic*>(S.BackgroundBitmap);
+  if (!bitmap) {
+    Line("-7 0 -1 0 0 0" + tail);
+    return;
+  }
+  Line("-7 2 0 0 " + std::to_string(ReadType()) + " 0" + tail);
+  Line(bitmap->ClassName());
+  const std::vector<uint8_t> bytes = bitmap->SaveToBytes();
+  DataLine(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+// Kind 0 (the full layout), the size of the rest, the margins, text widths and
+// direction, then where the part begins and ends; little-endian 32-bit integers.
+std::string TWriter::LayoutBlock(const TQKLayoutInfo& l) {
+  std::string b;
+  auto put = [&b](int32_t v) {
+    for (int k = 0; k < 4; ++k) b.push_back(static_cast<char>((static_cast<uint32_t>(v) >> (8 * k)) & 0xFF));
+  };
+  put(0);
+  put(25 + 16);
+  for (int32_t v : {l.LeftMargin, l.RightMargin, l.TopMargin, l.BottomMargin, l.MinTextWidth, l.MaxTextWidth}) put(v);
+  b.push_back(static_cast<char>(l.BiDiMode));
+  for (int32_t v : {l.FirstParaAborted, l.LastParaAborted, l.FirstMarkerListNo, l.FirstMarkerLevel}) put(v);
+  return b;
 }
 
 void TWriter::WriteTextRun(const TCustomQKData& doc, int first, int last) {
@@ -171,8 +217,8 @@ void TWriter::WriteTextRun(const TCustomQKData& doc, int first, int last) {
   }
   const int readType = unicode && !rawUnicode ? 3 : 0;
   std::string header = TextStyleNo(head.StyleNo) + " " + std::to_string(last - first + 1) + " " + ParaNo(head) + " " +
-                       Options(head) + " " + std::to_string(readType) + " " + Tag(head.Tag);
-  if (!head.Hint.empty()) header += " " + QKFQuote(Str(head.Hint.Get()));
+                       Options(head) + " " + std::to_string(readType) + " " + Tag(head.GetTag());
+  if (!head.GetHint().empty()) header += " " + QKFQuote(Str(head.GetHint()));
   Line(header);
   if (rawUnicode) {
     for (const std::u16string& t : texts) {
@@ -193,90 +239,96 @@ void TWriter::WriteTextRun(const TCustomQKData& doc, int first, int last) {
   }
 }
 
+// Fields, sequences, notes and note references: the label's own lines, the kind's
+// lines around them, then the extra properties; a note's document is its data.
+void TWriter::LabelRecord(const TQKLabelItemInfo& label, TObjectRecord& rec) {
+  rec.Tail = " " + std::to_string(label.VAlign);
+  const std::string labelLines[4] = {std::to_string(label.TextStyleNo()), std::to_string(label.MinWidth()),
+                                     std::to_string(label.Alignment()),
+                                     label.ProtectTextStyleNo ? "protect" : "no-protect"};
+  std::vector<std::string>& lines = rec.Lines;
+  if (auto* note = dynamic_cast<const TCustomQKNoteItemInfo*>(&label)) {
+    lines.assign(labelLines, labelLines + 4);
+    lines.push_back(note->Reset ? "1" : "0");
+    lines.push_back(std::to_string(note->StartFrom));
+    rec.HasData = true;
+    if (note->Document()) rec.Data = SubDocument(*note->Document());
+  } else if (auto* seq = dynamic_cast<const TQKSeqItemInfo*>(&label)) {
+    lines = {Str(seq->SeqName), std::to_string(seq->NumberType()), seq->Reset ? "1" : "0",
+             std::to_string(seq->StartFrom)};
+    lines.insert(lines.end(), labelLines, labelLines + 4);
+  } else if (dynamic_cast<const TQKNoteReferenceItemInfo*>(&label)) {
+    lines.assign(labelLines, labelLines + 4);
+  } else {
+    lines.push_back(Str(label.Text()));
+    lines.insert(lines.end(), labelLines, labelLines + 4);
+  }
+  lines.push_back(label.ItemText);
+  if (auto* seq = dynamic_cast<const TQKSeqItemInfo*>(&label); seq && !rec.HasData)
+    lines.push_back(Str(seq->FormatString));
+  const std::vector<std::string> extra = ExtraLines(label);
+  lines.insert(lines.end(), extra.begin(), extra.end());
+}
+
+// Pictures, tables, controls and image-list items: the name first, the class name of
+// a stored object, the extra properties, then the object's data. False for an item
+// that is not valid (nothing is written).
+bool TWriter::BoxRecord(const TCustomQKItemInfo& item, TObjectRecord& rec) {
+  rec.Lines.push_back(EscapeLineBreaks(item.ItemText.str()));
+  if (auto* g = dynamic_cast<const TQKGraphicItemInfo*>(&item)) {
+    auto* pic = dynamic_cast<const TQKGraphic*>(g->Image.get());
+    if (!pic) return false;  // a picture without a picture
+    rec.Tail = " " + std::to_string(g->VAlign);
+    rec.Lines.push_back(pic->ClassName());
+    rec.HasData = true;
+    const std::vector<uint8_t> bytes = pic->SaveToBytes();
+    rec.Data.assign(bytes.begin(), bytes.end());
+  } else if (auto* table = dynamic_cast<const TQKTableItemInfo*>(&item)) {
+    rec.HasData = true;
+    rec.Data = QKFWriteTableStream(*table, [this](const TCustomQKData& cell) { return SubDocument(cell); });
+  } else if (auto* control = dynamic_cast<const TQKControlItemInfo*>(&item)) {
+    if (control->ControlData.empty()) return false;  // no stored control
+    rec.Tail = " " + std::to_string(control->VAlign);
+    rec.Lines.push_back(control->ControlClassName);
+    rec.HasData = true;
+    rec.Data = control->ControlData;
+  } else if (auto* bullet = dynamic_cast<const TQKBulletItemInfo*>(&item)) {
+    // The vertical alignment goes with the extra properties ("valign").
+    rec.Tail = " " + std::to_string(bullet->ImageListTag) + " " + std::to_string(bullet->ImageIndex);
+    if (auto* hotspot = dynamic_cast<const TQKHotspotItemInfo*>(bullet))
+      rec.Tail += " " + std::to_string(hotspot->HotImageIndex);
+  } else {
+    return false;
+  }
+  const std::vector<std::string> extra = ExtraLines(item);
+  rec.Lines.insert(rec.Lines.end(), extra.begin(), extra.end());
+  return true;
+}
+
 void TWriter::WriteObject(const TCustomQKData& doc, int i) {
   const TCustomQKItemInfo& item = doc.GetItem(i);
-  std::string tail;
-  std::vector<std::string> lines;
-  std::string data;
-  bool hasData = false;
-  int readType = 0;
-  const std::string name = EscapeLineBreaks(item.ItemText);
+  TObjectRecord rec;
   if (auto* br = dynamic_cast<const TQKBreakItemInfo*>(&item)) {
-    tail = " " + std::to_string(static_cast<int32_t>(br->Color)) + " " + std::to_string(br->Style) + " " +
-           std::to_string(br->LineWidth);
-    lines = ExtraLines(item);
+    rec.Tail = " " + std::to_string(static_cast<int32_t>(br->Color)) + " " + std::to_string(br->Style) + " " +
+               std::to_string(br->LineWidth);
+    rec.Lines = ExtraLines(item);
   } else if (auto* marker = dynamic_cast<const TQKMarkerItemInfo*>(&item)) {
-    tail = " " + std::to_string(marker->ListNo) + " " + std::to_string(marker->Level) + " " +
-           std::to_string(marker->StartFrom) + " " + (marker->Reset ? "1" : "0");
-    lines = ExtraLines(item);
+    rec.Tail = " " + std::to_string(marker->ListNo) + " " + std::to_string(marker->Level) + " " +
+               std::to_string(marker->StartFrom) + " " + (marker->Reset ? "1" : "0");
+    rec.Lines = ExtraLines(item);
   } else if (auto* tab = dynamic_cast<const TQKTabItemInfo*>(&item)) {
-    tail = " " + std::to_string(tab->FTextStyleNo);
+    rec.Tail = " " + std::to_string(tab->FTextStyleNo);
   } else if (auto* label = dynamic_cast<const TQKLabelItemInfo*>(&item)) {
-    tail = " " + std::to_string(label->VAlign);
-    const std::string labelLines[4] = {std::to_string(label->TextStyleNo()), std::to_string(label->MinWidth()),
-                                       std::to_string(label->Alignment()),
-                                       label->ProtectTextStyleNo ? "protect" : "no-protect"};
-    const std::vector<std::string> extra = ExtraLines(item);
-    if (auto* note = dynamic_cast<const TCustomQKNoteItemInfo*>(label)) {
-      lines.assign(labelLines, labelLines + 4);
-      lines.push_back(note->Reset ? "1" : "0");
-      lines.push_back(std::to_string(note->StartFrom));
-      lines.push_back(item.ItemText);
-      lines.insert(lines.end(), extra.begin(), extra.end());
-      hasData = true;
-      readType = ReadType();
-      if (note->Document()) data = SubDocument(*note->Document());
-    } else if (auto* seq = dynamic_cast<const TQKSeqItemInfo*>(label)) {
-      lines = {Str(seq->SeqName), std::to_string(seq->NumberType()), seq->Reset ? "1" : "0",
-               std::to_string(seq->StartFrom)};
-      lines.insert(lines.end(), labelLines, labelLines + 4);
-      lines.push_back(item.ItemText);
-      lines.push_back(Str(seq->FormatString));
-      lines.insert(lines.end(), extra.begin(), extra.end());
-    } else if (dynamic_cast<const TQKNoteReferenceItemInfo*>(label)) {
-      lines.assign(labelLines, labelLines + 4);
-      lines.push_back(item.ItemText);
-      lines.insert(lines.end(), extra.begin(), extra.end());
-    } else {
-      lines.push_back(Str(label->Text()));
-      lines.insert(lines.end(), labelLines, labelLines + 4);
-      lines.push_back(item.ItemText);
-      lines.insert(lines.end(), extra.begin(), extra.end());
-    }
-  } else if (auto* g = dynamic_cast<const TQKGraphicItemInfo*>(&item)) {
-    auto* pic = dynamic_cast<const TQKGraphic*>(g->Image.get());
-    if (!pic) return;  // a picture without a picture is not a valid item
-    tail = " " + std::to_string(g->VAlign);
-    lines.push_back(name);
-    lines.push_back(pic->ClassName());
-    const std::vector<std::string> extra = ExtraLines(item);
-    lines.insert(lines.end(), extra.begin(), extra.end());
-    hasData = true;
-    readType = ReadType();
-    const std::vector<uint8_t> bytes = pic->SaveToBytes();
-    data.assign(bytes.begin(), bytes.end());
-  } else if (auto* table = dynamic_cast<const TQKTableItemInfo*>(&item)) {
-    lines.push_back(name);
-    const std::vector<std::string> extra = ExtraLines(item);
-    lines.insert(lines.end(), extra.begin(), extra.end());
-    hasData = true;
-    readType = ReadType();
-    data = QKFWriteTableStream(*table, [this](const TCustomQKData& cell) { return SubDocument(cell); });
-  } else {
-    return;  // controls and image-list items need a toolkit this build does not have
+    LabelRecord(*label, rec);
+  } else if (!BoxRecord(item, rec)) {
+    return;
   }
-  const size_t count = lines.size() + (hasData ? 1 : 0);
+  const int readType = rec.HasData ? ReadType() : 0;
+  const size_t count = rec.Lines.size() + (rec.HasData ? 1 : 0);
   Line(std::to_string(item.StyleNo) + " " + std::to_string(count) + " " + ParaNo(item) + " " + Options(item) + " " +
-       std::to_string(readType) + " " + Tag(item.Tag) + tail);
-  for (const std::string& l : lines) Line(l);
-  if (!hasData) return;
-  if (readType == 2) {
-    const auto n = static_cast<uint32_t>(data.size());
-    for (int k = 0; k < 4; ++k) Out.push_back(static_cast<char>((n >> (8 * k)) & 0xFF));
-    Out.append(data);
-  } else {
-    Line(QKFEncodeHex(data));
-  }
+       std::to_string(readType) + " " + Tag(item.GetTag()) + rec.Tail);
+  for (const std::string& l : rec.Lines) Line(l);
+  if (rec.HasData) DataLine(rec.Data);
 }
 
 void TWriter::WriteDocument(const TCustomQKData& doc, bool root) {
@@ -293,8 +345,7 @@ void TWriter::WriteDocument(const TCustomQKData& doc, bool root) {
       Line("-9 1 0 0 0 0 9");
       Line("1");
     }
-    if (QKFHas(S.Options, qkfoSaveBack))
-      Line("-7 0 -1 0 0 0 " + std::to_string(bsNoBitmap) + " " + std::to_string(static_cast<int32_t>(S.Color)));
+    if (QKFHas(S.Options, qkfoSaveBack)) WriteBackground();
     if (QKFHas(S.Options, qkfoSaveTextStyles) && QKFHas(S.Options, qkfoSaveParaStyles) && doc.UseStyleTemplates &&
         sheet.StyleTemplates.Count() > 0)
       WriteStyleTemplates(const_cast<TQKStyleTemplateCollection&>(sheet.StyleTemplates));
@@ -326,11 +377,12 @@ void TWriter::WriteDocument(const TCustomQKData& doc, bool root) {
       if (!extra || extra->GetItemCount() == 0) continue;
       DocData(8, Str(name), SubDocument(*extra));
     }
+    if (QKFHas(S.Options, qkfoSaveLayout) && S.Layout.Loaded) DocData(3, "", LayoutBlock(S.Layout));
   }
   const int n = doc.GetItemCount();
   for (int i = 0; i < n;) {
     const TCustomQKItemInfo& item = doc.GetItem(i);
-    if (item.Checkpoint) Checkpoint(*item.Checkpoint);
+    if (item.GetCheckpoint()) Checkpoint(*item.GetCheckpoint());
     if (!item.IsText()) {
       WriteObject(doc, i);
       ++i;
@@ -340,9 +392,9 @@ void TWriter::WriteDocument(const TCustomQKData& doc, bool root) {
     if (!item.SameAsPrev()) {
       while (last + 1 < n) {
         const TCustomQKItemInfo& next = doc.GetItem(last + 1);
-        if (!next.IsText() || next.SameAsPrev() || next.Checkpoint || next.StyleNo != item.StyleNo ||
-            next.ParaNo != item.ParaNo || next.ItemOptions.Bits() != item.ItemOptions.Bits() || next.Tag != item.Tag ||
-            next.Hint != item.Hint)
+        if (!next.IsText() || next.SameAsPrev() || next.GetCheckpoint() || next.StyleNo != item.StyleNo ||
+            next.ParaNo != item.ParaNo || next.ItemOptions.Bits() != item.ItemOptions.Bits() ||
+            next.GetTag() != item.GetTag() || next.GetHint() != item.GetHint())
           break;
         ++last;
       }

@@ -95,6 +95,22 @@ TEST_F(BatchTest, NeverWritesOverAnInputOrAnEarlierOutput) {
   EXPECT_EQ(Saved(), std::vector<std::string>{(dir / "x.pdf").string()});
 }
 
+TEST_F(BatchTest, EachPageIsFreedOnceItIsDrawn) {
+  // The command line saves once per opening: a page's formatting goes as soon as the page
+  // is recorded, before the next page is drawn (the dialog keeps it; see Unit1Test).
+  world.PagesToCut = 3;
+  ASSERT_EQ(Run({File("a.rtf")}), 0) << err.str();
+  std::vector<std::string> steps;
+  for (const std::string& line : world.Log) {
+    if (line.starts_with("DrawPageAt(")) steps.push_back("draw");
+    if (line.starts_with("ReleasePagesBefore(")) steps.push_back(line);
+    if (line.starts_with("SaveToFile(")) steps.push_back("save");
+  }
+  EXPECT_EQ(steps, (std::vector<std::string>{"draw", "ReleasePagesBefore(2)", "draw", "ReleasePagesBefore(3)", "draw",
+                                             "ReleasePagesBefore(4)", "save"}))
+      << world.LogText();
+}
+
 TEST_F(BatchTest, OptionsOverrideTheDocumentsPageSetup) {
   world.LoadedParams.Units = qkuInches;
   world.LoadedParams.PageWidth = 8.5L;

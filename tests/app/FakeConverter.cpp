@@ -74,6 +74,7 @@ class FakeReportHelper : public IQKReportHelper {
     return true;
   }
   int32_t GetPagesCount() override { return FCut; }
+  void ReleasePagesBefore(int32_t pageNo) override { W.Log.push_back("ReleasePagesBefore(" + Str(pageNo) + ")"); }
   void DrawPageAt(int32_t left, int32_t top, int32_t pageNo, ICanvas& canvas, bool preview, int32_t height) override {
     W.Log.push_back("DrawPageAt(" + Str(left) + "," + Str(top) + "," + Str(pageNo) + "," +
                     static_cast<FakeCanvas&>(canvas).Name + "," + (preview ? "1" : "0") + "," + Str(height) + ")");

@@ -474,6 +474,60 @@ TEST_F(Form1Test, TheReasonGoesUnderTheMessage) {
   EXPECT_EQ(view.Messages()[0].Text, "Cannot save PDF\ncannot create a file in /no/such: No such file or directory");
 }
 
+// The command line reads how an open or save ended from the result, not from the
+// message box's text; both must tell the same story.
+TEST_F(Form1Test, EachOpenAndSaveLeavesItsResult) {
+  auto expectResult = [&](TWorkflowFailure failure, const std::string& message, const std::string& reason) {
+    const TWorkflowResult& r = form.LastResult();
+    EXPECT_EQ(r.Failure, failure);
+    EXPECT_EQ(r.Failed(), failure != TWorkflowFailure::None);
+    EXPECT_EQ(r.Message, message);
+    EXPECT_EQ(r.Reason, reason);
+    if (r.Failed()) {
+      ASSERT_FALSE(view.Messages().empty());
+      EXPECT_EQ(view.Messages().back().Text, WithReason(message, reason));
+    }
+    view.ClearMessages();
+  };
+  world.LoadSucceeds = false;
+  world.LoadError = "doc.rtf: cannot read the RTF: unexpected end of file";
+  Open();
+  expectResult(TWorkflowFailure::Load, kLoadErrorMessage, world.LoadError);
+  Open("doc.txt", 3);
+  expectResult(TWorkflowFailure::Load, kLoadErrorMessage, "");
+
+  world.LoadSucceeds = true;
+  Open();
+  expectResult(TWorkflowFailure::None, "", "");
+
+  view.SetEditText(txtLeft, "200");
+  Save();
+  expectResult(TWorkflowFailure::PageSetup, kNoTextAreaMessage, "");
+  view.SetEditText(txtLeft, "20");
+
+  world.SaveSucceeds = false;
+  world.SaveError = "cannot create a file in /no/such: No such file or directory";
+  Save("/no/such/out.pdf");
+  expectResult(TWorkflowFailure::Save, kSaveErrorMessage, world.SaveError);
+  world.SaveSucceeds = true;
+  Save();
+  expectResult(TWorkflowFailure::None, "", "");
+
+  // A cancelled dialog (no answer) leaves no failure behind.
+  world.SaveSucceeds = false;
+  Save();
+  EXPECT_TRUE(form.LastResult().Failed());
+  form.btnSavePDFClick();
+  EXPECT_FALSE(form.LastResult().Failed());
+
+  THeadlessForm1View bareView;
+  TForm1 bare(bareView, TConverterServices{});
+  bare.FormCreate();
+  bare.OpenFile("doc.rtf", kOpenFilterRTF);
+  EXPECT_EQ(bare.LastResult().Failure, TWorkflowFailure::NotAvailable);
+  EXPECT_EQ(bare.LastResult().Message, kConversionNotAvailable);
+}
+
 TEST_F(Form1Test, TheEnginesWarningsFollowTheSkippedCheckpoints) {
   FakeDocumentData doc;
   doc.AddCheckpoint(2, u"");

@@ -596,7 +596,7 @@ TEST(Document, Dump) {
   Fixture f;
   f.doc.AddNamedCheckpointExTag(u"top", true, u"t");
   f.doc.AddNLWTag(u"say \"hi\"\\ \u00E9", 4, 0, u"#top");
-  f.doc.GetItem(0).Hint = u"tip";
+  f.doc.GetItem(0).SetHint(u"tip");
   f.doc.AddPictureEx("logo", nullptr, -1, qkvaBaseline);
   f.doc.AddNamedCheckpointExTag(u"end", false, {});
   EXPECT_EQ(Dump(f.doc),

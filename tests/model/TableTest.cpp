@@ -256,8 +256,8 @@ TEST(TableModel, FlatteningGivesTheCellsParagraphsInReadingOrder) {
   SetText(*inner->Cells(0, 1), u"c2");
   outer->Cells(1, 0)->Clear();
   outer->Cells(1, 0)->AddItemR("", std::move(inner));
-  outer->Checkpoint = std::make_unique<TQKCPInfo>();
-  outer->Checkpoint->Name = u"mark";
+  outer->SetCheckpoint(std::make_unique<TQKCPInfo>());
+  outer->GetCheckpoint()->Name = u"mark";
   outer->SetPageBreakBefore(true);
   f.doc.AddItemR("", std::move(outer));
   f.doc.AddNL(u"after", 0, 0);

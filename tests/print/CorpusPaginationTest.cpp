@@ -1,5 +1,6 @@
 // Every corpus RTF document that loads paginates at the A4 text area with real fonts,
-// every cut advances, and every call that reports a page cut one.
+// every cut advances, every call that reports a page cut one, and no cut looks back
+// behind the page it cuts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,6 +27,8 @@ TEST(CorpusPagination, EveryDocumentPaginatesAndEveryCutAdvances) {
     ExpectCutsAdvance(doc, file.string());
     EXPECT_EQ(calls, helper.GetPagesCount()) << file;
     EXPECT_TRUE(helper.Finished()) << file;
+    // The cut's facts before the page it cuts are dropped: it must never ask for them.
+    EXPECT_EQ(doc.Index().Restarts(), 0) << file;
     ++paginated;
     pages += helper.GetPagesCount();
   }

@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <vector>
 
 #include "PrintTestUtil.h"
 #include "suite/model/QKFieldItems.h"
 #include "suite/model/QKNote.h"
 #include "suite/model/QKRectItems.h"
+#include "suite/print/QKDrawItemIndex.h"
 #include "suite/print/QKMultiDrawItem.h"
 
 namespace {
@@ -426,4 +428,92 @@ TEST(PageCut, PageFieldsGetTheirPrintedWidths) {
   ASSERT_EQ(r.doc.Pages.Count(), 2);
   EXPECT_EQ(r.doc.DrawItems[1].Width, 10);  // "9"
   EXPECT_EQ(r.doc.DrawItems[3].Width, 20);  // "10"
+}
+
+namespace {
+
+// Several thousand draw items: paragraphs of 1 to 5 lines with every keep option and
+// spacing, floating boxes and footnotes, so that lines, paragraphs and keep chains
+// cross the edges of the chunks the cut's facts are worked out in.
+void AddLongMixedDocument(FakeReport& r, int paragraphs) {
+  r.doc.OnMeasureItem = [](TCustomQKFormattedData& d, int itemNo, int32_t, TQKItemSize& s) {
+    if (!d.GetItem(itemNo).GetBoolValue(qkbpFloating)) return false;
+    s = {40, 50, 0};
+    return true;
+  };
+  const int styles[] = {0, r.ParaStyle({qkpaoKeepWithNext}), r.ParaStyle({qkpaoWidowOrphanControl}, 4, 6),
+                        r.ParaStyle({qkpaoKeepLinesTogether}, 0, 8), r.ParaStyle({}, 10, 0)};
+  for (int i = 0; i < paragraphs; ++i) {
+    r.AddPara(1 + i % 5, styles[i * 7 % 5]);
+    if (i % 97 == 0) {
+      r.doc.AddItem(u"", std::make_unique<TFloatItem>());
+      r.doc.GetItem(r.doc.GetItemCount() - 1).SetSameAsPrev(true);
+    }
+    if (i % 13 == 0) AddFootnote(r.doc);
+  }
+}
+
+}  // namespace
+
+// The facts worked out a chunk at a time while the window moves on are the facts worked
+// out in one go.
+TEST(PageCut, IndexWindowGivesTheFactsOfOneWholeBuild) {
+  FakeReport r;
+  AddLongMixedDocument(r, 3000);
+  r.Init();
+  const int n = r.doc.DrawItems.Count();
+  ASSERT_GT(n, 3 * 2048);
+  TQKDrawItemIndex whole;
+  whole.Build(r.doc);
+  (void)whole[n - 1];  // one chunk up to the end
+  ASSERT_EQ(whole.WindowStart(), 0);
+  ASSERT_EQ(whole.WindowEnd(), n);
+  const auto fields = [](const TQKDrawItemFacts& f) {
+    return std::vector<int64_t>{
+        f.LineStart,          f.NextLineStart, f.ParaStart,       f.LineTop,           f.Bottom,
+        f.ContentBottom,      f.SpaceBefore,   f.SpaceAfter,      f.IsLineStart,       f.IsParaStart,
+        f.SecondLine,         f.LastLine,      f.PageBreakBefore, f.KeepLinesTogether, f.KeepWithNext,
+        f.WidowOrphanControl, f.Floating,      f.Multi,           f.HasFootnote};
+  };
+  // Asking first for a draw item beyond the first chunk moves the chunks' edges: every
+  // kind of line and paragraph start meets one.
+  for (int lead = 0; lead < 2048 + 40; lead = lead ? lead + 1 : 2048) {
+    TQKDrawItemIndex window;
+    window.Build(r.doc);
+    (void)window[lead];
+    for (int i = 0; i < n; ++i) {
+      window.DropBefore(i - 1);
+      ASSERT_EQ(fields(whole[i]), fields(window[i])) << "draw item " << i << ", lead " << lead;
+      ASSERT_EQ(whole.Footnote(i), window.Footnote(i)) << "draw item " << i;
+      ASSERT_EQ(whole.FloatBottom(i), window.FloatBottom(i)) << "draw item " << i;
+    }
+    EXPECT_EQ(window.Restarts(), 0);
+    EXPECT_LE(window.WindowEnd() - window.WindowStart(), 2 * 2048);
+    if (lead > 0) continue;
+    // Asking behind the window works the facts out again.
+    const TQKDrawItemFacts first = window[0];
+    EXPECT_EQ(window.Restarts(), 1);
+    EXPECT_EQ(fields(first), fields(whole[0]));
+    EXPECT_THROW((void)window[n], std::out_of_range);
+  }
+}
+
+// Cutting a long document never asks for facts behind the window, which holds about a
+// page and a chunk ahead; the index is given back when the last page is cut.
+TEST(PageCut, CutKeepsOnlyAWindowOfFacts) {
+  FakeReport r;
+  AddLongMixedDocument(r, 3000);
+  r.Init();
+  int calls = 0, widest = 0;
+  while (r.helper.FormatNextPage(130) && ++calls < 100000) {
+    const TQKDrawItemIndex& index = r.doc.Index();
+    EXPECT_EQ(index.Restarts(), 0) << "page " << r.doc.Pages.Count();
+    widest = std::max(widest, index.WindowEnd() - index.WindowStart());
+  }
+  ExpectCutsAdvance(r.doc);
+  EXPECT_GT(r.doc.Pages.Count(), 500);
+  EXPECT_GT(widest, 0);
+  EXPECT_LE(widest, 2 * 2048 + 64);
+  EXPECT_EQ(r.doc.Index().Count(), 0);
+  EXPECT_EQ(r.doc.Index().WindowEnd(), 0);
 }

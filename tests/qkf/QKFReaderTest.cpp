@@ -79,7 +79,7 @@ TEST(QKFReader, ObjectRecords) {
   EXPECT_NE(l->Dump.find("width=3"), std::string::npos) << l->Dump;
   EXPECT_EQ(l->Doc.GetItem(2).StyleNo, qksTab);
   EXPECT_TRUE(l->Doc.GetItem(2).SameAsPrev());
-  EXPECT_EQ(l->Doc.GetItem(4).Hint, u"rule");
+  EXPECT_EQ(l->Doc.GetItem(4).GetHint(), u"rule");
 
   l = Load(Fixture("marker.qkf"));
   ASSERT_TRUE(l->Result.Ok) << l->Result.Error;

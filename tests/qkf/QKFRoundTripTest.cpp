@@ -160,6 +160,29 @@ TEST(QKFRoundTrip, StyleUnitsOfTheFile) {
   EXPECT_EQ(DumpQKData(same), DumpQKData(doc));
 }
 
+// A list level keeps its marker texts whether or not they are the defaults (the
+// stream's hexadecimal forms are written only for texts other than the default).
+TEST(QKFRoundTrip, ListLevelTexts) {
+  TQKStyle style;
+  TQKListInfo& list = style.ListStyles.Add();
+  list.Levels.emplace_back();  // the default bullet
+  TQKListLevel& numbered = list.Levels.emplace_back();
+  numbered.ListType = qklstDecimal;
+  numbered.FormatString = u"%1:s)";
+  numbered.FormatStringW.clear();
+  TCustomQKData doc(style);
+  doc.AddNL(u"text", 0, 0);
+  TQKStyle back;
+  TCustomQKData loaded(back);
+  ASSERT_TRUE(LoadQKFFromBytes(loaded, SaveQKFToString(doc), {}).Ok);
+  ASSERT_EQ(back.ListStyles.Count(), 1);
+  ASSERT_EQ(back.ListStyles.ItemAt(0).Levels.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_TRUE(back.ListStyles.ItemAt(0).Levels[i].FormatString == list.Levels[i].FormatString) << i;
+    EXPECT_TRUE(back.ListStyles.ItemAt(0).Levels[i].FormatStringW == list.Levels[i].FormatStringW) << i;
+  }
+}
+
 TEST(QKFRoundTrip, EmptyDocumentIsAnEmptyFile) {
   TQKStyle style;
   TCustomQKData doc(style);

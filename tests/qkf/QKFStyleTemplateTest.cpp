@@ -49,6 +49,8 @@ void ExpectSameTemplates(const TQKStyleTemplateCollection& a, const TQKStyleTemp
     EXPECT_TRUE(x.TextStyle.IsEqual(y.TextStyle, {}));
     EXPECT_TRUE(x.ParaStyle.IsEqual(y.ParaStyle, {}));
     EXPECT_TRUE(x.TextStyle.StyleName == y.TextStyle.StyleName);
+    EXPECT_TRUE(x.ListStyle.IsSimpleEqual(y.ListStyle, false, true));
+    EXPECT_TRUE(x.ListStyle.StyleName == y.ListStyle.StyleName);
   }
 }
 
@@ -89,6 +91,28 @@ TEST(QKFStyleTemplates, WholeTemplatesFromAHandMadeFile) {
   EXPECT_EQ(plain.Doc.GetItemCount(), 1);
 }
 
+TEST(QKFStyleTemplates, ATemplatesListStyleFromAHandMadeFile) {
+  TDoc d(true);
+  const TQKFLoadResult r = d.Load(Fixture("style-template-list.qkf"));
+  ASSERT_TRUE(r.Ok) << r.Error;
+  EXPECT_FALSE(r.Warnings & QKFWarn(qkfwUnknownStyleProperties));
+  ASSERT_EQ(d.Style.StyleTemplates.Count(), 1);
+  const TQKSTListInfo& list = d.Style.StyleTemplates[0].ListStyle;
+  EXPECT_TRUE(list.StyleName == u"Steps");
+  EXPECT_TRUE(list.OneLevelPreview);
+  ASSERT_EQ(list.Levels.size(), 2u);
+  EXPECT_EQ(list.Levels[0].ListType, qklstDecimal);
+  EXPECT_EQ(list.Levels[0].StartFrom, 3);
+  EXPECT_EQ(list.Levels[0].LeftIndent, 20);
+  EXPECT_EQ(list.Levels[1].ListType, qklstBullet);  // an empty level keeps the defaults
+  // In twips the indent is converted to the sheet's pixels.
+  TDoc twips(true);
+  const std::string file = Fixture("style-template-list.qkf");
+  const TQKFLoadResult rt = twips.Load("-8 1 3 1\r\n-9 1 0 0 0 0 9\r\n1\r\n" + file.substr(file.find("-9 2")));
+  ASSERT_TRUE(rt.Ok) << rt.Error;
+  EXPECT_EQ(twips.Style.StyleTemplates[0].ListStyle.Levels[0].LeftIndent, 1);  // 20 twips at 96 dpi
+}
+
 TEST(QKFStyleTemplates, NamesOnlyRecordMapsTheStylesReferences) {
   TDoc d(true);
   TQKStyleTemplate& heading = d.Style.StyleTemplates.Add();
@@ -117,6 +141,14 @@ void FillTemplates(TDoc& d) {
   a.ParaStyle.Border.Style = qkbDouble;
   a.ParaStyle.Tabs.Add(100, qktaCenter, u".");
   a.ValidParaProperties = TQKParaInfoProperties{}.Include(qkpiSpaceBefore).Include(qkpiTabs);
+  a.ListStyle.StyleName = u"Steps";
+  a.ListStyle.OneLevelPreview = true;
+  TQKListLevel& step = a.ListStyle.Levels.emplace_back();
+  step.ListType = qklstUpperRoman;
+  step.StartFrom = 4;
+  step.LeftIndent = 30;
+  step.FormatString = u"%0:s.";
+  a.ListStyle.Levels.emplace_back().ListType = qklstUnicodeBullet;
   TQKStyleTemplate& b = t.Add();
   b.Name = u"Body";
   b.ParentId = a.Id();

@@ -340,7 +340,7 @@ TEST(BuilderHooks, CustomImageItem) {
   auto* item = dynamic_cast<TQKGraphicItemInfo*>(&l.Data->GetItem(0));
   ASSERT_NE(item, nullptr);
   EXPECT_EQ(item->Alt, u"custom");
-  EXPECT_EQ(item->Tag, u"#m");
+  EXPECT_EQ(item->GetTag(), u"#m");
 }
 
 TEST(BuilderHooks, AllowUseStyleFiltersTheClosestStyle) {
@@ -428,10 +428,10 @@ TEST(BuilderDocumentHooks, ReadHyperlinkAndAfterReadNote) {
   std::string d = DumpQKData(doc);
   ASSERT_GE(doc.GetItemCount(), 2) << d;
   EXPECT_EQ(doc.GetItem(0).StyleNo, 5) << d;
-  EXPECT_EQ(doc.GetItem(0).Tag, u"host:http://a.b/");
-  EXPECT_EQ(doc.GetItem(0).Hint, u"tip");
+  EXPECT_EQ(doc.GetItem(0).GetTag(), u"host:http://a.b/");
+  EXPECT_EQ(doc.GetItem(0).GetHint(), u"tip");
   EXPECT_EQ(doc.GetItem(1).StyleNo, qksHotPicture) << d;  // the picture asked as a picture became hot
-  EXPECT_EQ(doc.GetItem(1).Tag, u"host:http://a.b/");
+  EXPECT_EQ(doc.GetItem(1).GetTag(), u"host:http://a.b/");
   ASSERT_FALSE(extras.empty());
   EXPECT_EQ(extras[0], u"\\o \"tip\"");
   // Each note is announced with its own index.
@@ -441,7 +441,7 @@ TEST(BuilderDocumentHooks, ReadHyperlinkAndAfterReadNote) {
 
   // Without a host the tag is the target.
   Loaded plain = Load(rtf);
-  EXPECT_EQ(plain.Data->GetItem(0).Tag, u"http://a.b/");
+  EXPECT_EQ(plain.Data->GetItem(0).GetTag(), u"http://a.b/");
 }
 
 }  // namespace

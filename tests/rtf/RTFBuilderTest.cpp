@@ -138,8 +138,8 @@ TEST(BuilderLinks, HyperlinkTextGetsTagHintAndJumpStyle) {
   Loaded l = Load(R"({\rtf1 {\field{\*\fldinst HYPERLINK "http://x.org/a%20b" \\o "tip"}{\fldrslt {\i go}}}\par})");
   ASSERT_EQ(l.Data->GetItemCount(), 1);
   const TCustomQKItemInfo& it = l.Data->GetItem(0);
-  EXPECT_EQ(it.Tag, u"http://x.org/a b");
-  EXPECT_EQ(it.Hint, u"tip");
+  EXPECT_EQ(it.GetTag(), u"http://x.org/a b");
+  EXPECT_EQ(it.GetHint(), u"tip");
   EXPECT_TRUE(l.Style->TextStyles[it.StyleNo].Jump);
   EXPECT_TRUE(l.Style->TextStyles[it.StyleNo].Style.Has(fsItalic));
 }

@@ -155,8 +155,8 @@ TEST(RTFTables, PageBreakAndBookmarkBeforeATableBelongToIt) {
   std::vector<TQKTableItemInfo*> t = Tables(*l.Data);
   ASSERT_EQ(t.size(), 1u) << l.Dump();
   EXPECT_TRUE(t[0]->PageBreakBefore());
-  ASSERT_NE(t[0]->Checkpoint, nullptr) << l.Dump();
-  EXPECT_EQ(t[0]->Checkpoint->Name, u"here");
+  ASSERT_NE(t[0]->GetCheckpoint(), nullptr) << l.Dump();
+  EXPECT_EQ(t[0]->GetCheckpoint()->Name, u"here");
 
   // A page break at the end of a cell applies after the table.
   Loaded after = Load(Doc("\\trowd\\cellx1000\\pard\\intbl A\\page\\cell\\row\\pard After\\par"));

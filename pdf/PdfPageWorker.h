@@ -1,0 +1,68 @@
+// A second thread for the work of a document that depends on nothing but its own bytes:
+// compressing and decompressing page recordings and compressing content streams. Jobs
+// run one at a time in the order they were given, so a result never depends on timing;
+// the thread shares nothing with its caller but the queue (under a lock) and each job's
+// own data, moved in and handed back through a future.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <type_traits>
+#include <utility>
+
+class TPdfPageWorker {
+ public:
+  // Starts the thread; std::system_error when the system refuses one.
+  TPdfPageWorker();
+  // Drops the jobs not yet started, waits for the one running, and ends the thread.
+  ~TPdfPageWorker();
+  TPdfPageWorker(const TPdfPageWorker&) = delete;
+  TPdfPageWorker& operator=(const TPdfPageWorker&) = delete;
+
+  // Queues `job` (which must own everything it touches) and returns its result to come;
+  // an exception the job raises is raised again by the future's get().
+  template <class F>
+  std::future<std::invoke_result_t<F&>> Submit(F job) {
+    auto task = std::make_shared<std::packaged_task<std::invoke_result_t<F&>()>>(std::move(job));
+    auto result = task->get_future();
+    Push([task] { (*task)(); });
+    return result;
+  }
+
+  // Waits for `result` (a future or shared future of a job of this worker); while it is not
+  // ready, the calling thread runs queued jobs itself instead of waiting for the worker
+  // to get a core. Jobs are independent, so who runs one changes nothing in its result.
+  template <class Future>
+  void Await(const Future& result) {
+    while (result.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+      if (!RunOne()) {
+        result.wait();
+        return;
+      }
+  }
+
+  // The thread count a document uses when its owner has not chosen: QKPDF_THREADS when it
+  // holds 1 or 2 (larger numbers count as 2), otherwise 0 (automatic: a worker once a
+  // document has more than a few pages and the machine has a second core).
+  static int ThreadsFromEnvironment();
+  // Whether the automatic choice gives `pages` pages a worker.
+  static bool AutomaticWorkerFor(int pages);
+
+ private:
+  void Push(std::function<void()> job);
+  // Runs the oldest queued job on the calling thread; false when none is queued.
+  bool RunOne();
+  void Loop();
+
+  std::mutex FMutex;
+  std::condition_variable FWake;
+  std::deque<std::function<void()>> FJobs;
+  bool FStopping = false;
+  std::thread FThread;
+};

@@ -1,0 +1,150 @@
+// The page worker and what runs on it: jobs in order with their results and errors,
+// packed recordings that report any damage, and documents that come out the same byte
+// for byte with and without the worker.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+
+#include "PdfTestUtil.h"
+#include "pdf/PdfDocumentGDI.h"
+#include "pdf/PdfErrors.h"
+#include "pdf/PdfPageRecording.h"
+#include "pdf/PdfPageWorker.h"
+
+using namespace pdftest;
+
+namespace {
+
+TEST(PdfPageWorker, RunsJobsInOrderAndHandsBackResultsAndErrors) {
+  auto counter = std::make_shared<std::atomic<int>>(0);
+  std::vector<std::future<int>> order;
+  {
+    TPdfPageWorker worker;
+    for (int i = 0; i < 200; ++i) order.push_back(worker.Submit([counter] { return counter->fetch_add(1); }));
+    auto failed = worker.Submit([]() -> int { throw EPdfError("broken job"); });
+    auto after = worker.Submit([] { return std::string("still running"); });
+    for (int i = 0; i < 200; ++i) EXPECT_EQ(order[static_cast<size_t>(i)].get(), i);
+    EXPECT_THROW(failed.get(), EPdfError);
+    EXPECT_EQ(after.get(), "still running");
+    // Jobs still queued when the worker goes are dropped without waiting for them.
+    for (int i = 0; i < 1000; ++i) worker.Submit([counter] { return counter->fetch_add(1); });
+  }
+  EXPECT_LE(counter->load(), 1200);
+}
+
+TEST(PdfPageWorker, AwaitingRunsQueuedJobsWhenTheWorkerIsBusy) {
+  TPdfPageWorker worker;
+  auto gate = std::make_shared<std::promise<void>>();
+  auto started = std::make_shared<std::promise<void>>();
+  auto blocked = worker.Submit([opened = gate->get_future().share(), started] {
+    started->set_value();
+    opened.wait();
+    return 1;
+  });
+  started->get_future().wait();  // the worker holds the first job, not this thread
+  auto first = worker.Submit([] { return std::this_thread::get_id(); });
+  auto second = worker.Submit([] { return std::this_thread::get_id(); });
+  // The worker is held by the first job: the caller runs the queued ones itself, in order.
+  worker.Await(second);
+  EXPECT_EQ(first.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+  EXPECT_EQ(first.get(), std::this_thread::get_id());
+  EXPECT_EQ(second.get(), std::this_thread::get_id());
+  gate->set_value();
+  worker.Await(blocked);
+  EXPECT_EQ(blocked.get(), 1);
+}
+
+TEST(PdfPageRecording, RoundTripsAndReportsDamageAnywhere) {
+  std::vector<uint8_t> recording(5000);
+  for (size_t i = 0; i < recording.size(); ++i) recording[i] = static_cast<uint8_t>(i * 7 % 13);
+  const std::string packed = PdfPackRecording(recording);
+  EXPECT_EQ(PdfUnpackRecording(packed), recording);
+  EXPECT_TRUE(PdfUnpackRecording(PdfPackRecording({})).empty());
+  // The recording's hash, the hash of the rest, the size (which must never drive an
+  // allocation when damaged), the compressed data and its end.
+  for (size_t at : {size_t{0}, size_t{5}, size_t{8}, size_t{11}, size_t{12}, packed.size() - 1}) {
+    SCOPED_TRACE(at);
+    std::string damaged = packed;
+    damaged[at] = static_cast<char>(damaged[at] ^ 0x40);
+    try {
+      PdfUnpackRecording(damaged);
+      ADD_FAILURE() << "no error";
+    } catch (const EPdfError& e) {
+      EXPECT_NE(std::string(e.what()).find("damaged"), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_THROW(PdfUnpackRecording(packed.substr(0, 11)), EPdfError);
+  EXPECT_THROW(PdfUnpackRecording(packed.substr(0, packed.size() - 3)), EPdfError);
+}
+
+TLogFont Font(const char16_t* face, int32_t height, bool bold = false) {
+  TLogFont f;
+  f.lfHeight = height;
+  f.lfWeight = bold ? 700 : 400;
+  f.lfFaceName = face;
+  return f;
+}
+
+// A document of `pages` pages of text in three fonts, lines, a link and a bookmark,
+// with `threads` threads; its bytes.
+std::string MakeDocument(int threads, int pages, bool compress = true) {
+  TPdfDocumentGDI doc(true, 0, false, nullptr, FixedEnv());
+  doc.PageThreads = threads;
+  if (!compress) doc.CompressionMethod = cmNone;
+  for (int p = 0; p < pages; ++p) {
+    doc.AddPage();
+    auto& c = doc.VCLCanvas();
+    c.SetFont(Font(u"Arial", -20, true));
+    c.TextOut({60, 60}, u"Page " + std::u16string(1, static_cast<char16_t>(u'A' + p % 26)));
+    doc.CreateBookMark(60, "page" + std::to_string(p));
+    for (int line = 0; line < 40; ++line) {
+      c.SetFont(Font(line % 3 == 0 ? u"Times New Roman" : line % 3 == 1 ? u"Arial" : u"Courier New", -13));
+      c.TextOut({60, 100 + 24 * line}, u"Line " + std::u16string(1, static_cast<char16_t>(u'a' + line % 26)) +
+                                           u" of a page: caf\u00E9, \u20AC 12, \u0391\u03B2, text that repeats.");
+      c.MoveTo({60, 118 + 24 * line});
+      c.LineTo({700, 118 + 24 * line});
+    }
+    if (p > 0) doc.CreateLink(TPdfRect{60, 60, 200, 80}, "page" + std::to_string(p - 1));
+  }
+  return SaveBytes(doc);
+}
+
+TEST(PdfDocumentGDIThreads, TheFileIsTheSameWithOneTwoOrAutomaticThreads) {
+  for (const auto& [pages, compress] : {std::pair{1, true}, {3, true}, {12, true}, {12, false}}) {
+    SCOPED_TRACE(std::to_string(pages) + (compress ? " pages, compressed" : " pages"));
+    const std::string one = MakeDocument(1, pages, compress);
+    EXPECT_EQ(MakeDocument(2, pages, compress), one);
+    EXPECT_EQ(MakeDocument(0, pages, compress), one);
+    if (pages == 12 && compress) {
+      const std::string path = WriteTemp("threads.pdf", one);
+      if (!HaveTool("qpdf") || !HaveTool("pdftotext")) GTEST_SKIP() << "PDF tools not installed";
+      EXPECT_EQ(QpdfCheck(path).status, 0);
+      const std::string text = RunTool("pdftotext '" + path + "' -").output;
+      EXPECT_NE(text.find("Page L"), std::string::npos);
+      EXPECT_NE(text.find("caf\xC3\xA9, \xE2\x82\xAC 12, \xCE\x91\xCE\xB2"), std::string::npos) << text.substr(0, 500);
+    }
+  }
+}
+
+TEST(PdfDocumentGDIThreads, ADamagedRecordingFailsTheSaveWithAWorker) {
+  TPdfDocumentGDI doc(false, 0, false, nullptr, FixedEnv());
+  doc.PageThreads = 2;
+  for (int p = 0; p < 3; ++p) {
+    doc.AddPage();
+    doc.VCLCanvas().SetFont(Font(u"Arial", -16));
+    doc.VCLCanvas().TextOut({10, 10}, u"x");
+  }
+  doc.AddPage();
+  auto* second = dynamic_cast<TPdfPageGDI*>(doc.RawPages()[1]);
+  ASSERT_NE(second, nullptr);
+  second->SettleRecordings();
+  ASSERT_EQ(second->Recordings.size(), 1u);
+  second->Recordings[0][20] ^= 1;
+  const std::string path = (TempDir() / "damaged-threads.pdf").string();
+  EXPECT_FALSE(doc.SaveToFile(path));
+  EXPECT_NE(doc.LastError().find("damaged"), std::string::npos) << doc.LastError();
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+}  // namespace
