@@ -233,7 +233,12 @@ void TQKReportHelper::ReleasePagesBefore(int pageNo) {
   if (pageNo <= 1) return;
   // Drawing a page looks at the draw item before its first (does a paragraph start
   // with the page?), so that one stays.
-  data->DrawItems.ReleaseBefore(data->Pages.Items(pageNo - 1).StartDrawItemNo - 1);
+  const int kept = data->Pages.Items(pageNo - 1).StartDrawItemNo - 1;
+  data->DrawItems.ReleaseBefore(kept);
+  // Lines laid out ahead of the cut are never laid out again: the plain text before the
+  // paragraph of the kept line is not needed any more either.
+  if (data->FormattedInWindow() && kept > 0)
+    data->ReleaseTextItemsBefore(data->GetFirstParaItem(data->DrawItems.Get(kept).ItemNo));
 }
 
 void TQKReportHelper::SetSectionAreas(std::vector<TQKSectionArea> areas) {
