@@ -168,6 +168,15 @@ class IQKReportHelper {
   }
   // Starts a pagination for the reference canvas and a text width in pixels.
   virtual void Init(ICanvas& canvas, int32_t pageWidth) = 0;
+  // Init for a caller that draws every page once and in order while it cuts them: it
+  // draws page p once FormatNextPage has begun page p + 1 or has nothing left, then
+  // releases the pages before it. True when pages are cut that way (a long document's
+  // lines are then laid out a few pages ahead of the cut); false when the document was
+  // formatted whole as by Init, and all pages must be cut before one is drawn.
+  virtual bool InitForDrawingInOrder(ICanvas& canvas, int32_t pageWidth) {
+    Init(canvas, pageWidth);
+    return false;
+  }
   // Cuts one more page of at most maxHeight pixels; false when nothing was left.
   virtual bool FormatNextPage(int32_t maxHeight) = 0;
   // The number of formatted pages.

@@ -223,6 +223,9 @@ class TReportHelperAdapter : public IQKReportHelper {
   }
   int32_t GetPageSection(int32_t pageNo) override { return FHelper.GetPageSection(pageNo); }
   void Init(ICanvas& canvas, int32_t pageWidth) override { FHelper.Init(Resolve(canvas), pageWidth); }
+  bool InitForDrawingInOrder(ICanvas& canvas, int32_t pageWidth) override {
+    return FHelper.InitForDrawingInOrder(Resolve(canvas), pageWidth);
+  }
   bool FormatNextPage(int32_t maxHeight) override { return FHelper.FormatNextPage(maxHeight); }
   int32_t GetPagesCount() override { return FHelper.GetPagesCount(); }
   void DrawPageAt(int32_t left, int32_t top, int32_t pageNo, ICanvas& canvas, bool preview, int32_t height) override {

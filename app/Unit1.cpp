@@ -206,7 +206,7 @@ void TForm1::OpenFile(const std::string& fileName, int32_t filterIndex) {
 
 // ---- pagination ----
 
-void TForm1::PreparePages(ICanvas& canvas, TPageInfo& pageInfo) {
+bool TForm1::PreparePages(ICanvas& canvas, TPageInfo& pageInfo, bool drawInOrder) {
   const int32_t a = GetEditPixels(txtWidth);
   const int32_t b = GetEditPixels(txtHeight);
   // The edits keep their order; only the page is turned.
@@ -227,9 +227,12 @@ void TForm1::PreparePages(ICanvas& canvas, TPageInfo& pageInfo) {
 
   qkh->SetHeaderFooterLayout(HeaderFooterLayout(pageInfo));
   PrepareSectionPages(pageInfo);
-  qkh->Init(canvas, pageInfo.DocRect.Right - pageInfo.DocRect.Left);
+  const int32_t width = pageInfo.DocRect.Right - pageInfo.DocRect.Left;
+  if (drawInOrder && qkh->InitForDrawingInOrder(canvas, width)) return true;
+  if (!drawInOrder) qkh->Init(canvas, width);
   while (qkh->FormatNextPage(pageInfo.DocRect.Bottom - pageInfo.DocRect.Top)) {
   }
+  return false;
 }
 
 void TForm1::PrepareSectionPages(const TPageInfo& base) {
@@ -315,8 +318,11 @@ void TForm1::btnSavePDFClick() {
   std::string fileName;
   if (!FView.ExecuteSaveDialog(fileName)) return;
 
+  // A page drawn for the command line is not drawn again: it can be drawn as soon as
+  // it is cut, and a long document then never holds the lines of all its pages.
+  bool cutWhileDrawing = false;
   try {
-    PreparePages(*FCanvas, FPageInfo);
+    cutWhileDrawing = PreparePages(*FCanvas, FPageInfo, FReleaseDrawnPages);
   } catch (const EPageSetupError& e) {
     Fail(TWorkflowFailure::PageSetup, e.what());
     return;
@@ -341,8 +347,12 @@ void TForm1::btnSavePDFClick() {
   // Each page has the size of its section; the PDF document is told only when the size
   // changes.
   TSize sized{0, 0};
-  const int32_t pages = qkh->GetPagesCount();
-  for (int32_t p = 1; p <= pages; ++p) {
+  const int32_t textHeight = FPageInfo.DocRect.Bottom - FPageInfo.DocRect.Top;
+  for (int32_t p = 1;; ++p) {
+    // Page p is complete once the next one has begun.
+    while (cutWhileDrawing && qkh->GetPagesCount() <= p && qkh->FormatNextPage(textHeight)) {
+    }
+    if (p > qkh->GetPagesCount()) break;
     const int32_t section = qkh->GetPageSection(p);
     const TSize points = section >= 0 && static_cast<size_t>(section) < FSectionPoints.size()
                              ? FSectionPoints[static_cast<size_t>(section)]

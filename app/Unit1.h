@@ -130,8 +130,10 @@ class TForm1 {
   // Document length (in the document's units) -> millimetre edit, rounded.
   void SetEditLength(TForm1Edit edit, long double length);
   // Computes the page geometry and paginates. Throws EPageSetupError, before
-  // paginating, when the margins leave no text area.
-  void PreparePages(ICanvas& canvas, TPageInfo& pageInfo);
+  // paginating, when the margins leave no text area. With drawInOrder the pages may be
+  // left to be cut while they are drawn (see IQKReportHelper::InitForDrawingInOrder):
+  // true when they are.
+  bool PreparePages(ICanvas& canvas, TPageInfo& pageInfo, bool drawInOrder = false);
   // The pages of the document's sections for the helper: a section with the document's
   // page takes `base` (the page fields); any other keeps its own size and margins.
   void PrepareSectionPages(const TPageInfo& base);

@@ -54,7 +54,7 @@ void TPdfPageWorker::Loop() {
       job = std::move(FJobs.front());
       FJobs.pop_front();
     }
-    job();  // a packaged task: its exceptions go to its future
+    job();  // its result or exception goes to its future
   }
 }
 

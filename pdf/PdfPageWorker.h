@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <future>
 #include <memory>
@@ -26,12 +27,27 @@ class TPdfPageWorker {
   TPdfPageWorker& operator=(const TPdfPageWorker&) = delete;
 
   // Queues `job` (which must own everything it touches) and returns its result to come;
-  // an exception the job raises is raised again by the future's get().
+  // an exception the job raises is raised again by the future's get(). The job and what
+  // it captured are destroyed as soon as it has run: the future keeps only the result.
+  // (A packaged task would keep the job, and a page's whole recording with it, alive in
+  // the shared state for as long as anyone holds the future.)
   template <class F>
   std::future<std::invoke_result_t<F&>> Submit(F job) {
-    auto task = std::make_shared<std::packaged_task<std::invoke_result_t<F&>()>>(std::move(job));
-    auto result = task->get_future();
-    Push([task] { (*task)(); });
+    using R = std::invoke_result_t<F&>;
+    auto promise = std::make_shared<std::promise<R>>();
+    auto result = promise->get_future();
+    Push([promise, job = std::move(job)]() mutable {
+      try {
+        if constexpr (std::is_void_v<R>) {
+          job();
+          promise->set_value();
+        } else {
+          promise->set_value(job());
+        }
+      } catch (...) {
+        promise->set_exception(std::current_exception());
+      }
+    });
     return result;
   }
 

@@ -33,27 +33,13 @@ bool TCustomQKFormattedData::Format_(bool onlyResized, bool forceFormat, int dep
   }
   if (!Params.Canvas || !Params.GI) return false;
   if (onlyTail && FResumeValid && LastItemFormatted >= GetItemCount() - 1) return false;
+  FWindowOpen = FWindowUsed = false;
   const TQKFormatResumePoint* resume = onlyTail ? FindResumePoint() : nullptr;
-  const TQKScreenAndDevice& sad = Params.Sad;
-  const int64_t lm = XScreenToDevice(Params.LeftMargin, sad), rm = XScreenToDevice(Params.RightMargin, sad);
-  const int32_t minText = XScreenToDevice(std::max(Params.MinTextWidth, 0), sad);
-  const int32_t maxText = XScreenToDevice(Params.MaxTextWidth, sad);
-  const int32_t available =
-      static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(Params.AreaWidth) - lm - rm, 0, INT32_MAX / 4));
-  // The widths for a minimum document width (the widest unbreakable part).
-  auto widthsFor = [&](int32_t minDoc, int32_t& doc, int32_t& text) {
-    if (Params.ClientTextWidth) {
-      doc = text = std::max(available, minText);
-      return;
-    }
-    doc = std::max({available, std::min(minDoc, INT32_MAX / 4), minText});
-    text = maxText >= 1 && maxText < doc ? maxText : doc;
-  };
   // The minimum width is found while the lines are laid out: the pass starts with the
   // last one known (the same document usually gives the same), and runs once more in
   // the rare case that the text width turns out different.
   const int32_t oldText = TextWidth, oldDoc = DocumentWidth;
-  widthsFor(std::max(FMinDocWidth, 0), DocumentWidth, TextWidth);
+  WidthsFor(std::max(FMinDocWidth, 0), DocumentWidth, TextWidth);
   const bool sameWidths = oldText == TextWidth && oldDoc == DocumentWidth;
   if (onlyResized && !forceFormat && sameWidths) return false;
   if (!sameWidths) resume = nullptr;  // every line changes
@@ -63,19 +49,70 @@ bool TCustomQKFormattedData::Format_(bool onlyResized, bool forceFormat, int dep
   builder.emplace(*this);
   builder->Run(resume ? &from : nullptr);
   int32_t doc = 0, text = 0;
-  widthsFor(builder->MinDocWidth(), doc, text);
+  WidthsFor(builder->MinDocWidth(), doc, text);
   if (text != TextWidth || doc != DocumentWidth) {
     TextWidth = text;
     DocumentWidth = doc;
     builder.emplace(*this);
     builder->Run(nullptr);
   }
-  FMinDocWidth = builder->MinDocWidth();
-  int64_t h =
-      static_cast<int64_t>(builder->BottomY()) + builder->LastSpaceAfter() + YScreenToDevice(Params.BottomMargin, sad);
-  h = std::max<int64_t>(h, static_cast<int64_t>(builder->FloatBottom()) + YScreenToDevice(Params.BottomMargin, sad));
-  DocumentHeight = static_cast<int32_t>(std::clamp<int64_t>(h, 0, INT32_MAX));
+  FinishPass(*builder);
   return true;
+}
+
+void TCustomQKFormattedData::WidthsFor(int32_t minDocWidth, int32_t& doc, int32_t& text) const {
+  const TQKScreenAndDevice& sad = Params.Sad;
+  const int64_t lm = XScreenToDevice(Params.LeftMargin, sad), rm = XScreenToDevice(Params.RightMargin, sad);
+  const int32_t minText = XScreenToDevice(std::max(Params.MinTextWidth, 0), sad);
+  const int32_t maxText = XScreenToDevice(Params.MaxTextWidth, sad);
+  const int32_t available =
+      static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(Params.AreaWidth) - lm - rm, 0, INT32_MAX / 4));
+  if (Params.ClientTextWidth) {
+    doc = text = std::max(available, minText);
+    return;
+  }
+  doc = std::max({available, std::min(minDocWidth, INT32_MAX / 4), minText});
+  text = maxText >= 1 && maxText < doc ? maxText : doc;
+}
+
+void TCustomQKFormattedData::FinishPass(const TQKLineBuilder& builder) {
+  FMinDocWidth = builder.MinDocWidth();
+  const int32_t bottom = YScreenToDevice(Params.BottomMargin, Params.Sad);
+  int64_t h = static_cast<int64_t>(builder.BottomY()) + builder.LastSpaceAfter() + bottom;
+  h = std::max<int64_t>(h, static_cast<int64_t>(builder.FloatBottom()) + bottom);
+  DocumentHeight = static_cast<int32_t>(std::clamp<int64_t>(h, 0, INT32_MAX));
+}
+
+void TCustomQKFormattedData::BeginFormatInWindow() {
+  FWindowOpen = FWindowUsed = false;
+  AlreadyFormatted = false;
+  if (!Params.Canvas || !Params.GI) return;
+  WidthsFor(std::max(FMinDocWidth, 0), DocumentWidth, TextWidth);
+  FWindowOpen = FWindowUsed = true;
+  TQKLineBuilder builder(*this);
+  builder.Run(nullptr, INT32_MIN);  // the first paragraph
+  if (FTailStart.ItemNo >= GetItemCount()) {
+    FWindowOpen = false;
+    FinishWindow(builder);
+  }
+}
+
+void TCustomQKFormattedData::FormatAhead(int32_t bottomY) {
+  if (!FWindowOpen) return;
+  TQKFormatResumePoint from = FTailStart;  // the pass overwrites the stored points
+  TQKLineBuilder builder(*this);
+  builder.Run(&from, bottomY);
+  if (FTailStart.ItemNo >= GetItemCount()) {
+    FWindowOpen = false;
+    FinishWindow(builder);
+  }
+}
+
+void TCustomQKFormattedData::FinishWindow(const TQKLineBuilder& builder) {
+  // The widths a whole pass would end with; lines that wrap do not depend on the
+  // document's width.
+  WidthsFor(builder.MinDocWidth(), DocumentWidth, TextWidth);
+  FinishPass(builder);
 }
 
 const TQKFormatResumePoint* TCustomQKFormattedData::FindResumePoint() const {

@@ -21,6 +21,8 @@
 #include "suite/model/CQKData.h"
 #include "suite/model/QKStyle.h"
 
+class TQKLineBuilder;
+
 // What a formatting pass measures with and how wide it may go. Margins are in screen
 // pixels (converted with XScreenToDevice); AreaWidth is in device pixels.
 struct TQKFormatParams {
@@ -111,6 +113,20 @@ class TCustomQKFormattedData : public TCustomQKData {
   // the start of the paragraph that holds the first new item, and the result is the
   // one a whole pass would give. False when there was nothing to do.
   bool Format_(bool onlyResized, bool forceFormat, int depth, bool onlyTail);
+  // Formatting in a window, for a caller that cuts and draws pages in order and frees
+  // the lines of drawn pages: BeginFormatInWindow lays out the first paragraph with
+  // Params, and each FormatAhead goes on, whole paragraphs at a time, until the lines
+  // reach a document Y. The lines are the ones Format gives as long as the document has
+  // no paragraph that does not wrap (their lines follow the document's width, known only
+  // at the end); the widths and DocumentHeight are set when the last item is laid out.
+  void BeginFormatInWindow();
+  void FormatAhead(int32_t bottomY);
+  // Items remain to be laid out by FormatAhead.
+  bool FormattingInWindow() const { return FWindowOpen; }
+  // The lines come from BeginFormatInWindow (until the next Format or ClearTemporal).
+  bool FormattedInWindow() const { return FWindowUsed; }
+  // Below the last line laid out so far.
+  int32_t FormattedBottom() const { return FTailStart.Y; }
   // Drops all draw items (the next tail formatting starts from the beginning).
   void ClearTemporal();
   // Drops the items and the formatting.
@@ -161,6 +177,13 @@ class TCustomQKFormattedData : public TCustomQKData {
   TQKFormatResumePoint FLastParaStart, FTailStart;
   bool FResumeValid = false;
   int32_t FMinDocWidth = -1;  // found by the last pass; -1: none yet
+  bool FWindowOpen = false, FWindowUsed = false;
+
+  // The document and text widths for a minimum document width.
+  void WidthsFor(int32_t minDocWidth, int32_t& doc, int32_t& text) const;
+  // After the last item: the height and the minimum width the pass found.
+  void FinishPass(const TQKLineBuilder& builder);
+  void FinishWindow(const TQKLineBuilder& builder);
 
   const TQKFormatResumePoint* FindResumePoint() const;
   // The indents a paragraph section adds to its widest piece (negative ones count 0).

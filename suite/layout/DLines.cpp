@@ -5,18 +5,28 @@
 #include "suite/model/CQKData.h"
 #include "suite/model/QKErrors.h"
 
+namespace {
+
+// Released places are given up in batches of at least this many.
+constexpr size_t kMinGivenUp = 4096;
+
+}  // namespace
+
 void TQKDrawLines::Insert(int i, std::unique_ptr<TQKDrawLineInfo> item) {
   i = std::clamp(i, 0, Count());
-  FItems.insert(FItems.begin() + i, std::move(item));
+  if (i < FBase) ThrowReleased();
+  FItems.insert(FItems.begin() + (i - FBase), std::move(item));
 }
 
 void TQKDrawLines::Delete(int i) {
   if (i < 0 || i >= Count()) return;
-  FItems.erase(FItems.begin() + i);
+  if (i < FBase) ThrowReleased();
+  FItems.erase(FItems.begin() + (i - FBase));
 }
 
 void TQKDrawLines::Clear() {
   FItems.clear();
+  FBase = 0;
   FReleasedBefore = 0;
   FStartDeletedIndex = -1;
   FDeletedCount = 0;
@@ -24,8 +34,13 @@ void TQKDrawLines::Clear() {
 
 void TQKDrawLines::ReleaseBefore(int end) {
   end = std::min(end, Count());
-  for (int i = FReleasedBefore; i < end; ++i) FItems[static_cast<size_t>(i)].reset();
+  for (int i = std::max(FReleasedBefore, FBase); i < end; ++i) FItems[static_cast<size_t>(i - FBase)].reset();
   FReleasedBefore = std::max(FReleasedBefore, end);
+  const size_t gone = static_cast<size_t>(FReleasedBefore - FBase);
+  if (gone < kMinGivenUp || gone < FItems.size() / 2) return;
+  FItems.erase(FItems.begin(), FItems.begin() + static_cast<std::ptrdiff_t>(gone));
+  FBase = FReleasedBefore;
+  if (FItems.capacity() > 4 * FItems.size() + kMinGivenUp) FItems.shrink_to_fit();
 }
 
 void TQKDrawLines::ThrowReleased() { throw EQuilletError("The lines of a page already drawn are no longer kept"); }
@@ -48,7 +63,8 @@ void TQKDrawLines::MarkForDelete(int index1, int index2) {
 void TQKDrawLines::DeleteMarked() {
   if (FDeletedCount > 0 && FStartDeletedIndex >= 0 && FStartDeletedIndex < Count()) {
     int last = std::min(FStartDeletedIndex + FDeletedCount, Count());
-    FItems.erase(FItems.begin() + FStartDeletedIndex, FItems.begin() + last);
+    if (FStartDeletedIndex < FBase) ThrowReleased();
+    FItems.erase(FItems.begin() + (FStartDeletedIndex - FBase), FItems.begin() + (last - FBase));
   }
   FStartDeletedIndex = -1;
   FDeletedCount = 0;

@@ -126,14 +126,14 @@ class TQKFloatingDrawLineInfo : public TQKComplexLineHeightDrawLineInfo {
 // The owning list of draw items of a formatted document.
 class TQKDrawLines {
  public:
-  int Count() const { return static_cast<int>(FItems.size()); }
-  bool Empty() const { return FItems.empty(); }
-  TQKDrawLineInfo& Get(int i) const { return Checked(FItems.at(static_cast<size_t>(i))); }
+  int Count() const { return FBase + static_cast<int>(FItems.size()); }
+  bool Empty() const { return Count() == 0; }
+  TQKDrawLineInfo& Get(int i) const { return Checked(Slot(i)); }
   TQKDrawLineInfo& operator[](int i) const { return Get(i); }
-  TQKDrawLineInfo& Last() const { return Checked(FItems.back()); }
+  TQKDrawLineInfo& Last() const { return Checked(Slot(Count() - 1)); }
   void Add(std::unique_ptr<TQKDrawLineInfo> item) { FItems.push_back(std::move(item)); }
   void Insert(int i, std::unique_ptr<TQKDrawLineInfo> item);
-  void Put(int i, std::unique_ptr<TQKDrawLineInfo> item) { FItems.at(static_cast<size_t>(i)) = std::move(item); }
+  void Put(int i, std::unique_ptr<TQKDrawLineInfo> item) { Slot(i) = std::move(item); }
   void Delete(int i);
   void Clear();
   void Reserve(size_t n) { FItems.reserve(n); }
@@ -142,7 +142,7 @@ class TQKDrawLines {
   // come back to them. Reading a released draw item raises EQuilletError; Clear, as a
   // new formatting does, ends the state.
   void ReleaseBefore(int end);
-  bool Released(int i) const { return i >= 0 && i < Count() && !FItems[static_cast<size_t>(i)]; }
+  bool Released(int i) const { return i >= 0 && i < Count() && (i < FBase || !FItems[static_cast<size_t>(i - FBase)]); }
 
   // Batched deletion: ranges marked are removed by one DeleteMarked (the marked
   // ranges must be adjacent, as they are when a range of paragraphs is re-formatted).
@@ -173,8 +173,17 @@ class TQKDrawLines {
     return *item;
   }
   [[noreturn]] static void ThrowReleased();
+  // The place of draw item i; released places before FBase are gone.
+  std::unique_ptr<TQKDrawLineInfo>& Slot(int i) const {
+    if (i < FBase && i >= 0) ThrowReleased();
+    return const_cast<std::unique_ptr<TQKDrawLineInfo>&>(FItems.at(static_cast<size_t>(i - FBase)));
+  }
 
+  // Draw items FBase ... Count() - 1; the places of released ones before FBase are given
+  // up once they outnumber the rest, so a document drawn page by page keeps the places
+  // of a window of pages rather than one for every line.
   std::vector<std::unique_ptr<TQKDrawLineInfo>> FItems;
+  int FBase = 0;
   int FReleasedBefore = 0;  // draw items before this one are released
   int FStartDeletedIndex = -1;
   int FDeletedCount = 0;

@@ -42,7 +42,7 @@ bool TQKLineBuilder::NoWrap() const { return !FData.Params.WordWrap || Para(FPar
 //     non-text: size it; tabs, floating boxes and full-line items have their own rules;
 //               an object that does not fit the rest of a non-empty line starts a line
 //   finish the last line
-void TQKLineBuilder::Run(const TQKFormatResumePoint* from) {
+void TQKLineBuilder::Run(const TQKFormatResumePoint* from, int32_t stopY) {
   FLeftMargin = XScreenToDevice(FData.Params.LeftMargin, FSad);
   int first = 0;
   if (from) {
@@ -59,12 +59,19 @@ void TQKLineBuilder::Run(const TQKFormatResumePoint* from) {
   FParaMinWidth = 0;
   SaveResumePoint(FData.FLastParaStart, first);
   const int count = FData.GetItemCount();
+  int end = count;
   for (int i = first; i < count; ++i) {
     TCustomQKItemInfo& item = FData.GetItem(i);
     item.DrawItemNo = -1;
     item.JumpID = -1;
     if (item.IsParaStart()) {
       if (FLineOpen) FinishLine(true, false);
+      // A later pass goes on from here as from the tail: its first draw item starts a
+      // paragraph, so nothing laid out so far changes.
+      if (i != first && FY >= stopY && !FData.IsItemHiddenForFormatting(i)) {
+        end = i;
+        break;
+      }
       if (i != first) {
         CloseParaSection();
         FParaFirstItem = i;
@@ -87,8 +94,8 @@ void TQKLineBuilder::Run(const TQKFormatResumePoint* from) {
     if (jump && item.DrawItemNo >= 0) item.JumpID = FData.nJmps++;
   }
   FinishLine(true, false);
-  if (count > first) CloseParaSection();
-  SaveResumePoint(FData.FTailStart, count);
+  if (end > first) CloseParaSection();
+  SaveResumePoint(FData.FTailStart, end);
   FData.FResumeValid = true;
 }
 

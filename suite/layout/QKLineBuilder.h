@@ -2,6 +2,7 @@
 // place items on lines (see the .cpp for the loop).
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,7 +16,9 @@ class TQKLineBuilder {
   explicit TQKLineBuilder(TCustomQKFormattedData& data);
   // Lays out every item into data.DrawItems, or, given a point where an earlier pass
   // can go on, the items from there on (the draw items after the point are dropped).
-  void Run(const TQKFormatResumePoint* from = nullptr);
+  // With stopY, the pass ends before the first shown paragraph that starts once the lines
+  // reach stopY; data's tail point is then where a later pass goes on.
+  void Run(const TQKFormatResumePoint* from = nullptr, int32_t stopY = INT32_MAX);
   int32_t BottomY() const { return FY; }
   int32_t LastSpaceAfter() const { return FPrevSpaceAfter; }
   int32_t FloatBottom() const { return FFloatBottom; }

@@ -1,6 +1,7 @@
 #include "suite/model/CQKData.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "platform/CodePages.h"
 #include "suite/model/QKErrors.h"
@@ -87,7 +88,23 @@ void TCustomQKData::CheckItemNo(int itemNo) const {
 
 TCustomQKItemInfo& TCustomQKData::GetItem(int itemNo) const {
   CheckItemNo(itemNo);
-  return *ItemStore()[static_cast<size_t>(itemNo)];
+  const std::unique_ptr<TCustomQKItemInfo>& item = ItemStore()[static_cast<size_t>(itemNo)];
+  if (!item) throw EQuilletError("The text of a page already drawn is no longer kept");
+  return *item;
+}
+
+void TCustomQKData::ReleaseTextItemsBefore(int itemNo) {
+  if (FItemSource) return;
+  itemNo = std::min(itemNo, GetItemCount());
+  for (int i = FItemsReleasedBefore; i < itemNo; ++i) {
+    std::unique_ptr<TCustomQKItemInfo>& item = FItems[static_cast<size_t>(i)];
+    if (item && typeid(*item) == typeid(TQKTextItemInfo) && !item->HasExtras()) item.reset();
+  }
+  FItemsReleasedBefore = std::max(FItemsReleasedBefore, itemNo);
+}
+
+void TCustomQKData::RefuseIfReleased() const {
+  if (FItemsReleasedBefore > 0) throw EQuilletError("The text of pages already drawn is no longer kept");
 }
 
 int TCustomQKData::GetItemNo(const TCustomQKItemInfo* item) const {
@@ -351,6 +368,7 @@ void TCustomQKData::AttachPendingCheckpoint(TCustomQKItemInfo& item, int index) 
 }
 
 void TCustomQKData::InsertItemR(int index, std::string raw, std::unique_ptr<TCustomQKItemInfo> item) {
+  RefuseIfReleased();
   if (index < 0 || index > GetItemCount()) BadItemIndex(index);
   if (!item) throw EQuilletError("Parameter can't be NIL");
   TakeCallerCheckpoint(*item);
@@ -731,6 +749,7 @@ void TCustomQKData::MassSimpleConcate(int first, int last) {
 }
 
 void TCustomQKData::MassSimpleConcateAll() {
+  RefuseIfReleased();
   MassSimpleConcate(0, GetItemCount() - 1);
   for (auto& item : FItems)
     for (int k = 0; k < item->SubDataCount(); ++k)
@@ -740,6 +759,7 @@ void TCustomQKData::MassSimpleConcateAll() {
 // ---------------------------------------------------------------- removing
 
 void TCustomQKData::RemoveAt(int index) {
+  RefuseIfReleased();
   TCustomQKItemInfo& item = *FItems[static_cast<size_t>(index)];
   item.Removing(*this, false);
   if (item.GetCheckpoint()) {
@@ -750,8 +770,10 @@ void TCustomQKData::RemoveAt(int index) {
 }
 
 void TCustomQKData::Clear() {
-  for (auto& item : FItems) item->Removing(*this, true);
+  for (auto& item : FItems)
+    if (item) item->Removing(*this, true);
   FItems.clear();  // the items own their checkpoints
+  FItemsReleasedBefore = 0;
   FNotAddedCP.reset();
   FFirstCP = FLastCP = nullptr;
   FCPCount = 0;
@@ -784,6 +806,7 @@ void TCustomQKData::DeleteItems(int first, int count) {
 }
 
 std::vector<std::unique_ptr<TCustomQKItemInfo>> TCustomQKData::ExtractAllItems() {
+  RefuseIfReleased();
   for (auto& item : FItems) {
     item->Removing(*this, true);
     if (item->GetCheckpoint()) {
@@ -828,6 +851,7 @@ void TCustomQKData::InsertExtractedItems(int index, std::vector<std::unique_ptr<
 }
 
 void TCustomQKData::ConvertItemsToDifferentUnits(TQKStyleUnits newUnits) {
+  RefuseIfReleased();
   for (auto& item : FItems) {
     item->ConvertToDifferentUnits(FStyle, newUnits);
     for (int k = 0; k < item->SubDataCount(); ++k)

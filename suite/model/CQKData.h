@@ -85,6 +85,12 @@ class TCustomQKData {
   int GetLineCount() const { return GetItemCount(); }
   int LineCount() const { return GetItemCount(); }
   TCustomQKItemInfo& GetItem(int itemNo) const;
+  // Frees the plain text items before itemNo that nothing but their lines refers to (no
+  // checkpoint, hyperlink target or tooltip), keeping their places: for a caller that has
+  // drawn every page showing them and will only draw later pages and then clear the
+  // document (the command line). Reading a freed item raises EQuilletError; editing the
+  // items is refused until Clear.
+  void ReleaseTextItemsBefore(int itemNo);
   int GetItemNo(const TCustomQKItemInfo* item) const;  // -1 when not here
   // The text style of a text item (the default-text-style code resolved), or the
   // item's negative kind code.
@@ -275,6 +281,8 @@ class TCustomQKData {
   TCustomQKData* FParent;
   std::vector<std::unique_ptr<TCustomQKItemInfo>> FItems;
   const TCustomQKData* FItemSource = nullptr;  // borrowed; see ShowItemsOf
+  int FItemsReleasedBefore = 0;                // see ReleaseTextItemsBefore
+  void RefuseIfReleased() const;
   const std::vector<std::unique_ptr<TCustomQKItemInfo>>& ItemStore() const {
     return FItemSource ? FItemSource->FItems : FItems;
   }

@@ -23,10 +23,17 @@ int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, 
 void TQKDrawItemIndex::Build(const TCustomQKFormattedData& data) {
   Clear();
   FData = &data;
+  Grow();
+}
+
+void TQKDrawItemIndex::Grow() {
+  if (!FData) return;
+  const TCustomQKFormattedData& data = *FData;
   const TQKDrawLines& lines = data.DrawItems;
+  const int from = FCount;
   FCount = lines.Count();
-  int prevItemNo = -1;
-  for (int i = 0; i < FCount; ++i) {
+  int prevItemNo = -1;  // a paragraph starts at `from`: its item is new
+  for (int i = from; i < FCount; ++i) {
     const TQKDrawLineInfo& d = lines.Get(i);
     if (d.IsFloating()) FFloatBottoms.emplace_back(i, static_cast<const TQKFloatingDrawLineInfo&>(d).FloatBottom());
     if (d.ItemNo != prevItemNo) {

@@ -53,6 +53,9 @@ class TQKDrawItemIndex {
   // resolution pair): the floating boxes and footnotes are read at once, the facts as
   // they are asked for. `data` must outlive the index or the next Clear/Build.
   void Build(const TCustomQKFormattedData& data);
+  // Takes in the draw items laid out since Build or the last Grow, appended after the
+  // ones counted so far; the first new one starts a paragraph.
+  void Grow();
   // Forgets the facts and gives their memory back (pagination is over or starts again).
   void Clear();
   // The number of draw items the index was built for (0 when cleared).

@@ -1,5 +1,7 @@
 #include "suite/print/QKPrintable.h"
 
+#include <algorithm>
+
 #include "suite/model/QKFieldItems.h"
 #include "suite/model/QKNote.h"
 #include "suite/print/QKMultiDrawItem.h"
@@ -42,13 +44,35 @@ int32_t TCustomPrintableQKData::GetPageOriginY2(int pageNo) const {
 }
 
 bool TCustomMultiPagePtblQKData::PagesFinished(const TQKPageCutState& state) const {
-  return GetItemCount() == 0 || DrawItems.Empty() || (state.DrawItemNo >= DrawItems.Count() && !state.Splitting);
+  if (GetItemCount() == 0) return true;
+  if (FormattingInWindow()) return false;
+  return DrawItems.Empty() || (state.DrawItemNo >= DrawItems.Count() && !state.Splitting);
+}
+
+void TCustomMultiPagePtblQKData::FormatAheadOfCut(const TQKPageCutState& state, int32_t maxHeight) {
+  // One page's cut goes at most a page below the bottom of the draw item it goes on
+  // from (a split item's rest included); keep and widow rules look back, never ahead.
+  // Three pages of lines are laid out beyond it, so the cut never meets the end of the
+  // lines before the document's end.
+  int64_t from = FormattedBottom();
+  if (state.DrawItemNo < DrawItems.Count()) {
+    const TQKDrawLineInfo& d = DrawItems.Get(state.DrawItemNo);
+    from = int64_t{d.Top} + d.Height;
+  }
+  const int64_t page = std::max(maxHeight, 1);
+  if (FormattedBottom() >= from + 3 * page) return;
+  // A few pages more at a time.
+  FormatAhead(static_cast<int32_t>(std::min<int64_t>(from + 6 * page, INT32_MAX)));
 }
 
 bool TCustomMultiPagePtblQKData::FormatNextPage(TQKPageCutState& state, int32_t& maxHeight,
                                                 bool footnotesChangeHeight) {
+  if (FormattingInWindow()) FormatAheadOfCut(state, maxHeight);
   if (PagesFinished(state)) return false;
-  if (Pages.Empty() || FIndex.Count() != DrawItems.Count()) RebuildIndex();
+  if (Pages.Empty())
+    RebuildIndex();
+  else if (FIndex.Count() != DrawItems.Count())
+    FormattedInWindow() ? FIndex.Grow() : RebuildIndex();
   // The cut looks back no further than the draw item before the page it cuts (its
   // content bottom and keep options): the facts behind it go.
   if (!Pages.Empty()) FIndex.DropBefore(Pages.Last().StartDrawItemNo - 1);

@@ -136,4 +136,7 @@ class TCustomMultiPagePtblQKData : public TCustomPrintableQKData {
 
  private:
   TQKDrawItemIndex FIndex;
+
+  // Formatting in a window: lays out lines far enough below the cut's position.
+  void FormatAheadOfCut(const TQKPageCutState& state, int32_t maxHeight);
 };

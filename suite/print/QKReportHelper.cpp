@@ -5,8 +5,11 @@
 #include <iterator>
 
 #include "suite/model/QKErrors.h"
+#include "suite/model/QKFieldItems.h"
+#include "suite/model/QKNote.h"
 #include "suite/model/QKStyle.h"
 #include "suite/print/QKPageDraw.h"
+#include "suite/print/QKTablePrint.h"
 
 namespace {
 
@@ -50,6 +53,24 @@ class TWindowOrgGuard {
   TPoint FOld;
 };
 
+// Whether `doc` (tables' cells included) holds what needs every page cut before a page
+// is drawn: notes, floating boxes and page fields, or in a header or footer (where the
+// page number is known when the page is drawn) page-count fields.
+bool QKNeedsWholePagination(TCustomQKData& doc, bool header, int depth = 0) {
+  for (int i = 0; i < doc.GetItemCount(); ++i) {
+    TCustomQKItemInfo& item = doc.GetItem(i);
+    if (item.IsText()) continue;
+    if (header ? dynamic_cast<TQKPageCountItemInfo*>(&item) != nullptr
+               : dynamic_cast<TCustomQKPageNumberItemInfo*>(&item) != nullptr)
+      return true;
+    if (dynamic_cast<TCustomQKNoteItemInfo*>(&item) || item.GetBoolValue(qkbpFloating)) return true;
+    for (int k = 0; k < item.SubDataCount(); ++k)
+      if (TCustomQKData* sub = item.GetSubData(k))
+        if (depth >= kQKMaxTableNesting || QKNeedsWholePagination(*sub, header, depth + 1)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 TQKReportHelper::TQKReportHelper() { ColorMode = qkcmColor; }
@@ -80,7 +101,29 @@ void TQKReportHelper::SyncDataOptions() {
   data->MaxItemNo = MaxPrintedItemNo < 0 ? -1 : MaxPrintedItemNo;
 }
 
-void TQKReportHelper::Init(plat::TCanvas& canvas, int32_t pageWidth) {
+void TQKReportHelper::Init(plat::TCanvas& canvas, int32_t pageWidth) { InitPagination(canvas, pageWidth, false); }
+
+bool TQKReportHelper::InitForDrawingInOrder(plat::TCanvas& canvas, int32_t pageWidth) {
+  const bool inWindow = PagesDrawableWhileCutting();
+  InitPagination(canvas, pageWidth, inWindow);
+  const TReportQKData* data = Data();
+  return inWindow && data && data->FormattedInWindow();
+}
+
+bool TQKReportHelper::PagesDrawableWhileCutting() {
+  TReportQKData* data = Data();
+  if (!data || !rv->Style() || MinPrintedItemNo > 0 || MaxPrintedItemNo >= 0) return false;
+  // Lines that do not wrap follow the document's width, known only once every line is laid out.
+  for (int i = 0; i < rv->Style()->ParaStyles.Count(); ++i)
+    if (rv->Style()->ParaStyles.GetItem(i).Options.Has(qkpaoNoWrap)) return false;
+  if (data->HasPrintFields() || QKNeedsWholePagination(*data, false)) return false;
+  if (TQKPageHeaders* headers = rv->Headers(); headers && headers->Settings.Enabled)
+    for (int k = 0; k < kQKHeaderFooterKinds; ++k)
+      if (QKNeedsWholePagination(headers->Document(TQKHeaderFooterKind(k)), true)) return false;
+  return true;
+}
+
+void TQKReportHelper::InitPagination(plat::TCanvas& canvas, int32_t pageWidth, bool inWindow) {
   TReportQKData* data = Data();
   if (!data) return;
   TReportQuillet& view = *rv;
@@ -124,7 +167,10 @@ void TQKReportHelper::Init(plat::TCanvas& canvas, int32_t pageWidth) {
     params.MaxTextWidth = view.MaxTextWidth;
     params.ClientTextWidth = false;
     data->AlreadyFormatted = false;
-    data->Format();
+    if (inWindow)
+      data->BeginFormatInWindow();
+    else
+      data->Format();
   }
   data->FIsDestinationReady = true;
   // Notes, headers and footers are formatted as the main text is. The room above the
@@ -187,7 +233,12 @@ void TQKReportHelper::ReleasePagesBefore(int pageNo) {
   if (pageNo <= 1) return;
   // Drawing a page looks at the draw item before its first (does a paragraph start
   // with the page?), so that one stays.
-  data->DrawItems.ReleaseBefore(data->Pages.Items(pageNo - 1).StartDrawItemNo - 1);
+  const int kept = data->Pages.Items(pageNo - 1).StartDrawItemNo - 1;
+  data->DrawItems.ReleaseBefore(kept);
+  // Lines laid out ahead of the cut are never laid out again: the plain text before the
+  // paragraph of the kept line is not needed any more either.
+  if (data->FormattedInWindow() && kept > 0)
+    data->ReleaseTextItemsBefore(data->GetFirstParaItem(data->DrawItems.Get(kept).ItemNo));
 }
 
 void TQKReportHelper::SetSectionAreas(std::vector<TQKSectionArea> areas) {

@@ -68,6 +68,15 @@ class TQKReportHelper : public TCustomQKPrint {
   // is as wide as its area: lines are formatted at the widest text width, those of a
   // narrower section end before its right edge.
   void Init(plat::TCanvas& canvas, int32_t pageWidth);
+  // Init for a caller that cuts pages while it draws them, each once and in order: it
+  // draws page p after FormatNextPage has begun page p + 1 (or Finished), then releases
+  // the pages before it. The lines of a long document are then laid out a few pages
+  // ahead of the cut instead of all at once, and together with ReleasePagesBefore only a
+  // few pages of lines live at a time. A document whose pages can only be drawn once all
+  // are cut (page-count or page-number fields in the text, page counts in headers and
+  // footers, notes, floating boxes, lines that do not wrap) is formatted whole as by Init.
+  // True when the lines are laid out ahead of the cut.
+  bool InitForDrawingInOrder(plat::TCanvas& canvas, int32_t pageWidth);
   // Cuts the next page of a text area maxHeight high (its section's height when it has
   // one); true when this call cut a page.
   bool FormatNextPage(int32_t maxHeight);
@@ -102,6 +111,9 @@ class TQKReportHelper : public TCustomQKPrint {
   TQKHeaderFooterSettings& HeaderFooterSettings() { return rv->Headers() ? rv->Headers()->Settings : FNoSettings; }
 
  private:
+  void InitPagination(plat::TCanvas& canvas, int32_t pageWidth, bool inWindow);
+  // Whether the document's pages can be drawn while later ones are still to be cut.
+  bool PagesDrawableWhileCutting();
   void SyncDataOptions();
   // The text area of output page pageNo of a page maxHeight high (headers and footers
   // taken off).

@@ -97,6 +97,7 @@ class TReader {
   bool TemplateNameLine(std::string_view line, int index);
   bool StyleRecord(std::string_view line, int kind);
   bool MergeStyleRecord(std::string_view line, int kind, TQKFReaderStyleMode mode);
+  bool ReadStyleCollection(const std::string& data, int kind, TQKStyle& into);
   bool MapParaStyle(int32_t& paraNo);
   bool LayoutRecord(std::string_view line);
   bool ExtraDocumentRecord(std::string_view line);
@@ -616,18 +617,7 @@ bool TReader::StyleRecord(std::string_view line, int kind) {
   if (!DecodeData(line, data, "the style sheet")) return false;
   const auto fileUnits = static_cast<TQKStyleUnits>(C.FileUnits);
   if (Opt(qkfoCanChangeUnits) && Sheet.Units != fileUnits) Sheet.ConvertToDifferentUnits(fileUnits);
-  bool unknown = false;
-  try {
-    if (kind == 1)
-      QKFReadTextStyles(data, Sheet.TextStyles, unknown);
-    else if (kind == 2)
-      QKFReadParaStyles(data, Sheet.ParaStyles, unknown);
-    else
-      QKFReadListStyles(data, Sheet.ListStyles, unknown);
-  } catch (const EQKFStreamError& e) {
-    return Fail(std::string("the ") + StyleKindName(kind) + " styles are damaged: " + e.what());
-  }
-  if (unknown) Warn(qkfwUnknownStyleProperties);
+  if (!ReadStyleCollection(data, kind, Sheet)) return false;
   if (Sheet.Units != fileUnits) {
     TQKStyleLengths from;
     from.Units = fileUnits;
@@ -643,6 +633,24 @@ bool TReader::StyleRecord(std::string_view line, int kind) {
   return true;
 }
 
+// Reads one style record's collection (1 text, 2 paragraph, else list styles) into
+// `into`; a damaged stream fails the load, unknown properties warn.
+bool TReader::ReadStyleCollection(const std::string& data, int kind, TQKStyle& into) {
+  bool unknown = false;
+  try {
+    if (kind == 1)
+      QKFReadTextStyles(data, into.TextStyles, unknown);
+    else if (kind == 2)
+      QKFReadParaStyles(data, into.ParaStyles, unknown);
+    else
+      QKFReadListStyles(data, into.ListStyles, unknown);
+  } catch (const EQKFStreamError& e) {
+    return Fail(std::string("the ") + StyleKindName(kind) + " styles are damaged: " + e.what());
+  }
+  if (unknown) Warn(qkfwUnknownStyleProperties);
+  return true;
+}
+
 // Inserting: the file's styles are read apart, in the sheet's units, and merged into
 // the sheet's collection (qkf_sInsertMerge) or mapped onto its most similar styles
 // (qkf_sInsertMap); the references read afterwards go through the mapping. Only the
@@ -654,18 +662,7 @@ bool TReader::MergeStyleRecord(std::string_view line, int kind, TQKFReaderStyleM
   if (mapping.Exists) return true;
   TQKStyle incoming;
   incoming.Units = static_cast<TQKStyleUnits>(C.FileUnits);
-  bool unknown = false;
-  try {
-    if (kind == 1)
-      QKFReadTextStyles(data, incoming.TextStyles, unknown);
-    else if (kind == 2)
-      QKFReadParaStyles(data, incoming.ParaStyles, unknown);
-    else
-      QKFReadListStyles(data, incoming.ListStyles, unknown);
-  } catch (const EQKFStreamError& e) {
-    return Fail(std::string("the ") + StyleKindName(kind) + " styles are damaged: " + e.what());
-  }
-  if (unknown) Warn(qkfwUnknownStyleProperties);
+  if (!ReadStyleCollection(data, kind, incoming)) return false;
   if (incoming.Units != Sheet.Units) {
     incoming.ConvertToDifferentUnits(Sheet.Units);
     Warn(qkfwConvUnits);

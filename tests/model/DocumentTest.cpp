@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <typeinfo>
+#include <vector>
 
 #include "suite/model/CQKData.h"
 #include "suite/model/QKDocDump.h"
@@ -389,6 +392,40 @@ TEST(Document, CheckpointLifeCycle) {
   EXPECT_EQ(d.GetLineCount(), 0);
   EXPECT_EQ(d.GetFirstCheckpoint(), nullptr);
   EXPECT_EQ(d.FindCheckpointByName(u"end"), nullptr);
+}
+
+// The command line frees the plain text of drawn pages: what is freed reads as a clear
+// error, items that others refer to stay, and edits are refused until the next Clear.
+TEST(Document, ReleasedTextItemsStayOutOfReachUntilCleared) {
+  Fixture f;
+  TCustomQKData& d = f.doc;
+  d.AddNamedCheckpointExTag(u"mark", false, {});
+  d.AddNL(u"with a checkpoint", 0, 0);
+  d.AddNL(u"plain", 0, 0);
+  d.AddNLTag(u"a link", 0, 0, u"http://example.org/");
+  d.AddItemR({}, Marker(0));
+  d.AddNL(u"plain too", 0, 0);
+  d.AddNL(u"after", 0, 0);
+  const int count = d.GetItemCount(), limit = count - 1;
+  std::vector<bool> plain;
+  for (int i = 0; i < count; ++i)
+    plain.push_back(typeid(d.GetItem(i)) == typeid(TQKTextItemInfo) && !d.GetItem(i).HasExtras());
+  ASSERT_GE(std::count(plain.begin(), plain.begin() + limit, true), 2);
+  ASSERT_LT(std::count(plain.begin(), plain.begin() + limit, true), limit);
+  d.ReleaseTextItemsBefore(limit);
+  EXPECT_EQ(d.GetItemCount(), count);
+  for (int i = 0; i < count; ++i) {
+    if (i < limit && plain[static_cast<size_t>(i)])
+      EXPECT_THROW(d.GetItem(i), EQuilletError) << i;
+    else
+      EXPECT_NO_THROW(d.GetItem(i)) << i;
+  }
+  EXPECT_EQ(d.GetItemTextW(count - 1), u"after");
+  EXPECT_THROW(d.AddNL(u"more", 0, 0), EQuilletError);
+  EXPECT_THROW(d.DeleteItems(0, 1), EQuilletError);
+  d.Clear();
+  d.AddNL(u"again", 0, 0);
+  EXPECT_EQ(d.GetItemTextW(0), u"again");
 }
 
 TEST(Document, DeleteItemsKeepsLineStarts) {

@@ -55,6 +55,28 @@ TEST(PdfPageWorker, AwaitingRunsQueuedJobsWhenTheWorkerIsBusy) {
   EXPECT_EQ(blocked.get(), 1);
 }
 
+// A finished job's captures (a page's whole recording) must not live on with its result
+// until the page is saved.
+TEST(PdfPageWorker, AJobsCapturesGoOnceItHasRunThoughItsResultIsKept) {
+  TPdfPageWorker worker;
+  auto gate = std::make_shared<std::promise<void>>();
+  auto started = std::make_shared<std::promise<void>>();
+  auto blocked = worker.Submit([opened = gate->get_future().share(), started] {
+    started->set_value();
+    opened.wait();
+  });
+  started->get_future().wait();
+  auto recording = std::make_shared<std::vector<uint8_t>>(1 << 16, uint8_t{7});
+  std::weak_ptr<std::vector<uint8_t>> watch = recording;
+  auto result = worker.Submit([recording = std::move(recording)] { return recording->size(); }).share();
+  worker.Await(result);  // run on this thread: the worker is held
+  EXPECT_TRUE(watch.expired());
+  EXPECT_EQ(result.get(), size_t{1} << 16);
+  gate->set_value();
+  worker.Await(blocked);
+  blocked.get();
+}
+
 TEST(PdfPageRecording, RoundTripsAndReportsDamageAnywhere) {
   std::vector<uint8_t> recording(5000);
   for (size_t i = 0; i < recording.size(); ++i) recording[i] = static_cast<uint8_t>(i * 7 % 13);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <vector>
 
@@ -71,10 +72,15 @@ TEST(DrawCorpus, EveryPageOfEveryDocumentDraws) {
   RecordProperty("pages", pages);
 }
 
-// The pages of `file` recorded in order; with `release`, each page's lines are freed
-// once it is drawn. Null when the document does not load.
-std::optional<std::vector<std::vector<uint8_t>>> RecordPages(const std::filesystem::path& file, bool release,
-                                                             TQKReportHelper& helper) {
+// How a test paginates and draws: all pages cut first and kept; all cut first, each
+// page's lines freed once it is drawn; or, as the command line does, pages cut while
+// they are drawn (lines laid out ahead of the cut) and freed once drawn.
+enum class TRecordMode { Kept, Released, CutWhileDrawing };
+
+// The pages of `file` recorded in order; null when the document does not load.
+// `inWindow` tells whether lines were laid out ahead of the cut.
+std::optional<std::vector<std::vector<uint8_t>>> RecordPages(const std::filesystem::path& file, TRecordMode mode,
+                                                             TQKReportHelper& helper, bool* inWindow = nullptr) {
   helper.AssignNewStyle();
   helper.MetafileCompatibility = true;
   helper.PreviewCorrection = false;
@@ -82,17 +88,30 @@ std::optional<std::vector<std::vector<uint8_t>>> RecordPages(const std::filesyst
   std::string error;
   if (!LoadRTF(*helper.Quillet().RVData(), file, &error)) return std::nullopt;
   plat::TCanvas formatCanvas;
-  helper.Init(formatCanvas, 642);
-  for (int calls = 0; helper.FormatNextPage(971) && calls < 100000; ++calls) {
-  }
+  const bool window = mode == TRecordMode::CutWhileDrawing ? helper.InitForDrawingInOrder(formatCanvas, 642)
+                                                           : (helper.Init(formatCanvas, 642), false);
+  if (inWindow) *inWindow = window;
+  int calls = 0;
+  if (!window)
+    while (helper.FormatNextPage(971) && ++calls < 100000) {
+    }
   std::vector<std::vector<uint8_t>> pages;
-  for (int p = 1; p <= helper.GetPagesCount(); ++p) {
+  for (int p = 1;; ++p) {
+    while (window && helper.GetPagesCount() <= p && helper.FormatNextPage(971) && ++calls < 100000) {
+    }
+    if (p > helper.GetPagesCount()) break;
     plat::TEmfRecordingCanvas canvas(TSize{794, 1123});
     helper.DrawPageAt(76, 76, p, canvas, true, 971);
     pages.push_back(canvas.Finish());
-    if (release) helper.ReleasePagesBefore(p + 1);
+    if (mode != TRecordMode::Kept) helper.ReleasePagesBefore(p + 1);
   }
   return pages;
+}
+
+void ExpectSamePages(const std::vector<std::vector<uint8_t>>& a, const std::vector<std::vector<uint8_t>>& b,
+                     const std::string& what) {
+  ASSERT_EQ(a.size(), b.size()) << what;
+  for (size_t p = 0; p < a.size(); ++p) EXPECT_TRUE(a[p] == b[p]) << what << " page " << p + 1;
 }
 
 TEST(DrawCorpus, FreeingDrawnPagesChangesNoPage) {
@@ -101,13 +120,12 @@ TEST(DrawCorpus, FreeingDrawnPagesChangesNoPage) {
   int released = 0;
   for (const auto& file : files) {
     TQKReportHelper kept, freed;
-    const auto whole = RecordPages(file, false, kept);
+    const auto whole = RecordPages(file, TRecordMode::Kept, kept);
     if (!whole) continue;
     std::optional<std::vector<std::vector<uint8_t>>> after;
-    ASSERT_NO_THROW(after = RecordPages(file, true, freed)) << file;
+    ASSERT_NO_THROW(after = RecordPages(file, TRecordMode::Released, freed)) << file;
     ASSERT_TRUE(after) << file;
-    ASSERT_EQ(after->size(), whole->size()) << file;
-    for (size_t p = 0; p < whole->size(); ++p) EXPECT_TRUE((*after)[p] == (*whole)[p]) << file << " page " << p + 1;
+    ExpectSamePages(*after, *whole, file.string());
     if (whole->size() < 3) continue;
     // A freed page cannot be drawn again: a clear error, not a read of freed lines; the
     // next formatting brings everything back.
@@ -123,6 +141,58 @@ TEST(DrawCorpus, FreeingDrawnPagesChangesNoPage) {
     ++released;
   }
   EXPECT_GT(released, 0) << "no document of three pages or more";
+}
+
+// Cutting pages while they are drawn, with the lines laid out a few pages ahead of the
+// cut, gives the pages the whole formatting gives; documents that need all pages cut
+// first (fields, notes, floating boxes) are formatted whole.
+TEST(DrawCorpus, CuttingWhileDrawingChangesNoPage) {
+  std::vector<std::filesystem::path> files = CorpusRtfFiles();
+  // A long document whose formatting goes on in many steps: paragraphs of one to many
+  // lines and of other spacings, keep-with-next and widow control, page breaks, a table
+  // split across pages, and list items.
+  const std::filesystem::path longDoc = std::filesystem::temp_directory_path() / "qk-cut-while-drawing.rtf";
+  {
+    std::ofstream out(longDoc, std::ios::binary);
+    out << "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}{\\f1 Arial;}}\\f0\\fs22 ";
+    for (int i = 0; i < 900; ++i) {
+      out << "\\pard";
+      if (i % 7 == 0) out << "\\keepn";
+      if (i % 5 == 0) out << "\\widctlpar\\sb120\\sa240";
+      if (i % 11 == 0) out << "\\qj\\f1\\fs28";
+      if (i % 97 == 50) out << "\\pagebb";
+      if (i % 13 == 0) out << "{\\pntext\\'b7\\tab}{\\*\\pn\\pnlvlblt{\\pntxtb\\'b7}}\\fi-360\\li720";
+      out << " Paragraph " << i;
+      for (int w = 0; w < (i * 37) % 90; ++w) out << " word" << w;
+      out << "\\f0\\fs22\\par\n";
+      if (i % 300 == 150) {
+        for (int r = 0; r < 80; ++r)
+          out << "\\trowd\\cellx3000\\cellx6000\\pard\\intbl row " << r << "\\cell cell\\cell\\row\n";
+        out << "\\pard ";
+      }
+    }
+    out << "}";
+  }
+  files.push_back(longDoc);
+  int windowed = 0;
+  for (const auto& file : files) {
+    TQKReportHelper kept, inOrder;
+    const auto whole = RecordPages(file, TRecordMode::Kept, kept);
+    if (!whole) continue;
+    bool window = false;
+    std::optional<std::vector<std::vector<uint8_t>>> drawn;
+    ASSERT_NO_THROW(drawn = RecordPages(file, TRecordMode::CutWhileDrawing, inOrder, &window)) << file;
+    ASSERT_TRUE(drawn) << file;
+    ExpectSamePages(*drawn, *whole, file.string());
+    if (window) ++windowed;
+    if (file == longDoc) {
+      EXPECT_TRUE(window);
+      EXPECT_GT(whole->size(), 30u);
+    }
+  }
+  std::filesystem::remove(longDoc);
+  EXPECT_GT(windowed, 10);
+  RecordProperty("windowed", windowed);
 }
 
 }  // namespace

@@ -10,18 +10,11 @@
 #include "suite/model/QKStyle.h"
 #include "suite/qkf/QKF.h"
 #include "suite/qkf/QKFLines.h"
+#include "tests/qkf/QKFFixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Fixture(const std::string& name) {
-  std::ifstream in(fs::path(QK_SOURCE_DIR) / "tests/qkf/fixtures" / name, std::ios::binary);
-  EXPECT_TRUE(in) << name;
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 constexpr uint32_t kWithObjects = kQKFWholeDocumentOptions | QKFOpt(qkfoLoadDocObjects) | QKFOpt(qkfoSaveDocObjects);
 // Two objects: a caption, a width and a set; then, after an order value, a binary block.

@@ -14,18 +14,11 @@
 #include "suite/model/QKStyle.h"
 #include "suite/qkf/QKF.h"
 #include "suite/rtf/QKRTFBuilder.h"
+#include "tests/qkf/QKFFixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Fixture(const std::string& name) {
-  std::ifstream in(fs::path(QK_SOURCE_DIR) / "tests/qkf/fixtures" / name, std::ios::binary);
-  EXPECT_TRUE(in) << name;
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // Two paragraphs: "alpha" (paragraph style 0) and "omega" (1, "Centered").
 struct TTarget {

@@ -11,18 +11,11 @@
 #include "suite/model/QKGraphic.h"
 #include "suite/model/QKStyle.h"
 #include "suite/qkf/QKF.h"
+#include "tests/qkf/QKFFixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Fixture(const std::string& name) {
-  std::ifstream in(fs::path(QK_SOURCE_DIR) / "tests/qkf/fixtures" / name, std::ios::binary);
-  EXPECT_TRUE(in) << name;
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 struct TDoc {
   TQKStyle Style;

@@ -11,19 +11,12 @@
 #include "suite/model/QKDocDump.h"
 #include "suite/model/QKStyle.h"
 #include "suite/qkf/QKF.h"
+#include "tests/qkf/QKFFixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
-
-std::string Fixture(const std::string& name) {
-  std::ifstream in(fs::path(QK_SOURCE_DIR) / "tests/qkf/fixtures" / name, std::ios::binary);
-  EXPECT_TRUE(in) << name;
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 struct TLoaded {
   TQKStyle Style;
