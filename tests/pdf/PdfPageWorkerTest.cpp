@@ -33,16 +33,35 @@ TEST(PdfPageWorker, RunsJobsInOrderAndHandsBackResultsAndErrors) {
   EXPECT_LE(counter->load(), 1200);
 }
 
+// Keeps the worker's thread in a job until Release, so that queued jobs run on the
+// thread that awaits them.
+class TWorkerHold {
+ public:
+  explicit TWorkerHold(TPdfPageWorker& worker) : FWorker(worker) {
+    auto started = std::make_shared<std::promise<void>>();
+    FHeld = worker.Submit([opened = FGate->get_future().share(), started] {
+      started->set_value();
+      opened.wait();
+      return 1;
+    });
+    started->get_future().wait();  // the worker holds this job, not the caller
+  }
+  // Lets the held job end; its result.
+  int Release() {
+    FGate->set_value();
+    FWorker.Await(FHeld);
+    return FHeld.get();
+  }
+
+ private:
+  TPdfPageWorker& FWorker;
+  std::shared_ptr<std::promise<void>> FGate = std::make_shared<std::promise<void>>();
+  std::future<int> FHeld;
+};
+
 TEST(PdfPageWorker, AwaitingRunsQueuedJobsWhenTheWorkerIsBusy) {
   TPdfPageWorker worker;
-  auto gate = std::make_shared<std::promise<void>>();
-  auto started = std::make_shared<std::promise<void>>();
-  auto blocked = worker.Submit([opened = gate->get_future().share(), started] {
-    started->set_value();
-    opened.wait();
-    return 1;
-  });
-  started->get_future().wait();  // the worker holds the first job, not this thread
+  TWorkerHold hold(worker);
   auto first = worker.Submit([] { return std::this_thread::get_id(); });
   auto second = worker.Submit([] { return std::this_thread::get_id(); });
   // The worker is held by the first job: the caller runs the queued ones itself, in order.
@@ -50,31 +69,21 @@ TEST(PdfPageWorker, AwaitingRunsQueuedJobsWhenTheWorkerIsBusy) {
   EXPECT_EQ(first.wait_for(std::chrono::seconds(0)), std::future_status::ready);
   EXPECT_EQ(first.get(), std::this_thread::get_id());
   EXPECT_EQ(second.get(), std::this_thread::get_id());
-  gate->set_value();
-  worker.Await(blocked);
-  EXPECT_EQ(blocked.get(), 1);
+  EXPECT_EQ(hold.Release(), 1);
 }
 
 // A finished job's captures (a page's whole recording) must not live on with its result
 // until the page is saved.
 TEST(PdfPageWorker, AJobsCapturesGoOnceItHasRunThoughItsResultIsKept) {
   TPdfPageWorker worker;
-  auto gate = std::make_shared<std::promise<void>>();
-  auto started = std::make_shared<std::promise<void>>();
-  auto blocked = worker.Submit([opened = gate->get_future().share(), started] {
-    started->set_value();
-    opened.wait();
-  });
-  started->get_future().wait();
+  TWorkerHold hold(worker);
   auto recording = std::make_shared<std::vector<uint8_t>>(1 << 16, uint8_t{7});
   std::weak_ptr<std::vector<uint8_t>> watch = recording;
   auto result = worker.Submit([recording = std::move(recording)] { return recording->size(); }).share();
   worker.Await(result);  // run on this thread: the worker is held
   EXPECT_TRUE(watch.expired());
   EXPECT_EQ(result.get(), size_t{1} << 16);
-  gate->set_value();
-  worker.Await(blocked);
-  blocked.get();
+  hold.Release();
 }
 
 TEST(PdfPageRecording, RoundTripsAndReportsDamageAnywhere) {
