@@ -478,12 +478,13 @@ TEST_F(PdfDocumentGDITest, PagesTextDestinationsAndLinks) {
 }
 
 TEST_F(PdfDocumentGDITest, DamagedRecordingFailsTheSave) {
+  doc.RawRecordingBudget = 0;  // every recording packed
   doc.AddPage();
   Text(10, 10, u"x");
   doc.AddPage();
   auto* first = dynamic_cast<TPdfPageGDI*>(doc.RawPages()[0]);
   ASSERT_TRUE(first && first->Recordings.size() == 1);
-  first->Recordings[0][10] ^= 1;
+  std::get<std::string>(first->Recordings[0])[10] ^= 1;
   const std::string path = (TempDir() / "damaged.pdf").string();
   EXPECT_FALSE(doc.SaveToFile(path));
   EXPECT_NE(doc.LastError().find("damaged"), std::string::npos) << doc.LastError();
@@ -513,7 +514,7 @@ TEST(PdfGdiSeed, EightBitGreekTextComesOutAsGreek) {
   TPdfDocumentGDI doc(false, 0, false, nullptr, FixedEnv());
   auto& page = static_cast<TPdfPageGDI&>(doc.AddPage());
   page.RecordSize = TSize{794, 1123};
-  page.Recordings.push_back(PdfPackRecording(std::vector<uint8_t>(seed.begin(), seed.end())));
+  page.Recordings.emplace_back(PdfPackRecording(std::vector<uint8_t>(seed.begin(), seed.end())));
   const std::string path = WriteTemp("seed.pdf", SaveBytes(doc));
   if (!HaveTool("pdftotext") || !HaveTool("qpdf")) GTEST_SKIP() << "PDF tools not installed";
   EXPECT_EQ(QpdfCheck(path).status, 0);
