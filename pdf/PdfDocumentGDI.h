@@ -37,8 +37,9 @@ using TPdfKeptRecording = std::variant<std::vector<uint8_t>, std::string>;
 
 // The raw recordings a document keeps before it packs the rest. Packing costs about as
 // much processor time as drawing the page, and a page's recording is some 20 to 40 KB:
-// a document of a few hundred pages is never packed, a long one keeps its memory bounded.
-inline constexpr size_t kPdfRawRecordingBudget = size_t{32} << 20;
+// a document of a few hundred pages is never packed, and a long one grows by at most
+// this much over keeping every recording packed.
+inline constexpr size_t kPdfRawRecordingBudget = size_t{8} << 20;
 
 class TPdfPageGDI : public TPdfPage {
  public:
