@@ -599,19 +599,22 @@ double TPdfCanvas::UnicodeTextWidth(std::u16string_view text) const {
   return sum * FPage->FontSize() / 1000;
 }
 
-void TPdfCanvas::UnicodeCharWidths(std::u16string_view text, std::vector<double>& widths) const {
+double TPdfCanvas::UnicodeCharWidths(std::u16string_view text, std::vector<double>& widths) const {
   widths.resize(text.size());
   if (!FPage || !FPage->Font || !FPage->Font->IsTrueType()) {
     for (size_t i = 0; i < text.size(); ++i) widths[i] = UnicodeTextWidth(text.substr(i, 1));
-    return;
+    return UnicodeTextWidth(text);
   }
   const TPdfFont& font = *FPage->Font;
   const double size = FPage->FontSize();
+  double sum = 0;  // as UnicodeTextWidth adds the widths up
   for (size_t i = 0; i < text.size(); ++i) {
     const int w = font.GetWideCharWidth(text[i]);
-    const double sum = w == 0 ? 600 : w;  // as UnicodeTextWidth adds it to 0
-    widths[i] = sum * size / 1000;
+    const double one = w == 0 ? 600 : w;  // as UnicodeTextWidth adds it to 0
+    widths[i] = one * size / 1000;
+    sum += one;
   }
+  return sum * size / 1000;
 }
 
 // ---- XObjects and marked content ----------------------------------------------------

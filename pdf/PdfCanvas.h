@@ -142,8 +142,8 @@ class TPdfCanvas {
   double TextWidth(std::string_view bytes) const;
   double UnicodeTextWidth(std::u16string_view text) const;
   // UnicodeTextWidth of each character of `text` alone, to the last bit, into `widths`
-  // (one per UTF-16 unit).
-  void UnicodeCharWidths(std::u16string_view text, std::vector<double>& widths) const;
+  // (one per UTF-16 unit); returns UnicodeTextWidth of the whole text, also to the bit.
+  double UnicodeCharWidths(std::u16string_view text, std::vector<double>& widths) const;
   // How many bytes fit in `width`.
   int MeasureText(std::string_view bytes, double width) const;
   // The word starting at the 0-based `index`: up to and including the first space, or a

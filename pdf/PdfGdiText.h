@@ -44,7 +44,8 @@ class TPdfGdiText {
   void ShowGlyphs(std::u16string_view glyphs, double size);
 
   TPdfGdiContext& C;
-  // FitToAdvances' character widths and spacing, kept for the next record.
+  // The record's character widths (TextOut, for FitToAdvances) and FitToAdvances'
+  // spacing; the buffers are kept for the next record.
   std::vector<double> FWidths, FExcess;
 };
 
