@@ -491,6 +491,26 @@ TEST_F(PdfDocumentGDITest, DamagedRecordingFailsTheSave) {
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 
+// The translation remembers the last font it found for a logical font; a new document
+// drops the fonts it was found among, and the same drawing must give the same file.
+TEST_F(PdfDocumentGDITest, ANewDocumentFindsItsFontsAgain) {
+  auto draw = [&] {
+    doc.AddPage();
+    Text(10, 10, u"Arial");
+    auto bold = Arial(-16);
+    bold.lfWeight = 700;
+    doc.VCLCanvas().SetFont(bold);
+    doc.VCLCanvas().TextOut({10, 40}, u"bold Arial");
+    Text(10, 70, u"Arial again");
+    return SaveBytes(doc);
+  };
+  const std::string first = draw();
+  doc.NewDoc();
+  EXPECT_EQ(draw(), first);
+  EXPECT_NE(first.find("(bold Arial)"), std::string::npos);
+  EXPECT_NE(first.find("/BaseFont/LiberationSans,Bold"), std::string::npos);
+}
+
 TEST_F(PdfDocumentGDITest, DirectPageFlushRendersTheOpenPage) {
   doc.AddPage();
   Text(10, 10, u"flushed");
