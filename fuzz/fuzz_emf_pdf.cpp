@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (reader.Open(bytes)) plat::PlayEmf(doc.VCLCanvas(), reader, TRect{10, 10, 400, 300});
   auto& page = static_cast<TPdfPageGDI&>(doc.AddPage());
   page.RecordSize = TSize{794, 1123};
-  page.Recordings.push_back(PdfPackRecording(std::vector<uint8_t>(data, data + size)));
+  page.Recordings.emplace_back(PdfPackRecording(std::vector<uint8_t>(data, data + size)));
   std::ostringstream out;
   try {
     doc.SaveToStream(out);

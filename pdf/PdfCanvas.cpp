@@ -40,6 +40,7 @@ TPdfCanvas::TPdfCanvas(TPdfDocument& doc) : FDoc(doc) {}
 
 void TPdfCanvas::SetPage(TPdfPage* page) {
   FPage = page;
+  FMatched = nullptr;
   FContents = page ? page->Contents : nullptr;
   FFontRes = nullptr;
   FSaved.clear();
@@ -388,8 +389,18 @@ TPdfFont* TPdfCanvas::SetFont(std::string_view name, double size, TFontStyles st
 }
 
 TPdfFont* TPdfCanvas::SetFont(const TLogFont& lf, double size) {
+  // What MatchesLogFont looks at besides the face.
+  const unsigned styleBits = (lf.lfWeight >= 600 ? 1u : 0u) | (lf.lfItalic ? 2u : 0u) | (lf.lfUnderline ? 4u : 0u) |
+                             (lf.lfStrikeOut ? 8u : 0u);
+  if (FMatched && FMatchedStyle == styleBits && FMatchedFace == lf.lfFaceName) {
+    SetPDFFont(FMatched, size);
+    return FMatched;
+  }
   for (auto& f : FDoc.Fonts()) {
     if (f->MatchesLogFont(lf)) {
+      FMatchedFace = lf.lfFaceName;
+      FMatchedStyle = styleBits;
+      FMatched = f.get();
       SetPDFFont(f.get(), size);
       return f.get();
     }
@@ -586,6 +597,24 @@ double TPdfCanvas::UnicodeTextWidth(std::u16string_view text) const {
     for (size_t i = 0; i < bytes.size(); ++i) sum += font.GetAnsiCharWidth(bytes, static_cast<int>(i) + 1);
   }
   return sum * FPage->FontSize() / 1000;
+}
+
+double TPdfCanvas::UnicodeCharWidths(std::u16string_view text, std::vector<double>& widths) const {
+  widths.resize(text.size());
+  if (!FPage || !FPage->Font || !FPage->Font->IsTrueType()) {
+    for (size_t i = 0; i < text.size(); ++i) widths[i] = UnicodeTextWidth(text.substr(i, 1));
+    return UnicodeTextWidth(text);
+  }
+  const TPdfFont& font = *FPage->Font;
+  const double size = FPage->FontSize();
+  double sum = 0;  // as UnicodeTextWidth adds the widths up
+  for (size_t i = 0; i < text.size(); ++i) {
+    const int w = font.GetWideCharWidth(text[i]);
+    const double one = w == 0 ? 600 : w;  // as UnicodeTextWidth adds it to 0
+    widths[i] = one * size / 1000;
+    sum += one;
+  }
+  return sum * size / 1000;
 }
 
 // ---- XObjects and marked content ----------------------------------------------------

@@ -141,6 +141,9 @@ class TPdfCanvas {
   void MultilineTextRect(const TPdfRect& rect, std::string_view bytes, bool wordWrap);
   double TextWidth(std::string_view bytes) const;
   double UnicodeTextWidth(std::u16string_view text) const;
+  // UnicodeTextWidth of each character of `text` alone, to the last bit, into `widths`
+  // (one per UTF-16 unit); returns UnicodeTextWidth of the whole text, also to the bit.
+  double UnicodeCharWidths(std::u16string_view text, std::vector<double>& widths) const;
   // How many bytes fit in `width`.
   int MeasureText(std::string_view bytes, double width) const;
   // The word starting at the 0-based `index`: up to and including the first space, or a
@@ -169,6 +172,12 @@ class TPdfCanvas {
   TPdfDictionary* FFontRes = nullptr;
   std::string FLastUnresolvedName;
   int FLastUnresolvedIndex = -1;
+  // The last logical font SetFont found among the document's fonts: its face, its style
+  // bits (bold, italic, underline, strike-out) and the font. Fonts are only appended, so
+  // it stays the first match until the document drops its fonts (SetPage forgets it).
+  std::u16string FMatchedFace;
+  unsigned FMatchedStyle = 0;
+  TPdfFont* FMatched = nullptr;
   struct TSavedState {
     TPdfTextState Text;
     TPdfGraphicsCache Graphics;

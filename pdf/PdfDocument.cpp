@@ -131,6 +131,7 @@ void TPdfDocument::NewDoc() {
   FDestinations.clear();
   FOutlineEntries.clear();
   FFonts.clear();
+  if (TrueTypeFactory) TrueTypeFactory->ForgetFonts();  // it kept pointers to them
   FXObjects.reset();
   FMetadata = nullptr;
   FTrailer.reset();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <system_error>
+#include <variant>
 
 #include "pdf/PdfCanvas.h"
 #include "pdf/PdfEmfEnumerator.h"
@@ -32,21 +33,31 @@ using TRecordings = std::vector<std::vector<uint8_t>>;
 // Recordings that may be in the worker's hands at once while pages are drawn.
 constexpr size_t kMaxPackingPages = 8;
 
-// The page's compressed recordings, taken from it: its memory goes as soon as the page
-// is translated.
-std::vector<std::string> TakeRecordings(TPdfPageGDI& page, TPdfPageWorker* worker) {
+// The page's kept recordings, taken from it: their memory goes as soon as the page is
+// translated.
+std::vector<TPdfKeptRecording> TakeRecordings(TPdfPageGDI& page, TPdfPageWorker* worker) {
   page.SettleRecordings(worker);
-  std::vector<std::string> packed;
-  packed.swap(page.Recordings);
-  return packed;
+  std::vector<TPdfKeptRecording> kept;
+  kept.swap(page.Recordings);
+  return kept;
 }
 
-TRecordings UnpackRecordings(std::vector<std::string> packed) {
+bool AllRaw(const std::vector<TPdfKeptRecording>& kept) {
+  return std::all_of(kept.begin(), kept.end(),
+                     [](const TPdfKeptRecording& r) { return std::holds_alternative<std::vector<uint8_t>>(r); });
+}
+
+TRecordings UnpackRecordings(std::vector<TPdfKeptRecording> kept) {
   TRecordings out;
-  out.reserve(packed.size());
-  for (std::string& p : packed) {
-    out.push_back(PdfUnpackRecording(p));
-    std::string().swap(p);
+  out.reserve(kept.size());
+  for (TPdfKeptRecording& r : kept) {
+    if (auto* raw = std::get_if<std::vector<uint8_t>>(&r)) {
+      out.push_back(std::move(*raw));
+    } else {
+      auto& packed = std::get<std::string>(r);
+      out.push_back(PdfUnpackRecording(packed));
+      std::string().swap(packed);
+    }
   }
   return out;
 }
@@ -106,10 +117,22 @@ TSize TPdfDocumentGDI::VCLCanvasSize() const {
   return TSize{plat::MulDiv(page->PageWidth(), ppi, 72), plat::MulDiv(page->PageHeight(), ppi, 72)};
 }
 
+bool TPdfDocumentGDI::KeepRaw(std::vector<uint8_t>& emf) {
+  if (FRawBytes > RawRecordingBudget || emf.size() > RawRecordingBudget - FRawBytes) return false;
+  emf.shrink_to_fit();  // the recording grew by doubling; what it keeps is what it counts
+  FRawBytes += emf.size();
+  return true;
+}
+
 void TPdfDocumentGDI::CloseRecording(TPdfPageGDI& page) {
   if (!page.Canvas) return;
   std::vector<uint8_t> emf = page.Canvas->Finish();
   page.Canvas.reset();
+  if (KeepRaw(emf)) {
+    page.SettleRecordings(FWorker.get());  // after any of the page's recordings still being packed
+    page.Recordings.emplace_back(std::move(emf));
+    return;
+  }
   if (TPdfPageWorker* worker = Worker(RawPages().size())) {
     std::shared_future<std::string> packed =
         worker->Submit([emf = std::move(emf)] { return PdfPackRecording(emf); }).share();
@@ -153,8 +176,14 @@ void TPdfDocumentGDI::SaveToStream(std::ostream& out, int64_t forcedModDate) {
     TPdfPageWorker* worker = Worker(pages.size());
     std::future<TRecordings> next;
     auto unpackOnWorker = [&](TPdfPageGDI& page) {
-      next = worker->Submit(
-          [packed = TakeRecordings(page, worker)]() mutable { return UnpackRecordings(std::move(packed)); });
+      std::vector<TPdfKeptRecording> kept = TakeRecordings(page, worker);
+      if (AllRaw(kept)) {  // nothing to unpack: no job, no hand-over between threads
+        std::promise<TRecordings> ready;
+        ready.set_value(UnpackRecordings(std::move(kept)));
+        next = ready.get_future();
+        return;
+      }
+      next = worker->Submit([kept = std::move(kept)]() mutable { return UnpackRecordings(std::move(kept)); });
     };
     if (worker && !pages.empty()) unpackOnWorker(*pages[0]);
     // A page's objects are written once the next page is translated, so that its content

@@ -1,6 +1,7 @@
 // A PDF document whose pages are drawn on recording canvases: each page records its
-// drawing as an EMF, the finished recording is kept compressed in memory, and all
-// pages are translated into PDF content (PdfEmfEnumerator.h) when the file is written.
+// drawing as an EMF, the finished recording is kept in memory (as it is while the
+// document's budget for raw recordings lasts, compressed after that), and all pages are
+// translated into PDF content (PdfEmfEnumerator.h) when the file is written.
 //
 // With a worker thread (PageThreads), the work that needs nothing but bytes moves to it:
 // compressing a finished recording while the next page is drawn, and, while the file is
@@ -10,10 +11,13 @@
 // without the worker, so the file is the same byte for byte.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <future>
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "pdf/PdfDocument.h"
@@ -27,14 +31,24 @@ class TFontService;
 }
 struct TPdfSettings;
 
+// A finished recording as a page keeps it until the save: its bytes, or their packed
+// form (PdfPageRecording.h) once the document's budget for raw recordings is spent.
+using TPdfKeptRecording = std::variant<std::vector<uint8_t>, std::string>;
+
+// The raw recordings a document keeps before it packs the rest. Packing costs about as
+// much processor time as drawing the page, and a page's recording is some 20 to 40 KB:
+// a document of a few hundred pages is never packed, and a long one grows by at most
+// this much over keeping every recording packed.
+inline constexpr size_t kPdfRawRecordingBudget = size_t{8} << 20;
+
 class TPdfPageGDI : public TPdfPage {
  public:
   using TPdfPage::TPdfPage;
   ~TPdfPageGDI() override;
 
-  // Finished recordings, compressed (PdfPageRecording.h); a page drawn again after its
+  // Finished recordings, in the order they were made; a page drawn again after its
   // recording was closed gets a second one, replayed after the first.
-  std::vector<std::string> Recordings;
+  std::vector<TPdfKeptRecording> Recordings;
   // Recordings being compressed on the document's worker, to follow Recordings.
   std::vector<std::shared_future<std::string>> PendingRecordings;
   TSize RecordSize;  // pixels
@@ -83,6 +97,9 @@ class TPdfDocumentGDI : public TPdfDocument {
   // QKPDF_THREADS (TPdfPageWorker::ThreadsFromEnvironment). The file does not depend on
   // it.
   int PageThreads = TPdfPageWorker::ThreadsFromEnvironment();
+  // Bytes of finished recordings kept as they are; recordings past it are packed (0: every
+  // one). The file does not depend on it.
+  size_t RawRecordingBudget = kPdfRawRecordingBudget;
 
  protected:
   std::unique_ptr<TPdfPage> NewPageObject() override;
@@ -95,7 +112,11 @@ class TPdfDocumentGDI : public TPdfDocument {
   void Render(TPdfPageGDI& page, const std::vector<uint8_t>& emf);
   TPdfRenderOptions RenderOptions() const;
 
+  // Whether a finished recording stays as it is (within the budget, which it then uses).
+  bool KeepRaw(std::vector<uint8_t>& emf);
+
   plat::TFontService& FFonts;
+  size_t FRawBytes = 0;  // raw recordings kept so far
   std::unique_ptr<TPdfPageWorker> FWorker;
   bool FWorkerRefused = false;
   // Recordings the worker may still be packing, oldest first: drawing waits for the

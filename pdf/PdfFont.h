@@ -86,4 +86,6 @@ class TPdfTrueTypeFontFactory {
   // The installed-family index a family name not installed under that name resolves to
   // (an alias such as a metric-compatible substitute), or -1.
   virtual int ResolveFamily(TPdfDocument& /*doc*/, std::string_view /*name*/) { return -1; }
+  // The document has dropped every font it registered (NewDoc): none may be reused.
+  virtual void ForgetFonts() {}
 };

@@ -116,7 +116,8 @@ void TPdfGdiText::TextOut(uint32_t type, plat::TEmfText t) {
     if (auto inst = C.Fonts().Realize(lf))
       if (auto shaped = plat::ShapeText(*inst, t.Text, rtlReading)) W = shaped->Width;
   }
-  if (!glyphIndex && W == 0) W = plat::Round64(cv.UnicodeTextWidth(t.Text) / hs);
+  FWidths.clear();  // each character's width, when the natural width comes from them
+  if (!glyphIndex && W == 0) W = plat::Round64(cv.UnicodeCharWidths(t.Text, FWidths) / hs);
   // 5. Recorded width D.
   const bool useDx = !t.Dx.empty() && (!C.Doc().UseUniscribe || glyphIndex);
   bool haveDx = false;
@@ -179,12 +180,13 @@ TPdfGdiText::TFit TPdfGdiText::FitToAdvances(const plat::TEmfText& t, TPdfCanvas
   if (W != 0 && mode == tpSetTextJustification && haveDx && D != W && !bidi) {
     // Spacing the advances give every character (expanded or condensed text) is
     // character spacing; only what is left lands on the spaces.
-    std::vector<double> excess;
-    excess.reserve(t.Text.size());
+    std::vector<double>& excess = FExcess;
+    excess.clear();
+    if (FWidths.size() != t.Text.size()) cv.UnicodeCharWidths(t.Text, FWidths);
     double spread = 0;
     for (size_t i = 0; i < t.Text.size() && i < t.Dx.size(); ++i) {
       if (t.Text[i] == u' ' || (t.Text[i] & 0xFC00) == 0xDC00) continue;
-      excess.push_back(t.Dx[i] - cv.UnicodeTextWidth(std::u16string_view(t.Text).substr(i, 1)) / hs);
+      excess.push_back(t.Dx[i] - FWidths[i] / hs);
       spread += excess.back();
     }
     if (excess.size() > 1) {

@@ -11,6 +11,8 @@
 // (the document's code page for the default set).
 #pragma once
 
+#include <vector>
+
 #include "pdf/PdfGdiContext.h"
 #include "platform/EmfRecords.h"
 
@@ -42,6 +44,9 @@ class TPdfGdiText {
   void ShowGlyphs(std::u16string_view glyphs, double size);
 
   TPdfGdiContext& C;
+  // The record's character widths (TextOut, for FitToAdvances) and FitToAdvances'
+  // spacing; the buffers are kept for the next record.
+  std::vector<double> FWidths, FExcess;
 };
 
 // The Unicode text of an 8-bit text record's bytes (widened one per character) in

@@ -278,10 +278,10 @@ void TPdfFontTrueType::ShowRuns(TPdfWrite& w, std::u16string_view text, bool nex
     if (c == 0) break;
     int b = c < 0x80 ? static_cast<int>(c) : c < 0x10000 ? plat::UnicodeToSingleByte(c, 1252) : -1;
     if (b >= 32 && !main.FSymbol && (b == 160 || c == U' ' || main.HasAnsiGlyph(b, c))) {
-      begin(&main, false);
-      char ch = static_cast<char>(b);
-      w.AddEscapeText(std::string_view(&ch, 1), &main);
+      if (!open || run.Font != &main || run.Hex) begin(&main, false);
+      main.MarkUsed(static_cast<uint8_t>(b));
       if (b == 160) main.MarkUsed(' ');
+      w.AddEscapeByte(static_cast<uint8_t>(b));
       continue;
     }
     TPdfFontTrueType* font = &main;

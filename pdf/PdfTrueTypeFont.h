@@ -104,6 +104,7 @@ class TPdfTrueTypeFonts : public TPdfTrueTypeFontFactory {
   explicit TPdfTrueTypeFonts(plat::TFontService& service) : FService(service) {}
   TPdfFont* FindOrCreate(TPdfDocument& doc, int familyIndex, TFontStyles style, int charSet) override;
   int ResolveFamily(TPdfDocument& doc, std::string_view name) override;
+  void ForgetFonts() override { FFonts.clear(); }
   // The 8-bit font of a face (reused or made and registered).
   TPdfFontTrueType& ForFace(TPdfDocument& doc, const plat::TFontFace& face, int familyIndex, TFontStyles style);
   // The face that shows `c` when `face` lacks it (the service's fall-back), or nothing.

@@ -167,6 +167,22 @@ TPdfWrite& TPdfWrite::Add(int64_t value, int digits) {
 
 void TPdfWrite::AddRealTrimmed(double value) {
   if (!std::isfinite(value)) value = 0;
+  // A whole number of quarters (a 96-ppi pixel is 0.75 point, so most positions are) is
+  // exact in binary: its two decimals need no rounding and are written straight, as
+  // to_chars writes them. (Minus zero keeps to_chars' "-0".)
+  const double quarters = value * 4;
+  if (std::fabs(quarters) < 0x1p52 && quarters == std::trunc(quarters) && !(value == 0 && std::signbit(value))) {
+    const uint64_t q = static_cast<uint64_t>(std::fabs(quarters));
+    char digits[24];
+    char* end = digits + sizeof digits;
+    char* p = end;
+    for (uint64_t whole = q / 4; p == end || whole > 0; whole /= 10) *--p = static_cast<char>('0' + whole % 10);
+    if (value < 0) *--p = '-';
+    Add(p, static_cast<size_t>(end - p));
+    static constexpr std::string_view kQuarters[] = {"", ".25", ".5", ".75"};
+    Add(kQuarters[q % 4]);
+    return;
+  }
   char tmp[400];
   auto res = std::to_chars(tmp, tmp + sizeof tmp, value, std::chars_format::fixed, 2);
   size_t n = static_cast<size_t>(res.ptr - tmp);

@@ -97,6 +97,17 @@ class TPdfWrite {
   // Content-stream text: byte 0 ends the text; ( ) \ escaped; byte 160 as a space;
   // each byte is marked used in `font` (when given).
   TPdfWrite& AddEscapeText(std::string_view bytes, TPdfFont* font);
+  // AddEscapeText of one byte other than 0, without marking it used; for loops that
+  // write text a character at a time.
+  void AddEscapeByte(uint8_t b) {
+    Reserve(2);
+    if (b == '(' || b == ')' || b == '\\') {
+      FBuf[FLen++] = '\\';
+      FBuf[FLen++] = static_cast<char>(b);
+    } else {
+      FBuf[FLen++] = b == 160 ? ' ' : static_cast<char>(b);
+    }
+  }
   // "r g b " of a colour 0x00BBGGRR; a negative colour is a system colour index.
   TPdfWrite& AddColorStr(TColor color);
   // For each pixel the three bytes reversed (BGR memory to RGB), advancing `step` bytes.

@@ -46,8 +46,23 @@ class TByteWriter {
     FData.push_back(v & 0xFF);
     FData.push_back(v >> 8);
   }
-  void U32(uint32_t v) {
-    for (int i = 0; i < 4; ++i) FData.push_back((v >> (8 * i)) & 0xFF);
+  void U32(uint32_t v) { Put32(Grow(4), v); }
+  // Many values at once: one growth of the buffer instead of one check per byte (a text
+  // record's characters and advances are most of a page's recording).
+  void U16s(std::u16string_view values) {
+    uint8_t* p = Grow(values.size() * 2);
+    for (char16_t v : values) {
+      p[0] = static_cast<uint8_t>(v & 0xFF);
+      p[1] = static_cast<uint8_t>(v >> 8);
+      p += 2;
+    }
+  }
+  void I32s(std::span<const int32_t> values) {
+    uint8_t* p = Grow(values.size() * 4);
+    for (int32_t v : values) {
+      Put32(p, static_cast<uint32_t>(v));
+      p += 4;
+    }
   }
   void I16(int16_t v) { U16(static_cast<uint16_t>(v)); }
   void I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
@@ -74,6 +89,16 @@ class TByteWriter {
   const std::vector<uint8_t>& Data() const { return FData; }
 
  private:
+  // `n` more bytes at the end (zero until written); where they start.
+  uint8_t* Grow(size_t n) {
+    const size_t at = FData.size();
+    FData.resize(at + n);
+    return FData.data() + at;
+  }
+  static void Put32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>((v >> (8 * i)) & 0xFF);
+  }
+
   std::vector<uint8_t> FData;
 };
 

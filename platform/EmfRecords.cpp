@@ -194,38 +194,64 @@ bool ParsePoly(TBytes rec, TEmfPoly& out) {
   return true;
 }
 
-bool ParseText(TBytes rec, TEmfText& out) {
+namespace {
+
+// Where a text record keeps its characters and advances; false when the record is too
+// short for its fields or they do not fit in it.
+struct TTextParts {
+  uint32_t Count = 0, OffString = 0, OffDx = 0, Options = 0;
+  size_t DxField = 72;
+  bool Wide = true;
+};
+
+bool FindTextParts(TBytes rec, TTextParts& p) {
+  constexpr uint32_t ETO_NO_RECT = 0x100, ETO_PDY = 0x2000;
   const uint32_t type = ReadU32(rec, 0);
   if ((type != EMR_EXTTEXTOUTW && type != EMR_EXTTEXTOUTA) || rec.size() < 60) return false;
-  constexpr uint32_t ETO_NO_RECT = 0x100, ETO_PDY = 0x2000;
+  p.Options = ReadU32(rec, 52);
+  p.DxField = (p.Options & ETO_NO_RECT) ? 56 : 72;
+  if (p.DxField == 72 && rec.size() < 76) return false;
+  p.Count = ReadU32(rec, 44);
+  p.OffString = ReadU32(rec, 48);
+  p.OffDx = ReadU32(rec, p.DxField);
+  p.Wide = type == EMR_EXTTEXTOUTW;
+  if (p.Count == 0) return true;
+  if (p.OffString < p.DxField + 4 || !Fits(rec.size(), p.OffString, uint64_t{p.Count} * (p.Wide ? 2 : 1))) return false;
+  if (p.OffDx == 0) return true;
+  const uint64_t per = (p.Options & ETO_PDY) ? 8 : 4;
+  return p.OffDx >= p.DxField + 4 && Fits(rec.size(), p.OffDx, uint64_t{p.Count} * per);
+}
+
+}  // namespace
+
+bool ParseText(TBytes rec, TEmfText& out) {
+  TTextParts p;
+  if (!FindTextParts(rec, p)) return false;
   out.Bounds = ReadRectL(rec, 8);
   out.GraphicsMode = ReadU32(rec, 24);
   out.XScale = ReadF32(rec, 28);
   out.YScale = ReadF32(rec, 32);
   out.Reference = TPoint{ReadI32(rec, 36), ReadI32(rec, 40)};
-  const uint32_t n = ReadU32(rec, 44), offString = ReadU32(rec, 48);
-  out.Options = ReadU32(rec, 52);
-  size_t dxField = 72;
-  if (out.Options & ETO_NO_RECT) {
-    out.Rect = TRect{};
-    dxField = 56;
-  } else {
-    if (rec.size() < 76) return false;
-    out.Rect = ReadRectL(rec, 56);
-  }
-  const uint32_t offDx = ReadU32(rec, dxField);
-  const uint64_t charBytes = type == EMR_EXTTEXTOUTW ? 2 : 1;
-  out.Text.clear();
+  out.Options = p.Options;
+  out.Rect = p.DxField == 56 ? TRect{} : ReadRectL(rec, 56);
+  const size_t n = p.Count;
+  out.Text.resize(n);
   out.Dx.clear();
   if (n == 0) return true;
-  if (offString < dxField + 4 || !Fits(rec.size(), offString, n * charBytes)) return false;
-  out.Text.resize(n);
-  for (uint32_t i = 0; i < n; ++i) out.Text[i] = charBytes == 2 ? ReadU16(rec, offString + i * 2u) : rec[offString + i];
-  if (offDx != 0) {
-    const uint64_t per = (out.Options & ETO_PDY) ? 8 : 4;
-    if (offDx < dxField + 4 || !Fits(rec.size(), offDx, n * per)) return false;
+  // FindTextParts has checked that both arrays lie inside the record.
+  const uint8_t* chars = rec.data() + p.OffString;
+  if (p.Wide) {
+    for (size_t i = 0; i < n; ++i) out.Text[i] = static_cast<char16_t>(chars[2 * i] | chars[2 * i + 1] << 8);
+  } else {
+    for (size_t i = 0; i < n; ++i) out.Text[i] = chars[i];
+  }
+  if (p.OffDx != 0) {
+    const size_t per = (p.Options & 0x2000) ? 8 : 4;  // ETO_PDY: a y advance follows each x advance
+    const uint8_t* dx = rec.data() + p.OffDx;
     out.Dx.resize(n);
-    for (uint32_t i = 0; i < n; ++i) out.Dx[i] = ReadI32(rec, offDx + i * per);
+    for (size_t i = 0; i < n; ++i, dx += per)
+      out.Dx[i] = static_cast<int32_t>(static_cast<uint32_t>(dx[0]) | static_cast<uint32_t>(dx[1]) << 8 |
+                                       static_cast<uint32_t>(dx[2]) << 16 | static_cast<uint32_t>(dx[3]) << 24);
   }
   return true;
 }
@@ -387,8 +413,8 @@ bool ValidateRecord(uint32_t type, TBytes rec) {
     }
     case EMR_EXTTEXTOUTA:
     case EMR_EXTTEXTOUTW: {
-      TEmfText t;
-      return ParseText(rec, t);
+      TTextParts parts;  // what ParseText checks, without copying the text
+      return FindTextParts(rec, parts);
     }
     case EMR_BITBLT:
     case EMR_STRETCHBLT:

@@ -130,6 +130,7 @@ TRect ReadRectL(TBytes rec, size_t off);
 
 bool ParseHeader(TBytes rec, TEmfHeader& out);
 bool ParsePoly(TBytes rec, TEmfPoly& out);
+// False, leaving `out` as it was, when the record's characters or advances do not fit in it.
 bool ParseText(TBytes rec, TEmfText& out);
 bool ParseBitmap(TBytes rec, TEmfBitmapRecord& out);
 bool ParsePen(TBytes rec, TEmfPen& out);

@@ -122,9 +122,9 @@ void TEmfWriter::ExtTextOutW(const TRect& bounds, TPoint ref, uint32_t options, 
   FOut.U32(options);
   RectL(rect);
   FOut.U32(dx.empty() ? 0 : offString + stringBytes);
-  for (char16_t c : text) FOut.U16(c);
+  FOut.U16s(text);
   FOut.Align4();
-  for (size_t i = 0; i < dx.size() && i < n; ++i) FOut.I32(dx[i]);
+  FOut.I32s(std::span<const int32_t>(dx.data(), std::min<size_t>(dx.size(), n)));
   End(s);
 }
 

@@ -82,7 +82,7 @@ void TFontInstance::GetAdvances(std::u16string_view text, int32_t* dx) const {
       dx[i] = CharAdvance(c);
       dx[++i] = 0;
     } else {
-      dx[i] = CharAdvance(u);
+      dx[i] = UnitAdvance(u);
     }
   }
 }
@@ -95,7 +95,7 @@ TSize TFontInstance::TextExtent(std::u16string_view text) const {
       w += CharAdvance(0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
       ++i;
     } else {
-      w += CharAdvance(u);
+      w += UnitAdvance(u);
     }
   }
   return TSize{SaturateToInt32(w), FMetrics.tmHeight};
@@ -111,7 +111,7 @@ size_t TFontInstance::Fit(std::u16string_view text, int64_t maxExtent, int32_t* 
     if (u >= 0xD800 && u <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
       a = CharAdvance(0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
     else
-      a = CharAdvance(u);
+      a = UnitAdvance(u);
     w += a;
     if (coords) coords[i] = SaturateToInt32(w);
     if (fitting) {

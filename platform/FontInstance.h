@@ -82,6 +82,13 @@ class TFontInstance {
   static constexpr size_t kBlockSize = 256;
   static constexpr size_t kMaxShapeCacheEntries = 2048;
   int32_t ComputeAdvance(char32_t c) const;
+  // CharAdvance of a code unit that is not half of a pair, read straight from the cache
+  // when it is there (the text loops ask this for every character).
+  int32_t UnitAdvance(char16_t u) const {
+    if (const int32_t* block = FBmpAdvances[u / kBlockSize].get())
+      if (const int32_t a = block[u % kBlockSize]; a >= 0) return a;
+    return CharAdvance(u);
+  }
 
   TFontService& FService;
   const TFontFace& FFace;

@@ -1,8 +1,11 @@
 #include "platform/FontService.h"
 
 #include <fontconfig/fontconfig.h>
+#include <pthread.h>
 
 #include <algorithm>
+#include <set>
+#include <system_error>
 
 #include "platform/CodePages.h"
 
@@ -57,12 +60,47 @@ bool IsFamily(FcPattern* p, const std::string& family) {
 }
 }  // namespace
 
-TFontService::TFontService() { FConfig = FcInitLoadConfigAndFonts(); }
+namespace {
+// The services whose configuration may still be loading, for the fork handler.
+std::mutex gLoadingMutex;
+std::set<TFontService*>& LoadingServices() {
+  static std::set<TFontService*> services;
+  return services;
+}
+}  // namespace
+
+TFontService::TFontService() {
+  static std::once_flag forkHandler;
+  std::call_once(forkHandler, [] { pthread_atfork(&TFontService::FinishEveryLoad, nullptr, nullptr); });
+  std::lock_guard lock(gLoadingMutex);
+  try {
+    FConfigLoader = std::thread([this] { FConfig = FcInitLoadConfigAndFonts(); });
+    LoadingServices().insert(this);
+  } catch (const std::system_error&) {
+    FConfig = FcInitLoadConfigAndFonts();  // no thread to be had: loaded here
+  }
+}
 
 TFontService::~TFontService() {
+  Config();
+  {
+    std::lock_guard lock(gLoadingMutex);
+    LoadingServices().erase(this);
+  }
   for (FcFontSet*& s : FFallbackSets)
     if (s) FcFontSetDestroy(s);
   if (FConfig) FcConfigDestroy(FConfig);
+}
+
+FcConfig* TFontService::Config() {
+  std::lock_guard lock(FConfigMutex);
+  if (FConfigLoader.joinable()) FConfigLoader.join();
+  return FConfig;
+}
+
+void TFontService::FinishEveryLoad() {
+  std::lock_guard lock(gLoadingMutex);
+  for (TFontService* service : LoadingServices()) service->Config();
 }
 
 TFontService& TFontService::Default() {
@@ -86,12 +124,13 @@ bool TFontService::HasSymbolFace(std::u16string_view faceName) {
 }
 
 bool TFontService::Match(const std::string& family, int32_t weight, bool italic, TMatch& out) {
-  if (!FConfig) return false;
+  FcConfig* config = Config();
+  if (!config) return false;
   FcPattern* p = StylePattern(family, weight, italic);
-  FcConfigSubstitute(FConfig, p, FcMatchPattern);
+  FcConfigSubstitute(config, p, FcMatchPattern);
   FcDefaultSubstitute(p);
   FcResult result;
-  FcFontSet* set = FcFontSort(FConfig, p, FcFalse, nullptr, &result);
+  FcFontSet* set = FcFontSort(config, p, FcFalse, nullptr, &result);
   FcPatternDestroy(p);
   bool found = false;
   for (int i = 0; set && i < set->nfont && !found; ++i) {
@@ -189,13 +228,14 @@ std::shared_ptr<const TFontInstance> TFontService::Realize(const TLogFont& lf) {
 
 FcFontSet* TFontService::FallbackSet(bool bold, bool italic) {
   FcFontSet*& set = FFallbackSets[(bold ? 1 : 0) | (italic ? 2 : 0)];
-  if (!set && FConfig) {
+  FcConfig* config = set ? nullptr : Config();
+  if (config) {
     // Every installed face, the last-resort family first, then by closeness of style.
     FcPattern* p = StylePattern("DejaVu Sans", bold ? FW_BOLD : FW_NORMAL, italic);
-    FcConfigSubstitute(FConfig, p, FcMatchPattern);
+    FcConfigSubstitute(config, p, FcMatchPattern);
     FcDefaultSubstitute(p);
     FcResult result;
-    set = FcFontSort(FConfig, p, FcFalse, nullptr, &result);
+    set = FcFontSort(config, p, FcFalse, nullptr, &result);
     FcPatternDestroy(p);
   }
   return set;
@@ -230,11 +270,12 @@ const TFontFace* TFontService::FallbackFace(char32_t c, bool bold, bool italic) 
 const std::vector<std::string>& TFontService::InstalledTrueTypeFamilies() {
   if (FFamiliesListed) return FFamilies;
   FFamiliesListed = true;
-  if (!FConfig) return FFamilies;
+  FcConfig* config = Config();
+  if (!config) return FFamilies;
   FcPattern* p = FcPatternCreate();
   FcPatternAddString(p, FC_FONTFORMAT, reinterpret_cast<const FcChar8*>("TrueType"));
   FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, nullptr);
-  FcFontSet* set = FcFontList(FConfig, p, os);
+  FcFontSet* set = FcFontList(config, p, os);
   for (int i = 0; set && i < set->nfont; ++i) {
     FcChar8* fam = nullptr;
     for (int k = 0; FcPatternGetString(set->fonts[i], FC_FAMILY, k, &fam) == FcResultMatch; ++k)

@@ -12,13 +12,20 @@
 //
 // Faces live as long as the service; realised fonts are shared and must not outlive
 // it. The service is used from one thread at a time.
+//
+// fontconfig's configuration (some 3 ms of parsing its files at start-up) is loaded on a
+// thread of its own from construction on, so that reading a document overlaps it; the
+// first call that needs it waits for it, and so does a fork (a child never inherits a
+// load half done).
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -85,8 +92,13 @@ class TFontService {
   // symbol or math face because an alias was missing.
   bool Match(const std::string& family, int32_t weight, bool italic, TMatch& out);
   FcFontSet* FallbackSet(bool bold, bool italic);
+  // The configuration, once its load has finished (null when fontconfig has none).
+  FcConfig* Config();
+  static void FinishEveryLoad();
 
-  FcConfig* FConfig = nullptr;
+  std::mutex FConfigMutex;
+  std::thread FConfigLoader;
+  FcConfig* FConfig = nullptr;  // written by FConfigLoader, read after it is joined
   std::unordered_map<TLogFont, std::shared_ptr<const TFontInstance>, TLogFontHash> FRealized;
   std::map<std::string, std::shared_ptr<const std::vector<uint8_t>>> FFiles;
   std::map<std::string, std::unique_ptr<TFontFace>> FFaces;   // "path|index"

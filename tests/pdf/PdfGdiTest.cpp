@@ -478,16 +478,37 @@ TEST_F(PdfDocumentGDITest, PagesTextDestinationsAndLinks) {
 }
 
 TEST_F(PdfDocumentGDITest, DamagedRecordingFailsTheSave) {
+  doc.RawRecordingBudget = 0;  // every recording packed
   doc.AddPage();
   Text(10, 10, u"x");
   doc.AddPage();
   auto* first = dynamic_cast<TPdfPageGDI*>(doc.RawPages()[0]);
   ASSERT_TRUE(first && first->Recordings.size() == 1);
-  first->Recordings[0][10] ^= 1;
+  std::get<std::string>(first->Recordings[0])[10] ^= 1;
   const std::string path = (TempDir() / "damaged.pdf").string();
   EXPECT_FALSE(doc.SaveToFile(path));
   EXPECT_NE(doc.LastError().find("damaged"), std::string::npos) << doc.LastError();
   EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// The translation remembers the last font it found for a logical font; a new document
+// drops the fonts it was found among, and the same drawing must give the same file.
+TEST_F(PdfDocumentGDITest, ANewDocumentFindsItsFontsAgain) {
+  auto draw = [&] {
+    doc.AddPage();
+    Text(10, 10, u"Arial");
+    auto bold = Arial(-16);
+    bold.lfWeight = 700;
+    doc.VCLCanvas().SetFont(bold);
+    doc.VCLCanvas().TextOut({10, 40}, u"bold Arial");
+    Text(10, 70, u"Arial again");
+    return SaveBytes(doc);
+  };
+  const std::string first = draw();
+  doc.NewDoc();
+  EXPECT_EQ(draw(), first);
+  EXPECT_NE(first.find("(bold Arial)"), std::string::npos);
+  EXPECT_NE(first.find("/BaseFont/LiberationSans,Bold"), std::string::npos);
 }
 
 TEST_F(PdfDocumentGDITest, DirectPageFlushRendersTheOpenPage) {
@@ -513,7 +534,7 @@ TEST(PdfGdiSeed, EightBitGreekTextComesOutAsGreek) {
   TPdfDocumentGDI doc(false, 0, false, nullptr, FixedEnv());
   auto& page = static_cast<TPdfPageGDI&>(doc.AddPage());
   page.RecordSize = TSize{794, 1123};
-  page.Recordings.push_back(PdfPackRecording(std::vector<uint8_t>(seed.begin(), seed.end())));
+  page.Recordings.emplace_back(PdfPackRecording(std::vector<uint8_t>(seed.begin(), seed.end())));
   const std::string path = WriteTemp("seed.pdf", SaveBytes(doc));
   if (!HaveTool("pdftotext") || !HaveTool("qpdf")) GTEST_SKIP() << "PDF tools not installed";
   EXPECT_EQ(QpdfCheck(path).status, 0);

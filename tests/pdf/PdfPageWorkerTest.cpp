@@ -118,10 +118,11 @@ TLogFont Font(const char16_t* face, int32_t height, bool bold = false) {
 }
 
 // A document of `pages` pages of text in three fonts, lines, a link and a bookmark,
-// with `threads` threads; its bytes.
-std::string MakeDocument(int threads, int pages, bool compress = true) {
+// with `threads` threads, keeping `rawBudget` bytes of recordings unpacked; its bytes.
+std::string MakeDocument(int threads, int pages, bool compress = true, size_t rawBudget = kPdfRawRecordingBudget) {
   TPdfDocumentGDI doc(true, 0, false, nullptr, FixedEnv());
   doc.PageThreads = threads;
+  doc.RawRecordingBudget = rawBudget;
   if (!compress) doc.CompressionMethod = cmNone;
   for (int p = 0; p < pages; ++p) {
     doc.AddPage();
@@ -158,9 +159,22 @@ TEST(PdfDocumentGDIThreads, TheFileIsTheSameWithOneTwoOrAutomaticThreads) {
   }
 }
 
+// Recordings kept as they are, all packed, or packed from the middle of the document on:
+// the same file with one thread or two.
+TEST(PdfDocumentGDIThreads, TheFileIsTheSameWhateverTheRecordingsKeptUnpacked) {
+  const std::string all = MakeDocument(1, 12);
+  for (int threads : {1, 2}) {
+    for (size_t budget : {size_t{0}, size_t{1}, size_t{20000}, size_t{60000}}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads, budget " + std::to_string(budget));
+      EXPECT_EQ(MakeDocument(threads, 12, true, budget), all);
+    }
+  }
+}
+
 TEST(PdfDocumentGDIThreads, ADamagedRecordingFailsTheSaveWithAWorker) {
   TPdfDocumentGDI doc(false, 0, false, nullptr, FixedEnv());
   doc.PageThreads = 2;
+  doc.RawRecordingBudget = 0;
   for (int p = 0; p < 3; ++p) {
     doc.AddPage();
     doc.VCLCanvas().SetFont(Font(u"Arial", -16));
@@ -171,7 +185,7 @@ TEST(PdfDocumentGDIThreads, ADamagedRecordingFailsTheSaveWithAWorker) {
   ASSERT_NE(second, nullptr);
   second->SettleRecordings();
   ASSERT_EQ(second->Recordings.size(), 1u);
-  second->Recordings[0][20] ^= 1;
+  std::get<std::string>(second->Recordings[0])[20] ^= 1;
   const std::string path = (TempDir() / "damaged-threads.pdf").string();
   EXPECT_FALSE(doc.SaveToFile(path));
   EXPECT_NE(doc.LastError().find("damaged"), std::string::npos) << doc.LastError();

@@ -1,9 +1,12 @@
 // Golden bytes of the writer's number, string, name and date formats.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "PdfTestUtil.h"
 #include "pdf/PdfObjects.h"
@@ -37,6 +40,32 @@ TEST(PdfWrite, RealFormats) {
   }
   EXPECT_EQ(Out([](TPdfWrite& w) { w.AddWithSpace(100.0, 6); }), "100.000000 ");
   EXPECT_EQ(Out([](TPdfWrite& w) { w.AddWithSpace(0.0, 6); }), "0.000000 ");
+}
+
+// Whole quarters take a shorter road than other values: both give what the general
+// form (two decimals, correctly rounded, trailing zeros trimmed) gives.
+TEST(PdfWrite, RealsWriteAsTheGeneralFormWhateverTheRoad) {
+  auto general = [](double v) {
+    char tmp[400];
+    auto res = std::to_chars(tmp, tmp + sizeof tmp, v, std::chars_format::fixed, 2);
+    size_t n = static_cast<size_t>(res.ptr - tmp);
+    if (tmp[n - 1] == '0') n -= (tmp[n - 2] == '0') ? 3 : 1;
+    return std::string(tmp, n);
+  };
+  std::vector<double> values = {0.0,     -0.0,  0.25,   -0.25,  0.125,  -0.125, 0.375,        1e15,
+                                -1e15,   1e300, -1e300, 0x1p50, 0x1p51, 0x1p52, 0x1p53 + 2.0, 4503599627370495.75,
+                                1.0 / 3, 2.675, -2.675, 1.005,  0.745,  1e-300};
+  for (int k = -3000; k <= 3000; ++k) {
+    values.push_back(k / 4.0);
+    values.push_back(k * 0.75);
+    values.push_back(k * 0.01);
+  }
+  for (double v : values) {
+    EXPECT_EQ(Out([&](TPdfWrite& w) { w.Add(v); }), general(v)) << v;
+    if (std::fabs(v) >= 0.01) {
+      EXPECT_EQ(Out([&](TPdfWrite& w) { w.AddWithSpace(v); }), general(v) + " ") << v;
+    }
+  }
 }
 
 TEST(PdfWrite, NoNanOrInfinityReachesTheOutput) {

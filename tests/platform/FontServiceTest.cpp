@@ -2,6 +2,7 @@
 // metrics were computed from the font tables with fontTools (MulDiv rounding of the
 // Windows ascent and descent, hhea line gap, OS/2 and post values).
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -236,4 +237,26 @@ TEST(FontService, ASubstituteWithoutLatinLettersIsNeverChosen) {
   else
     unsetenv("FONTCONFIG_FILE");
   fs::remove_all(dir);
+}
+
+// The configuration loads on a thread of its own: a service that is never asked anything
+// still ends cleanly, and a child forked at once (as the batch converter forks its
+// workers) finds the configuration complete instead of waiting for a thread it does not
+// have.
+TEST(FontService, AServiceForkedWhileItsConfigurationLoadsWorksInTheChild) {
+  { TFontService unused; }
+  for (int round = 0; round < 3; ++round) {
+    TFontService service;
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      alarm(30);  // a hang fails the test instead of stopping it
+      const TFontFace* face = service.FaceFor(Font(u"Arial", -16));
+      _exit(face && face->FamilyName() == "Liberation Sans" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round << ", status " << status;
+    EXPECT_NE(service.FaceFor(Font(u"Arial", -16)), nullptr);
+  }
 }
