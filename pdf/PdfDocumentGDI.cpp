@@ -118,10 +118,40 @@ TSize TPdfDocumentGDI::VCLCanvasSize() const {
 }
 
 bool TPdfDocumentGDI::KeepRaw(std::vector<uint8_t>& emf) {
-  if (FRawBytes > RawRecordingBudget || emf.size() > RawRecordingBudget - FRawBytes) return false;
+  if (FRawBudgetSpent) return false;
+  if (FRawBytes > RawRecordingBudget || emf.size() > RawRecordingBudget - FRawBytes) {
+    // A long document: the recordings kept as they are go packed too, so that it holds
+    // no more than when every recording is packed.
+    FRawBudgetSpent = true;
+    PackKeptRecordings();
+    return false;
+  }
   emf.shrink_to_fit();  // the recording grew by doubling; what it keeps is what it counts
   FRawBytes += emf.size();
   return true;
+}
+
+void TPdfDocumentGDI::PackKeptRecordings() {
+  TPdfPageWorker* worker = Worker(RawPages().size());
+  for (TPdfPage* p : RawPages()) {
+    auto* page = dynamic_cast<TPdfPageGDI*>(p);
+    if (!page) continue;
+    // Until now every finished recording was kept as it is: none is pending.
+    for (TPdfKeptRecording& r : page->Recordings) {
+      auto* raw = std::get_if<std::vector<uint8_t>>(&r);
+      if (!raw) continue;
+      if (!worker) {
+        r = PdfPackRecording(*raw);
+        continue;
+      }
+      page->PendingRecordings.push_back(
+          worker->Submit([emf = std::move(*raw)] { return PdfPackRecording(emf); }).share());
+    }
+    if (worker)
+      std::erase_if(page->Recordings,
+                    [](const TPdfKeptRecording& r) { return std::holds_alternative<std::vector<uint8_t>>(r); });
+  }
+  FRawBytes = 0;
 }
 
 void TPdfDocumentGDI::CloseRecording(TPdfPageGDI& page) {

@@ -35,11 +35,11 @@ struct TPdfSettings;
 // form (PdfPageRecording.h) once the document's budget for raw recordings is spent.
 using TPdfKeptRecording = std::variant<std::vector<uint8_t>, std::string>;
 
-// The raw recordings a document keeps before it packs the rest. Packing costs about as
+// The raw recordings a document keeps before it packs them all. Packing costs about as
 // much processor time as drawing the page, and a page's recording is some 20 to 40 KB:
-// a document of a few hundred pages is never packed, and a long one grows by at most
-// this much over keeping every recording packed.
-inline constexpr size_t kPdfRawRecordingBudget = size_t{8} << 20;
+// a document of a hundred or two pages is never packed; a longer one packs what it kept
+// once the budget is spent, and keeps no more than if every recording had been packed.
+inline constexpr size_t kPdfRawRecordingBudget = size_t{4} << 20;
 
 class TPdfPageGDI : public TPdfPage {
  public:
@@ -113,10 +113,13 @@ class TPdfDocumentGDI : public TPdfDocument {
   TPdfRenderOptions RenderOptions() const;
 
   // Whether a finished recording stays as it is (within the budget, which it then uses).
+  // The first one past the budget has every recording kept so far packed.
   bool KeepRaw(std::vector<uint8_t>& emf);
+  void PackKeptRecordings();
 
   plat::TFontService& FFonts;
   size_t FRawBytes = 0;  // raw recordings kept so far
+  bool FRawBudgetSpent = false;
   std::unique_ptr<TPdfPageWorker> FWorker;
   bool FWorkerRefused = false;
   // Recordings the worker may still be packing, oldest first: drawing waits for the
