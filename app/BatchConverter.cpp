@@ -301,6 +301,9 @@ bool TBatchConverter::StartWorker(TWorkerPool& pool, TWorker& w) {
       if (other.Task >= 0) close(other.Task);
       if (other.Result >= 0) close(other.Result);
     }
+    // The processes share the cores between them: a document gets no thread of its own
+    // (QKPDF_THREADS, when set, still decides).
+    if (pool.Workers.size() > 1) setenv("QKPDF_THREADS", "1", 0);
     ServeTasks(task[0], result[1]);
   }
   close(task[0]);

@@ -180,6 +180,22 @@ class _Batcher:
         return documents
 
 
+def one_conversion_thread():
+    """Worker set-up: the workers share the cores between them, so a document gets no
+    thread of its own (QKPDF_THREADS, when the worker's environment sets it, still decides)."""
+    os.environ.setdefault("QKPDF_THREADS", "1")
+
+
+class OneConversionThread:
+    """The worker plugin that runs one_conversion_thread on every worker, those that join
+    later (a restarted one) included, before they run a task."""
+
+    name = "qkpdf-one-conversion-thread"
+
+    def setup(self, worker):
+        one_conversion_thread()
+
+
 def run_batch(client, files, out_dir, options, report, progress=None, on_result=None, task=convert_task):
     """Converts `files` into `out_dir` on `client`'s cluster.
 
@@ -191,6 +207,7 @@ def run_batch(client, files, out_dir, options, report, progress=None, on_result=
 
     from distributed import as_completed
 
+    client.register_worker_plugin(OneConversionThread(), name=OneConversionThread.name)
     os.makedirs(out_dir, exist_ok=True)
     outputs, blocked = output_paths(files, out_dir)
     records = [None] * len(files)
