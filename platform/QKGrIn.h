@@ -118,6 +118,9 @@ class TQKGraphicInterface {
   // extents when `coords` is given (str.size() entries), and the size of the fitting part.
   virtual void GetTextExtentExPoint(plat::TCanvas& canvas, std::u16string_view str, int32_t maxExtent, bool unicode,
                                     bool bidi, bool ignoreSpecialChars, int32_t* coords, int32_t& fit, TSize& size) = 0;
+  // Whether GetTextExtentExPoint gives the cumulative extents (`coords`). One that cannot
+  // (complex-script measuring) raises when asked; a caller that knows asks GetGlyphDX.
+  virtual bool GivesCharacterCoordinates() const { return true; }
   virtual void SetLogFont(plat::TCanvas& canvas, const TLogFont& font) { canvas.SetFont(font); }
   virtual std::unique_ptr<TCustomQKGlyphDXData> GetGlyphDX(plat::TCanvas& canvas, std::u16string_view str,
                                                            int32_t spaceCount, int32_t extraSpaceWidth, bool unicode,

@@ -26,7 +26,8 @@ TQKLineBuilder::TQKLineBuilder(TCustomQKFormattedData& data)
       FGI(*data.Params.GI),
       FCanvas(*data.Params.Canvas),
       FSad(data.Params.Sad),
-      FFonts(*data.Params.GI, *data.Params.Canvas, data.GetQKStyle(), data.Params.Sad) {}
+      FFonts(*data.Params.GI, *data.Params.Canvas, data.GetQKStyle(), data.Params.Sad),
+      FGIGivesCoords(data.Params.GI->GivesCharacterCoordinates()) {}
 
 int32_t TQKLineBuilder::DevX(TQKStyleLength v) const { return FStyle.GetAsDevicePixelsX(v, &FSad); }
 int32_t TQKLineBuilder::DevY(TQKStyleLength v) const { return FStyle.GetAsDevicePixelsY(v, &FSad); }

@@ -128,7 +128,7 @@ class TQKLineBuilder {
   std::vector<int32_t> FCoords;
   size_t FMeasured = 0;
   bool FNoCoords = false;
-  bool FGIGivesCoords = true;  // false once the interface refused character positions
+  bool FGIGivesCoords = true;  // false when the interface gives no character positions
   // The same for the next item, read ahead to see whether a word goes on in it.
   std::u16string FPeekText;
   std::vector<int32_t> FPeekCoords;

@@ -20,6 +20,7 @@ class TQKUniscribeGraphicInterface : public TQKWinGraphicInterface {
                bool forMetafile) override;
   TSize TextSizeBasic(plat::TCanvas& canvas, std::u16string_view str, bool unicode, bool bidi) override;
   // Never gives coordinates: asking for them is a programming error (EQuilletError).
+  bool GivesCharacterCoordinates() const override { return false; }
   void GetTextExtentExPoint(plat::TCanvas& canvas, std::u16string_view str, int32_t maxExtent, bool unicode, bool bidi,
                             bool ignoreSpecialChars, int32_t* coords, int32_t& fit, TSize& size) override;
   std::unique_ptr<TCustomQKGlyphDXData> GetGlyphDX(plat::TCanvas& canvas, std::u16string_view str, int32_t spaceCount,
