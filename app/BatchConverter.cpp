@@ -1,6 +1,7 @@
 #include "app/BatchConverter.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -481,6 +482,12 @@ std::string TBatchConverter::ConvertDocument(const std::string& input, std::stri
   }
   if (errors.empty() && form.ReportHelper()) outcome.Pages = form.ReportHelper()->GetPagesCount();
   return Join(errors, "; ");
+}
+
+void UseOneHeapForConversions() {
+#ifdef __GLIBC__
+  mallopt(M_ARENA_MAX, 1);
+#endif
 }
 
 }  // namespace qkapp

@@ -85,4 +85,11 @@ class TBatchConverter {
   std::vector<std::string> FOutputs;
 };
 
+// For a process that runs a TBatchConverter as its main work (the command line): one heap
+// for the conversion and its page worker. A process converts one document at a time (-j
+// forks), and the worker allocates little: sharing the heap lets the memory freed behind
+// drawn pages hold the recordings the worker packs, instead of a second heap growing
+// beside the first (20 MB at 20,000 pages). Not for a library in someone else's process.
+void UseOneHeapForConversions();
+
 }  // namespace qkapp

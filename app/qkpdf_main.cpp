@@ -1,5 +1,4 @@
 // qkpdf: converts RTF and QKF documents to PDF.
-#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -71,13 +70,7 @@ int ConvertDocumentsToQKF(const qkapp::TCommandLineOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-#ifdef __GLIBC__
-  // A process converts one document at a time (-j forks), and its page worker
-  // allocates little: sharing one heap with it lets the memory freed behind drawn pages
-  // hold the recordings the worker packs, instead of a second heap growing beside the
-  // first (20 MB at 20,000 pages).
-  mallopt(M_ARENA_MAX, 1);
-#endif
+  qkapp::UseOneHeapForConversions();
   const std::vector<std::string> args(argv + 1, argv + argc);
   const qkapp::TCommandLineParse parse = qkapp::ParseCommandLine(args);
   if (!parse.Options) {

@@ -9,7 +9,6 @@
 // "peak_MB" is the largest resident size during that benchmark alone (the kernel's
 // high-water mark is reset before it starts); "process_peak_MB" is the whole process's.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -128,11 +127,11 @@ int PdfPages(const fs::path& pdf) {
   return at == std::string::npos ? 0 : std::atoi(out.c_str() + at + 6);
 }
 
-#ifdef __GLIBC__
-// The heap setting of the command line (qkpdf_main.cpp), so that peak memory is the one
-// its users see.
-[[maybe_unused]] const bool kOneHeap = [] { return mallopt(M_ARENA_MAX, 1) == 1; }();
-#endif
+// The heap setting of the command line, so that peak memory is the one its users see.
+[[maybe_unused]] const bool kOneHeap = [] {
+  qkapp::UseOneHeapForConversions();
+  return true;
+}();
 
 void Convert(benchmark::State& state, const fs::path& input, bool countPages = false) {
   qkapp::TCommandLineOptions options;

@@ -204,8 +204,9 @@ struct TTextParts {
   bool Wide = true;
 };
 
+constexpr uint32_t ETO_NO_RECT = 0x100, ETO_PDY = 0x2000;  // ETO_PDY: a y advance follows each x advance
+
 bool FindTextParts(TBytes rec, TTextParts& p) {
-  constexpr uint32_t ETO_NO_RECT = 0x100, ETO_PDY = 0x2000;
   const uint32_t type = ReadU32(rec, 0);
   if ((type != EMR_EXTTEXTOUTW && type != EMR_EXTTEXTOUTA) || rec.size() < 60) return false;
   p.Options = ReadU32(rec, 52);
@@ -246,7 +247,7 @@ bool ParseText(TBytes rec, TEmfText& out) {
     for (size_t i = 0; i < n; ++i) out.Text[i] = chars[i];
   }
   if (p.OffDx != 0) {
-    const size_t per = (p.Options & 0x2000) ? 8 : 4;  // ETO_PDY: a y advance follows each x advance
+    const size_t per = (p.Options & ETO_PDY) ? 8 : 4;
     const uint8_t* dx = rec.data() + p.OffDx;
     out.Dx.resize(n);
     for (size_t i = 0; i < n; ++i, dx += per)

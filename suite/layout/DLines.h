@@ -128,12 +128,12 @@ class TQKDrawLines {
  public:
   int Count() const { return FBase + static_cast<int>(FItems.size()); }
   bool Empty() const { return Count() == 0; }
-  TQKDrawLineInfo& Get(int i) const { return Checked(Slot(i)); }
+  TQKDrawLineInfo& Get(int i) const { return Checked(FItems.at(SlotIndex(i))); }
   TQKDrawLineInfo& operator[](int i) const { return Get(i); }
-  TQKDrawLineInfo& Last() const { return Checked(Slot(Count() - 1)); }
+  TQKDrawLineInfo& Last() const { return Checked(FItems.at(SlotIndex(Count() - 1))); }
   void Add(std::unique_ptr<TQKDrawLineInfo> item) { FItems.push_back(std::move(item)); }
   void Insert(int i, std::unique_ptr<TQKDrawLineInfo> item);
-  void Put(int i, std::unique_ptr<TQKDrawLineInfo> item) { Slot(i) = std::move(item); }
+  void Put(int i, std::unique_ptr<TQKDrawLineInfo> item) { FItems.at(SlotIndex(i)) = std::move(item); }
   void Delete(int i);
   void Clear();
   void Reserve(size_t n) { FItems.reserve(n); }
@@ -173,10 +173,11 @@ class TQKDrawLines {
     return *item;
   }
   [[noreturn]] static void ThrowReleased();
-  // The place of draw item i; released places before FBase are gone.
-  std::unique_ptr<TQKDrawLineInfo>& Slot(int i) const {
+  // Where draw item i's place is in FItems (out of range for FItems.at when i is); the
+  // places of released ones before FBase are gone.
+  size_t SlotIndex(int i) const {
     if (i < FBase && i >= 0) ThrowReleased();
-    return const_cast<std::unique_ptr<TQKDrawLineInfo>&>(FItems.at(static_cast<size_t>(i - FBase)));
+    return static_cast<size_t>(static_cast<int64_t>(i) - FBase);
   }
 
   // Draw items FBase ... Count() - 1; the places of released ones before FBase are given

@@ -54,15 +54,14 @@ class TWindowOrgGuard {
 };
 
 // Whether `doc` (tables' cells included) holds what needs every page cut before a page
-// is drawn: notes, floating boxes and page fields, or in a header or footer (where the
-// page number is known when the page is drawn) page-count fields.
+// is drawn: notes and floating boxes, or in a header or footer (where the page number is
+// known when the page is drawn) page-count fields. The main text's page fields are in its
+// print-field list.
 bool QKNeedsWholePagination(TCustomQKData& doc, bool header, int depth = 0) {
   for (int i = 0; i < doc.GetItemCount(); ++i) {
     TCustomQKItemInfo& item = doc.GetItem(i);
     if (item.IsText()) continue;
-    if (header ? dynamic_cast<TQKPageCountItemInfo*>(&item) != nullptr
-               : dynamic_cast<TCustomQKPageNumberItemInfo*>(&item) != nullptr)
-      return true;
+    if (header && dynamic_cast<TQKPageCountItemInfo*>(&item)) return true;
     if (dynamic_cast<TCustomQKNoteItemInfo*>(&item) || item.GetBoolValue(qkbpFloating)) return true;
     for (int k = 0; k < item.SubDataCount(); ++k)
       if (TCustomQKData* sub = item.GetSubData(k))
