@@ -7,6 +7,7 @@
 
 #include "app/ConverterServices.h"
 #include "pdf/PdfDocumentGDI.h"
+#include "pdf/PdfErrors.h"
 #include "pdf/PdfOptions.h"
 #include "platform/FontService.h"
 #include "platform/OutputFile.h"
@@ -16,7 +17,11 @@ namespace qkapp {
 plat::TCanvas& TPdfPageCanvas::Canvas() const { return FCanvas; }
 
 TPdfDocumentAdapter::TPdfDocumentAdapter(std::unique_ptr<TPdfDocumentGDI> doc, plat::TFontService* fonts)
-    : FDoc(std::move(doc)), FFonts(fonts) {}
+    : FDoc(std::move(doc)), FFonts(fonts) {
+  // The workflow never goes back to a page: each is translated once the next begins
+  // (on the document's worker while the next is drawn).
+  FDoc->TranslateFinishedPages = true;
+}
 
 TPdfDocumentAdapter::~TPdfDocumentAdapter() = default;
 
@@ -43,16 +48,30 @@ ICanvas& TPdfDocumentAdapter::VCLCanvas() {
 }
 
 void TPdfDocumentAdapter::CreateBookMark(float top, const std::string& utf8Name) {
-  FDoc->CreateBookMark(top, utf8Name);
+  if (utf8Name.empty() || FBookmarkNames.count(utf8Name)) throw EPdfInvalidValue(PdfBookMarkNameError(utf8Name));
+  FDoc->OnDrawnPage([doc = FDoc.get(), top, utf8Name] { doc->CreateBookMark(top, utf8Name); });
+  FBookmarkNames.insert(utf8Name);
 }
 
 void TPdfDocumentAdapter::CreateLink(const TPdfRect& rect, const std::string& utf8Name, TPdfAnnotationBorder border,
                                      int32_t borderWidth) {
-  FDoc->CreateLink(rect, utf8Name, border, borderWidth);
+  // Made with the page's translation; a link that cannot be made is left out there, as
+  // the workflow leaves out one that fails now.
+  FDoc->OnDrawnPage([doc = FDoc.get(), rect, utf8Name, border, borderWidth] {
+    try {
+      doc->CreateLink(rect, utf8Name, border, borderWidth);
+    } catch (const EPdfError&) {
+    }
+  });
 }
 
 void TPdfDocumentAdapter::CreateUriLink(const TPdfRect& rect, const std::string& uri) {
-  FDoc->CreateUriLink(rect, uri);
+  FDoc->OnDrawnPage([doc = FDoc.get(), rect, uri] {
+    try {
+      doc->CreateUriLink(rect, uri);
+    } catch (const EPdfError&) {
+    }
+  });
 }
 
 void TPdfDocumentAdapter::SetDocumentInfo(const TPdfDocumentInfo& info) {

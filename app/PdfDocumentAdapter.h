@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,9 @@ class TPdfDocumentAdapter : public IPdfDocumentGDI {
   plat::TFontService* FFonts = nullptr;
   std::string* FMemory = nullptr;
   std::string FError;
+  // Names of the destinations asked for: they are made with their page's translation,
+  // and an empty or repeated one is refused when it is asked for.
+  std::set<std::string, std::less<>> FBookmarkNames;
 };
 
 // The message for text whose fonts are missing: the families, and the packages that

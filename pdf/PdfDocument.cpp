@@ -370,10 +370,13 @@ TPdfDestination& TPdfDocument::CreateDestination() {
   return *FDestinations.back();
 }
 
+std::string PdfBookMarkNameError(std::string_view name) {
+  return "Duplicated or void bookmark name \"" + std::string(name) + "\"";
+}
+
 void TPdfDocument::CreateBookMark(double top, std::string_view name) {
   if (!FCurrentPage) throw EPdfInvalidOperation("TPdfDocument.Document is null");
-  if (name.empty() || FBookmarks.count(name))
-    throw EPdfInvalidValue("Duplicated or void bookmark name \"" + std::string(name) + "\"");
+  if (name.empty() || FBookmarks.count(name)) throw EPdfInvalidValue(PdfBookMarkNameError(name));
   TPdfDestination& dest = CreateDestination();
   dest.DestinationType = dtXYZ;
   dest.SetZoom(0);

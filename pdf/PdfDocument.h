@@ -79,6 +79,9 @@ struct TPdfImageSource {
   std::span<const uint8_t> Jpeg;
 };
 
+// The message of a bookmark name refused: empty, or used already in the document.
+std::string PdfBookMarkNameError(std::string_view name);
+
 class TPdfDocument {
  public:
   // `codePage` 0 means the system ANSI page (1252). `installedFamilies` lists the
@@ -99,6 +102,7 @@ class TPdfDocument {
   // A new page-tree node under `parent` (a /Pages node), else the catalog's root node.
   TPdfDictionary& CreatePages(TPdfDictionary* parent);
   // A named destination on the current page at `top` points (rounded to nearest).
+  // EPdfInvalidValue (PdfBookMarkNameError) for an empty name or one used already.
   void CreateBookMark(double top, std::string_view name);
   // A link annotation to a named destination ("Dest" is the name; the catalog's name
   // tree holds every bookmark), completed when the destination comes later; a link whose

@@ -68,11 +68,15 @@ TPdfDocumentGDI::TPdfDocumentGDI(bool useOutlines, int codePage, bool pdfA1, std
                                  TPdfEnvironment environment, plat::TFontService* fonts)
     : TPdfDocument(useOutlines, codePage, pdfA1, std::move(encryption), std::move(environment),
                    (fonts ? *fonts : plat::TFontService::Default()).InstalledTrueTypeFamilies()),
-      FFonts(fonts ? *fonts : plat::TFontService::Default()) {
+      FFonts(fonts ? *fonts : plat::TFontService::Default()),
+      FTranslationFonts(&FFonts) {
   PdfUseTrueTypeFonts(*this, FFonts);
 }
 
-TPdfDocumentGDI::~TPdfDocumentGDI() = default;
+TPdfDocumentGDI::~TPdfDocumentGDI() {
+  // A translation still running touches the pages and the companion fonts.
+  FWorker.reset();
+}
 
 TPdfPageWorker* TPdfDocumentGDI::Worker(size_t pages) {
   if (FWorker || FWorkerRefused) return FWorker.get();
@@ -91,14 +95,107 @@ TPdfPageWorker* TPdfDocumentGDI::Worker(size_t pages) {
 std::unique_ptr<TPdfPage> TPdfDocumentGDI::NewPageObject() { return std::make_unique<TPdfPageGDI>(this); }
 
 TPdfPage& TPdfDocumentGDI::AddPage() {
+  if (TranslateFinishedPages) {
+    TPdfPageGDI* finished = FDrawingPage;
+    AwaitTranslation();  // the document's objects are this thread's again
+    TPdfPage& page = TPdfDocument::AddPage();
+    if (page.Contents) page.Contents->SaveAtTheEnd = true;
+    FDrawingPage = dynamic_cast<TPdfPageGDI*>(&page);
+    if (finished) TranslateFinished(*finished);
+    return page;
+  }
   if (auto* page = dynamic_cast<TPdfPageGDI*>(CurrentPage())) CloseRecording(*page);
   TPdfPage& page = TPdfDocument::AddPage();
   if (page.Contents) page.Contents->SaveAtTheEnd = true;
   return page;
 }
 
+TPdfPageGDI* TPdfDocumentGDI::DrawingPage() const {
+  return TranslateFinishedPages ? FDrawingPage : dynamic_cast<TPdfPageGDI*>(CurrentPage());
+}
+
+void TPdfDocumentGDI::OnDrawnPage(std::function<void()> action) {
+  if (!TranslateFinishedPages) {
+    action();
+    return;
+  }
+  if (!FDrawingPage) throw EPdfInvalidOperation("TPdfDocument.Document is null");
+  FDrawingPage->AfterTranslation.push_back(std::move(action));
+}
+
+TPdfPageWorker* TPdfDocumentGDI::TranslationWorker() {
+  if (FTranslationThreadsChosen) return FWorker.get();
+  FTranslationThreadsChosen = true;
+  const bool wanted = PageThreads >= 2 || (PageThreads == 0 && TPdfPageWorker::SecondCoreAvailable());
+  // Chosen at the first translation, before it makes a font, once for all: a document
+  // of one page gets no worker.
+  if (!wanted || !Fonts().empty()) return nullptr;
+  plat::TFontService::TLoan companion = FFonts.LendCompanion();
+  if (!companion) return nullptr;  // another document's worker has it: this one translates here
+  try {
+    FWorker = std::make_unique<TPdfPageWorker>();
+  } catch (const std::system_error&) {
+    FWorkerRefused = true;
+    return nullptr;
+  }
+  FCompanion = std::move(companion);
+  FTranslationFonts = FCompanion.Get();
+  PdfUseTrueTypeFonts(*this, *FTranslationFonts);
+  // The companion first loads the faces the document has been measured with so far
+  // (those of the first pages, found while they were formatted) from the same bytes.
+  FCompanionReady =
+      FWorker->Submit([fonts = FTranslationFonts, found = FFonts.Found()] { fonts->Adopt(found); }).share();
+  return FWorker.get();
+}
+
+void TPdfDocumentGDI::TranslateNow(TPdfPageGDI& page, const std::vector<uint8_t>& emf) {
+  // A translation this thread took from the worker's queue may come before the
+  // companion is ready.
+  if (FCompanionReady.valid()) FCompanionReady.get();
+  SetCurrentPage(page);
+  if (!emf.empty()) Render(page, emf);
+  for (auto& action : page.AfterTranslation) action();
+  page.AfterTranslation.clear();
+  if (page.Contents) page.Contents->SaveAtTheEnd = false;
+}
+
+void TPdfDocumentGDI::TranslateFinished(TPdfPageGDI& page) {
+  std::vector<uint8_t> emf;
+  if (page.Canvas) {
+    emf = page.Canvas->Finish();
+    page.Canvas.reset();
+  }
+  if (FTranslationError) return;  // the save fails with the first error
+  TPdfPageWorker* worker = TranslationWorker();
+  if (!worker) {
+    try {
+      TranslateNow(page, emf);
+      if (page.Contents) page.Contents->CompressNow();
+    } catch (...) {
+      FTranslationError = std::current_exception();
+    }
+    return;
+  }
+  FTranslating = worker->Submit([this, &page, emf = std::move(emf)] { TranslateNow(page, emf); });
+  // The page translated before this one is compressed after this translation in the
+  // worker's queue: when this thread has to wait for the translation, it compresses
+  // meanwhile (TPdfPageWorker::Await), so the two threads share the work.
+  if (FTranslated && FTranslated->Contents) FTranslated->Contents->CompressOn(*worker);
+  FTranslated = &page;
+}
+
+void TPdfDocumentGDI::AwaitTranslation() {
+  if (!FTranslating.valid()) return;
+  FWorker->Await(FTranslating);
+  try {
+    FTranslating.get();
+  } catch (...) {
+    if (!FTranslationError) FTranslationError = std::current_exception();
+  }
+}
+
 plat::TEmfRecordingCanvas& TPdfDocumentGDI::VCLCanvas() {
-  auto* page = dynamic_cast<TPdfPageGDI*>(CurrentPage());
+  TPdfPageGDI* page = DrawingPage();
   if (!page) throw EPdfInvalidOperation("VCLCanvas");
   if (!page->Canvas) {
     const int ppi = ScreenLogPixels > 0 ? ScreenLogPixels : 96;
@@ -110,7 +207,7 @@ plat::TEmfRecordingCanvas& TPdfDocumentGDI::VCLCanvas() {
 }
 
 TSize TPdfDocumentGDI::VCLCanvasSize() const {
-  auto* page = dynamic_cast<TPdfPageGDI*>(CurrentPage());
+  const TPdfPageGDI* page = DrawingPage();
   if (!page) return TSize{0, 0};
   if (page->Canvas) return page->RecordSize;
   const int ppi = ScreenLogPixels > 0 ? ScreenLogPixels : 96;
@@ -188,10 +285,23 @@ TPdfRenderOptions TPdfDocumentGDI::RenderOptions() const {
 }
 
 void TPdfDocumentGDI::Render(TPdfPageGDI& page, const std::vector<uint8_t>& emf) {
-  PdfRenderMetaFile(Canvas(), plat::TBytes(emf.data(), emf.size()), page.RecordSize, RenderOptions(), FFonts);
+  PdfRenderMetaFile(Canvas(), plat::TBytes(emf.data(), emf.size()), page.RecordSize, RenderOptions(),
+                    *FTranslationFonts);
 }
 
 void TPdfDocumentGDI::SaveToStream(std::ostream& out, int64_t forcedModDate) {
+  if (TranslateFinishedPages) {
+    if (!FDrawingPage) throw EPdfInvalidOperation("TPdfDocument.Document is null");
+    AwaitTranslation();
+    if (FDrawingPage->Canvas || !FDrawingPage->AfterTranslation.empty()) {
+      TranslateFinished(*FDrawingPage);  // the last page, here: nothing is left to overlap
+      AwaitTranslation();
+    }
+    if (FTranslationError) std::rethrow_exception(FTranslationError);
+    SetCurrentPage(*FDrawingPage);
+    TPdfDocument::SaveToStream(out, forcedModDate);
+    return;
+  }
   TPdfPage* last = CurrentPage();
   if (!last) throw EPdfInvalidOperation("TPdfDocument.Document is null");
   SaveToStreamDirectBegin(out, forcedModDate);

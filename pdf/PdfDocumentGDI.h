@@ -9,11 +9,19 @@
 // content while the current page is translated. Translating, fonts and the document's
 // objects stay on the calling thread, and the steps happen in the same order with or
 // without the worker, so the file is the same byte for byte.
+//
+// With TranslateFinishedPages, a page is instead translated as soon as the next one is
+// added: with a worker, on the worker (with fonts from the font service's companion)
+// while the next page is drawn. The calling thread then leaves the document's objects
+// alone until the translation is over: it draws on its recording canvas only, and what
+// it adds to the drawn page (links, destinations) waits for the page's translation.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <exception>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -25,10 +33,8 @@
 #include "pdf/PdfPage.h"
 #include "pdf/PdfPageWorker.h"
 #include "platform/EmfRecorder.h"
+#include "platform/FontService.h"
 
-namespace plat {
-class TFontService;
-}
 struct TPdfSettings;
 
 // A finished recording as a page keeps it until the save: its bytes, or their packed
@@ -52,6 +58,8 @@ class TPdfPageGDI : public TPdfPage {
   // Recordings being compressed on the document's worker, to follow Recordings.
   std::vector<std::shared_future<std::string>> PendingRecordings;
   TSize RecordSize;  // pixels
+  // What is added to the page once it is translated (TPdfDocumentGDI::OnDrawnPage).
+  std::vector<std::function<void()>> AfterTranslation;
 
   // Waits for the pending recordings (running queued jobs of `worker` meanwhile, when
   // given) and appends them to Recordings.
@@ -91,6 +99,17 @@ class TPdfDocumentGDI : public TPdfDocument {
 
   plat::TFontService& FontService() const { return FFonts; }
 
+  // Each page translated (and its content compressed) once the next is added, the last
+  // when the file is written, instead of all at the end: no recording is kept, and with
+  // a worker the translation of a page overlaps the drawing of the next. A page cannot
+  // be drawn on once the next is added. Set before the first page. The file does not
+  // depend on the threads; its objects come in another order than with this off.
+  bool TranslateFinishedPages = false;
+  // Runs `action` (which adds to the current document page, e.g. CreateLink or
+  // CreateBookMark) once the page being drawn is translated, with that page current; at
+  // once when pages are translated at the end. An exception it raises fails the save.
+  void OnDrawnPage(std::function<void()> action);
+
   // Threads for this document: 1 does everything on the calling thread, 2 (or more)
   // adds a worker from the first page, 0 chooses: a worker once the document has more
   // than a few pages and the machine has a second core. The first value comes from
@@ -110,6 +129,17 @@ class TPdfDocumentGDI : public TPdfDocument {
   // use; null when the system refuses a thread, and everything stays on this thread).
   TPdfPageWorker* Worker(size_t pages);
   void Render(TPdfPageGDI& page, const std::vector<uint8_t>& emf);
+  // The page drawn on: the newest when pages are translated as they finish (the
+  // document's current page belongs to the translation then), else the current page.
+  TPdfPageGDI* DrawingPage() const;
+  // Closes the page's recording and translates it: on the worker, or here.
+  void TranslateFinished(TPdfPageGDI& page);
+  void TranslateNow(TPdfPageGDI& page, const std::vector<uint8_t>& emf);
+  // Waits for the translation in flight; its failure is kept for the save.
+  void AwaitTranslation();
+  // The worker that translates finished pages, chosen at the first translation (null:
+  // they are translated on the calling thread).
+  TPdfPageWorker* TranslationWorker();
   TPdfRenderOptions RenderOptions() const;
 
   // Whether a finished recording stays as it is (within the budget, which it then uses).
@@ -118,6 +148,10 @@ class TPdfDocumentGDI : public TPdfDocument {
   void PackKeptRecordings();
 
   plat::TFontService& FFonts;
+  // The fonts of translation: FFonts, or its companion when a worker translates.
+  plat::TFontService* FTranslationFonts;
+  plat::TFontService::TLoan FCompanion;  // outlives the worker
+  std::shared_future<void> FCompanionReady;
   size_t FRawBytes = 0;  // raw recordings kept so far
   bool FRawBudgetSpent = false;
   std::unique_ptr<TPdfPageWorker> FWorker;
@@ -126,6 +160,12 @@ class TPdfDocumentGDI : public TPdfDocument {
   // oldest when too many are in flight, so that a worker that falls behind never makes
   // the raw recordings pile up.
   std::deque<std::shared_future<std::string>> FPacking;
+
+  TPdfPageGDI* FDrawingPage = nullptr;  // with TranslateFinishedPages
+  bool FTranslationThreadsChosen = false;
+  std::future<void> FTranslating;
+  TPdfPageGDI* FTranslated = nullptr;  // its translation is FTranslating
+  std::exception_ptr FTranslationError;
 };
 
 // A GDI document made with the caller's settings (version, PDF/A-1, encryption, font

@@ -19,6 +19,7 @@ TPdfPageWorker::~TPdfPageWorker() {
     std::lock_guard<std::mutex> lock(FMutex);
     FStopping = true;
     FJobs.clear();
+    FQueued = 0;
   }
   FWake.notify_all();
   FThread.join();
@@ -28,6 +29,7 @@ void TPdfPageWorker::Push(std::function<void()> job) {
   {
     std::lock_guard<std::mutex> lock(FMutex);
     FJobs.push_back(std::move(job));
+    FQueued = FJobs.size();
   }
   FWake.notify_one();
 }
@@ -39,6 +41,7 @@ bool TPdfPageWorker::RunOne() {
     if (FJobs.empty()) return false;
     job = std::move(FJobs.front());
     FJobs.pop_front();
+    FQueued = FJobs.size();
   }
   job();
   return true;
@@ -49,10 +52,17 @@ void TPdfPageWorker::Loop() {
     std::function<void()> job;
     {
       std::unique_lock<std::mutex> lock(FMutex);
+      if (!FStopping && FJobs.empty()) {
+        lock.unlock();
+        const auto spinUntil = std::chrono::steady_clock::now() + kSpin;
+        while (FQueued.load(std::memory_order_relaxed) == 0 && std::chrono::steady_clock::now() < spinUntil) Pause();
+        lock.lock();
+      }
       FWake.wait(lock, [this] { return FStopping || !FJobs.empty(); });
       if (FStopping) return;
       job = std::move(FJobs.front());
       FJobs.pop_front();
+      FQueued = FJobs.size();
     }
     job();  // its result or exception goes to its future
   }
@@ -68,6 +78,14 @@ int TPdfPageWorker::ThreadsFromEnvironment() {
   return n >= 2 ? 2 : 1;
 }
 
-bool TPdfPageWorker::AutomaticWorkerFor(int pages) {
-  return pages >= kAutomaticWorkerPages && std::thread::hardware_concurrency() >= 2;
+bool TPdfPageWorker::AutomaticWorkerFor(int pages) { return pages >= kAutomaticWorkerPages && SecondCoreAvailable(); }
+
+void TPdfPageWorker::Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#else
+  std::this_thread::yield();
+#endif
 }
+
+bool TPdfPageWorker::SecondCoreAvailable() { return std::thread::hardware_concurrency() >= 2; }

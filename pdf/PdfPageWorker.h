@@ -5,6 +5,7 @@
 // own data, moved in and handed back through a future.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -56,11 +57,17 @@ class TPdfPageWorker {
   // to get a core. Jobs are independent, so who runs one changes nothing in its result.
   template <class Future>
   void Await(const Future& result) {
-    while (result.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-      if (!RunOne()) {
+    const auto spinUntil = std::chrono::steady_clock::now() + kSpin;
+    while (result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+      if (RunOne()) continue;
+      // The job is running: it usually ends within the spin, sooner than a sleeping
+      // thread is woken.
+      if (std::chrono::steady_clock::now() >= spinUntil) {
         result.wait();
         return;
       }
+      Pause();
+    }
   }
 
   // The thread count a document uses when its owner has not chosen: QKPDF_THREADS when it
@@ -69,8 +76,16 @@ class TPdfPageWorker {
   static int ThreadsFromEnvironment();
   // Whether the automatic choice gives `pages` pages a worker.
   static bool AutomaticWorkerFor(int pages);
+  // Whether the machine has a second core for a worker.
+  static bool SecondCoreAvailable();
 
  private:
+  // How long a thread that waits for a job (or for a job's end) keeps checking before it
+  // sleeps: pages come a fraction of a millisecond apart, and waking a sleeping thread
+  // takes about as long on a virtual machine.
+  static constexpr std::chrono::microseconds kSpin{500};
+  static void Pause();
+
   void Push(std::function<void()> job);
   // Runs the oldest queued job on the calling thread; false when none is queued.
   bool RunOne();
@@ -79,6 +94,7 @@ class TPdfPageWorker {
   std::mutex FMutex;
   std::condition_variable FWake;
   std::deque<std::function<void()>> FJobs;
+  std::atomic<size_t> FQueued{0};  // FJobs.size(), read without the lock while spinning
   bool FStopping = false;
   std::thread FThread;
 };

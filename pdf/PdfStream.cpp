@@ -40,11 +40,25 @@ void TPdfStream::CompressOn(TPdfPageWorker& worker) {
   });
 }
 
+void TPdfStream::CompressNow() {
+  if (Filter != "FlateDecode" || FCompressed.valid()) return;
+  std::string data = TakeContent();
+  if (data.size() < kMinCompressedSize) {
+    FSink.Data = std::move(data);  // written as it is
+    return;
+  }
+  std::promise<std::string> packed;
+  std::string out;
+  PdfDeflate(data, out);
+  packed.set_value(std::move(out));
+  FCompressed = packed.get_future();
+}
+
 void TPdfStream::WriteBodyTo(TPdfWrite& w) {
   TPdfObject::WriteBodyTo(w);
   std::string data;
   if (FCompressed.valid()) {
-    FCompressor->Await(FCompressed);
+    if (FCompressor) FCompressor->Await(FCompressed);
     data = FCompressed.get();
   } else if (data = TakeContent(); Filter == "FlateDecode") {
     if (data.size() >= kMinCompressedSize) {

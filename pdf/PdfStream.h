@@ -29,6 +29,9 @@ class TPdfStream : public TPdfObject {
   // writing only waits for the result. The bytes written are the same as without.
   // Nothing more may be added to the content afterwards.
   void CompressOn(TPdfPageWorker& worker);
+  // The same, on the calling thread and at once (the content of a finished page kept
+  // until the file is written takes its compressed size).
+  void CompressNow();
 
   TPdfDictionary& Attributes() { return *FAttributes; }
   // The writer of the content; made on first use and dropped once the content is taken,
@@ -52,8 +55,8 @@ class TPdfStream : public TPdfObject {
   TPdfWriteContext* FContext;
   TPdfMemorySink FSink;
   std::unique_ptr<TPdfWrite> FWriter;
-  std::future<std::string> FCompressed;   // set by CompressOn
-  TPdfPageWorker* FCompressor = nullptr;  // the worker it was given to
+  std::future<std::string> FCompressed;   // set by CompressOn and CompressNow
+  TPdfPageWorker* FCompressor = nullptr;  // the worker it was given to, if any
 };
 
 // Base of images and forms. Subclasses that are images answer MatchesImage so that a

@@ -34,7 +34,9 @@ constexpr uint32_t kTagGlyf = FontTag('g', 'l', 'y', 'f');
 constexpr uint16_t kMinUnitsPerEm = 16;
 constexpr uint16_t kMaxUnitsPerEm = 16384;
 
-// The process-wide FreeType library. The font service runs on one thread at a time.
+// The process-wide FreeType library. Faces are made and freed under FreeTypeLock (the
+// library is shared by the services of every thread); each face is then used by the
+// service that loaded it alone.
 FT_Library FreeTypeLibrary() {
   static FT_Library lib = [] {
     FT_Library l = nullptr;
@@ -42,6 +44,11 @@ FT_Library FreeTypeLibrary() {
     return l;
   }();
   return lib;
+}
+
+std::mutex& FreeTypeLock() {
+  static std::mutex lock;
+  return lock;
 }
 
 }  // namespace
@@ -83,6 +90,7 @@ std::unique_ptr<TFontFace> TFontFace::Load(std::shared_ptr<const std::vector<uin
   if (face->FData->size() > kMaxFontFileBytes) why = "the font file is too large";
   if (why.empty() && face->ReadDirectory(index, why) && face->ReadValues(why)) {
     FT_Library lib = FreeTypeLibrary();
+    std::lock_guard<std::mutex> lock(FreeTypeLock());
     if (!lib || FT_New_Memory_Face(lib, face->FData->data(), static_cast<FT_Long>(face->FData->size()),
                                    static_cast<FT_Long>(index), &face->FFtFace) != 0) {
       face->FFtFace = nullptr;
@@ -113,7 +121,10 @@ std::unique_ptr<TFontFace> TFontFace::Load(std::shared_ptr<const std::vector<uin
 TFontFace::~TFontFace() {
   if (FHbFont) hb_font_destroy(FHbFont);
   if (FHbFace) hb_face_destroy(FHbFace);
-  if (FFtFace) FT_Done_Face(FFtFace);
+  if (FFtFace) {
+    std::lock_guard<std::mutex> lock(FreeTypeLock());
+    FT_Done_Face(FFtFace);
+  }
 }
 
 bool TFontFace::ReadDirectory(uint32_t index, std::string& error) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <set>
 #include <system_error>
+#include <utility>
 
 #include "platform/CodePages.h"
 
@@ -81,7 +82,13 @@ TFontService::TFontService() {
   }
 }
 
+TFontService::TFontService(TCompanionOf, TFontService& owner) {
+  FConfig = owner.Config();
+  if (FConfig) FcConfigReference(FConfig);
+}
+
 TFontService::~TFontService() {
+  FCompanion.reset();
   Config();
   {
     std::lock_guard lock(gLoadingMutex);
@@ -101,6 +108,50 @@ FcConfig* TFontService::Config() {
 void TFontService::FinishEveryLoad() {
   std::lock_guard lock(gLoadingMutex);
   for (TFontService* service : LoadingServices()) service->Config();
+}
+
+TFontService::TLoan TFontService::LendCompanion() {
+  if (FCompanionLent) return {};
+  if (!FCompanion) FCompanion.reset(new TFontService(TCompanionOf{}, *this));
+  FCompanionLent = true;
+  return TLoan(*this, *FCompanion);
+}
+
+TFontService::TFound TFontService::Found() const {
+  TFound found;
+  for (const auto& [path, data] : FFiles) found.Files.emplace_back(path, data);
+  auto faceOf = [](const TFontFace* face) { return face ? TFace{face->Path(), face->FaceIndex()} : TFace{}; };
+  for (const auto& [key, face] : FResolved) found.Families.emplace_back(key, faceOf(face));
+  for (const auto& [key, face] : FFallbacks) found.Fallbacks.emplace_back(key, faceOf(face));
+  return found;
+}
+
+void TFontService::Adopt(const TFound& found) {
+  for (const auto& [path, data] : found.Files) FFiles.emplace(path, data);
+  // A face that does not load here (it did there) is looked up again when asked for.
+  auto load = [this](const TFace& f) { return f.Path.empty() ? nullptr : LoadFace(f.Path, f.Index); };
+  for (const auto& [key, f] : found.Families)
+    if (const TFontFace* face = load(f); face || f.Path.empty()) FResolved.emplace(key, face);
+  for (const auto& [key, f] : found.Fallbacks)
+    if (const TFontFace* face = load(f); face || f.Path.empty()) FFallbacks.emplace(key, face);
+}
+
+TFontService::TLoan::TLoan(TLoan&& other) noexcept : FOwner(other.FOwner), FCompanion(other.FCompanion) {
+  other.FOwner = nullptr;
+  other.FCompanion = nullptr;
+}
+
+TFontService::TLoan& TFontService::TLoan::operator=(TLoan&& other) noexcept {
+  if (this != &other) {
+    if (FOwner) FOwner->FCompanionLent = false;
+    FOwner = std::exchange(other.FOwner, nullptr);
+    FCompanion = std::exchange(other.FCompanion, nullptr);
+  }
+  return *this;
+}
+
+TFontService::TLoan::~TLoan() {
+  if (FOwner) FOwner->FCompanionLent = false;
 }
 
 TFontService& TFontService::Default() {

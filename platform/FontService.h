@@ -11,7 +11,10 @@
 // font (or FaceFor) for the face whose data it embeds.
 //
 // Faces live as long as the service; realised fonts are shared and must not outlive
-// it. The service is used from one thread at a time.
+// it. The service is used from one thread at a time. A thread that works beside it (a
+// document's pages translated while the next is drawn) borrows the service's companion:
+// a service over the same fontconfig configuration with faces and realised fonts of its
+// own, so that the two share no state but fontconfig's (which locks its own).
 //
 // fontconfig's configuration (some 3 ms of parsing its files at start-up) is loaded on a
 // thread of its own from construction on, so that reading a document overlaps it; the
@@ -52,6 +55,42 @@ class TFontService {
 
   // The process-wide service.
   static TFontService& Default();
+
+  // The companion lent out: empty when it is lent already. Given back when the loan
+  // ends; it lives as long as this service, so what it realised stays valid.
+  class TLoan {
+   public:
+    TLoan() = default;
+    TLoan(TLoan&& other) noexcept;
+    TLoan& operator=(TLoan&& other) noexcept;
+    ~TLoan();
+    TFontService* Get() const { return FCompanion; }
+    explicit operator bool() const { return FCompanion != nullptr; }
+
+   private:
+    friend class TFontService;
+    TLoan(TFontService& owner, TFontService& companion) : FOwner(&owner), FCompanion(&companion) {}
+    TFontService* FOwner = nullptr;
+    TFontService* FCompanion = nullptr;
+  };
+  // Borrowed and given back on the thread that uses this service; the companion is then
+  // used by one other thread at a time.
+  TLoan LendCompanion();
+
+  // What a service has found so far: its font files, the faces families resolved to and
+  // the fall-back faces of characters. A companion given them (Adopt) loads the same faces
+  // from the same bytes instead of asking fontconfig and reading the files again.
+  struct TFace {
+    std::string Path;  // empty: none was found
+    uint32_t Index = 0;
+  };
+  struct TFound {
+    std::vector<std::pair<std::string, std::shared_ptr<const std::vector<uint8_t>>>> Files;
+    std::vector<std::pair<std::string, TFace>> Families;
+    std::vector<std::pair<uint64_t, TFace>> Fallbacks;
+  };
+  TFound Found() const;
+  void Adopt(const TFound& found);
 
   // The realised font of a logical font (cached). Null only when no installed face at
   // all can be loaded.
@@ -95,6 +134,9 @@ class TFontService {
   // The configuration, once its load has finished (null when fontconfig has none).
   FcConfig* Config();
   static void FinishEveryLoad();
+  // A companion of `owner`: its configuration, loaded already, is shared.
+  struct TCompanionOf {};
+  TFontService(TCompanionOf, TFontService& owner);
 
   std::mutex FConfigMutex;
   std::thread FConfigLoader;
@@ -109,6 +151,8 @@ class TFontService {
   std::vector<std::string> FFamilies;
   int FLastFamilyIndex = -1;
   std::vector<std::string> FMissing;
+  std::unique_ptr<TFontService> FCompanion;
+  bool FCompanionLent = false;
 };
 
 }  // namespace plat

@@ -117,19 +117,15 @@ TLogFont Font(const char16_t* face, int32_t height, bool bold = false) {
   return f;
 }
 
-// A document of `pages` pages of text in three fonts, lines, a link and a bookmark,
-// with `threads` threads, keeping `rawBudget` bytes of recordings unpacked; its bytes.
-std::string MakeDocument(int threads, int pages, bool compress = true, size_t rawBudget = kPdfRawRecordingBudget) {
-  TPdfDocumentGDI doc(true, 0, false, nullptr, FixedEnv());
-  doc.PageThreads = threads;
-  doc.RawRecordingBudget = rawBudget;
-  if (!compress) doc.CompressionMethod = cmNone;
-  for (int p = 0; p < pages; ++p) {
+// Draws pages `first` to `first` + `pages` - 1 of text in three fonts, lines, a link and
+// a bookmark on `doc`.
+void DrawPages(TPdfDocumentGDI& doc, int pages, int first = 0) {
+  for (int p = first; p < first + pages; ++p) {
     doc.AddPage();
     auto& c = doc.VCLCanvas();
     c.SetFont(Font(u"Arial", -20, true));
     c.TextOut({60, 60}, u"Page " + std::u16string(1, static_cast<char16_t>(u'A' + p % 26)));
-    doc.CreateBookMark(60, "page" + std::to_string(p));
+    doc.OnDrawnPage([&doc, p] { doc.CreateBookMark(60, "page" + std::to_string(p)); });
     for (int line = 0; line < 40; ++line) {
       c.SetFont(Font(line % 3 == 0 ? u"Times New Roman" : line % 3 == 1 ? u"Arial" : u"Courier New", -13));
       c.TextOut({60, 100 + 24 * line}, u"Line " + std::u16string(1, static_cast<char16_t>(u'a' + line % 26)) +
@@ -137,8 +133,21 @@ std::string MakeDocument(int threads, int pages, bool compress = true, size_t ra
       c.MoveTo({60, 118 + 24 * line});
       c.LineTo({700, 118 + 24 * line});
     }
-    if (p > 0) doc.CreateLink(TPdfRect{60, 60, 200, 80}, "page" + std::to_string(p - 1));
+    if (p > 0)
+      doc.OnDrawnPage([&doc, p] { doc.CreateLink(TPdfRect{60, 60, 200, 80}, "page" + std::to_string(p - 1)); });
   }
+}
+
+// The bytes of a document drawn by DrawPages with `threads` threads, keeping `rawBudget`
+// bytes of recordings unpacked, its pages translated at the end or as they finish.
+std::string MakeDocument(int threads, int pages, bool compress = true, size_t rawBudget = kPdfRawRecordingBudget,
+                         bool translateFinished = false) {
+  TPdfDocumentGDI doc(true, 0, false, nullptr, FixedEnv());
+  doc.PageThreads = threads;
+  doc.RawRecordingBudget = rawBudget;
+  doc.TranslateFinishedPages = translateFinished;
+  if (!compress) doc.CompressionMethod = cmNone;
+  DrawPages(doc, pages);
   return SaveBytes(doc);
 }
 
@@ -190,6 +199,72 @@ TEST(PdfDocumentGDIThreads, ADamagedRecordingFailsTheSaveWithAWorker) {
   EXPECT_FALSE(doc.SaveToFile(path));
   EXPECT_NE(doc.LastError().find("damaged"), std::string::npos) << doc.LastError();
   EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// Pages translated as they finish (on the worker, with the font service's companion,
+// while the next page is drawn): the same file with one thread, two or the automatic
+// choice, and the same pages as when they are translated at the end.
+TEST(PdfDocumentGDIThreads, PagesTranslatedAsTheyFinishGiveTheSameFileWithOneOrTwoThreads) {
+  for (const auto& [pages, compress] : {std::pair{1, true}, {2, true}, {12, true}, {12, false}}) {
+    SCOPED_TRACE(std::to_string(pages) + (compress ? " pages, compressed" : " pages"));
+    const std::string one = MakeDocument(1, pages, compress, kPdfRawRecordingBudget, true);
+    EXPECT_EQ(MakeDocument(2, pages, compress, kPdfRawRecordingBudget, true), one);
+    EXPECT_EQ(MakeDocument(0, pages, compress, kPdfRawRecordingBudget, true), one);
+    if (pages != 12 || !compress) continue;
+    if (!HaveTool("qpdf") || !HaveTool("pdftotext")) GTEST_SKIP() << "PDF tools not installed";
+    const std::string path = WriteTemp("finished.pdf", one);
+    EXPECT_EQ(QpdfCheck(path).status, 0);
+    const std::string atTheEnd = WriteTemp("at-the-end.pdf", MakeDocument(1, pages));
+    const std::string text = RunTool("pdftotext '" + path + "' -").output;
+    EXPECT_EQ(text, RunTool("pdftotext '" + atTheEnd + "' -").output);
+    EXPECT_NE(text.find("caf\xC3\xA9, \xE2\x82\xAC 12, \xCE\x91\xCE\xB2"), std::string::npos) << text.substr(0, 500);
+    // Every page's link and destination are there, made with the page's translation.
+    const std::string json = RunTool("qpdf --json=2 '" + path + "'").output;
+    size_t links = 0;
+    for (size_t at = json.find("\"/Subtype\": \"/Link\""); at != std::string::npos;
+         at = json.find("\"/Subtype\": \"/Link\"", at + 1))
+      ++links;
+    EXPECT_EQ(links, 11u);
+    EXPECT_NE(json.find("page11"), std::string::npos);
+  }
+}
+
+// Two documents at once on one font service: the second finds the companion lent and
+// translates on its own thread; both files are as each would be alone.
+TEST(PdfDocumentGDIThreads, TwoDocumentsAtOnceShareNoCompanion) {
+  const std::string alone = MakeDocument(2, 5, true, kPdfRawRecordingBudget, true);
+  TPdfDocumentGDI first(true, 0, false, nullptr, FixedEnv()), second(true, 0, false, nullptr, FixedEnv());
+  for (TPdfDocumentGDI* doc : {&first, &second}) {
+    doc->PageThreads = 2;
+    doc->TranslateFinishedPages = true;
+  }
+  DrawPages(first, 2);  // the first translation lends the companion out
+  DrawPages(second, 5);
+  DrawPages(first, 3, 2);
+  EXPECT_EQ(SaveBytes(second), alone);
+  EXPECT_EQ(SaveBytes(first), alone);
+}
+
+// What fails while a page is translated on the worker fails the save, naming the
+// cause, and the file is not written; the document can still be destroyed at any time.
+TEST(PdfDocumentGDIThreads, AFailedTranslationOnTheWorkerFailsTheSave) {
+  for (int threads : {1, 2}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    TPdfDocumentGDI doc(false, 0, false, nullptr, FixedEnv());
+    doc.PageThreads = threads;
+    doc.TranslateFinishedPages = true;
+    DrawPages(doc, 3);
+    doc.OnDrawnPage([&doc] { doc.CreateBookMark(10, "page0"); });  // page 3 repeats page 1's name
+    DrawPages(doc, 2, 3);
+    const std::string path = (TempDir() / "failed-translation.pdf").string();
+    EXPECT_FALSE(doc.SaveToFile(path));
+    EXPECT_NE(doc.LastError().find("Duplicated or void bookmark name \"page0\""), std::string::npos) << doc.LastError();
+    EXPECT_FALSE(std::filesystem::exists(path));
+  }
+  TPdfDocumentGDI unsaved(false, 0, false, nullptr, FixedEnv());
+  unsaved.PageThreads = 2;
+  unsaved.TranslateFinishedPages = true;
+  DrawPages(unsaved, 4);  // destroyed with a translation in flight
 }
 
 }  // namespace
