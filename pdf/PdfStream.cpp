@@ -36,6 +36,7 @@ void TPdfStream::CompressOn(TPdfPageWorker& worker) {
   FCompressed = worker.Submit([data = std::move(data)] {
     std::string packed;
     PdfDeflate(data, packed);
+    packed.shrink_to_fit();  // kept until written: without the room of the bound
     return packed;
   });
 }
@@ -50,6 +51,7 @@ void TPdfStream::CompressNow() {
   std::promise<std::string> packed;
   std::string out;
   PdfDeflate(data, out);
+  out.shrink_to_fit();  // kept until written: without the room of the bound
   packed.set_value(std::move(out));
   FCompressed = packed.get_future();
 }
