@@ -298,6 +298,9 @@ void TPdfDocumentGDI::SaveToStream(std::ostream& out, int64_t forcedModDate) {
       AwaitTranslation();
     }
     if (FTranslationError) std::rethrow_exception(FTranslationError);
+    // Every page is translated: fonts are cut on both threads while the file is written.
+    if (FWorker)
+      for (const auto& font : Fonts()) font->PrepareFinish(*this, *FWorker);
     SetCurrentPage(*FDrawingPage);
     TPdfDocument::SaveToStream(out, forcedModDate);
     return;

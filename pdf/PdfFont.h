@@ -13,6 +13,8 @@
 #include "pdf/PdfCatalog.h"
 #include "platform/LogFont.h"
 
+class TPdfPageWorker;
+
 class TPdfCanvas;
 class TPdfDocument;
 class TPdfWrite;
@@ -39,6 +41,11 @@ class TPdfFont : public TPdfDictionaryWrapper {
   virtual void ShowUnicodeText(TPdfWrite& w, std::u16string_view text, bool nextLine, TPdfCanvas& canvas);
   // Called once when the file is finished (widths, ToUnicode, embedding).
   virtual void FinishFont(TPdfDocument& /*doc*/) {}
+  // Called, when the document has a worker, once nothing more is shown in the font and
+  // before FinishFont: starts there the part of the finishing that needs the font alone
+  // (cutting the subset of an embedded face), so that fonts are cut side by side. The
+  // file is the same with or without it.
+  virtual void PrepareFinish(const TPdfDocument& /*doc*/, TPdfPageWorker& /*worker*/) {}
   // True when the font was made from an equal logical font (TrueType fonts).
   virtual bool MatchesLogFont(const TLogFont& /*font*/) const { return false; }
 

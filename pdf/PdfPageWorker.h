@@ -1,8 +1,9 @@
-// A second thread for the work of a document that depends on nothing but its own bytes:
-// compressing and decompressing page recordings and compressing content streams. Jobs
-// run one at a time in the order they were given, so a result never depends on timing;
-// the thread shares nothing with its caller but the queue (under a lock) and each job's
-// own data, moved in and handed back through a future.
+// A second thread for a document: compressing and decompressing page recordings and
+// compressing content streams, which depend on nothing but their own bytes, and
+// translating a finished page while the caller draws the next (the caller then leaves
+// the document alone until it has awaited the translation). Jobs run one at a time in
+// the order they were given, so a result never depends on timing; the thread shares
+// nothing with its caller but the queue (under a lock) and what each job was given.
 #pragma once
 
 #include <atomic>

@@ -9,6 +9,7 @@
 #include "pdf/PdfErrors.h"
 #include "pdf/PdfFontFallback.h"
 #include "pdf/PdfPage.h"
+#include "pdf/PdfPageWorker.h"
 #include "pdf/PdfToUnicode.h"
 #include "pdf/PdfWrite.h"
 #include "platform/Bidi.h"
@@ -438,6 +439,31 @@ bool TPdfFontTrueType::ShouldEmbed(const TPdfDocument& doc) const {
   return true;
 }
 
+TPdfFontTrueType::TCut TPdfFontTrueType::CutOf(bool subset) const {
+  TCut cut;
+  if (subset) {
+    for (int b = 32; b < 256; ++b)
+      if (UsedChars.test(static_cast<size_t>(b)) && FCodeChars[static_cast<size_t>(b - 32)])
+        cut.Unicodes.push_back(FCodeChars[static_cast<size_t>(b - 32)]);
+    for (auto& g : FUnicode ? FUnicode->FUsedGlyphs : FUsedGlyphs) cut.GlyphIds.push_back(g.first);
+  } else {
+    for (uint32_t g = 0; g < FFace.GlyphCount(); ++g) cut.GlyphIds.push_back(g);
+    for (auto c : FCodeChars)
+      if (c) cut.Unicodes.push_back(c);
+  }
+  return cut;
+}
+
+void TPdfFontTrueType::PrepareFinish(const TPdfDocument& doc, TPdfPageWorker& worker) {
+  // Only the 8-bit variant embeds (for both); what Embed would not cut is left to it.
+  if (Unicode || FPreparedOn || !ShouldEmbed(doc) || !EmbeddingRefusal(FFace).empty()) return;
+  FPreparedOn = &worker;
+  const bool subset = !doc.EmbeddedWholeTTF;
+  if (!subset && !FFace.IsCollection()) return;
+  FPreparedCut = worker.Submit(
+      [face = &FFace, what = CutOf(subset)] { return plat::SubsetFontFace(*face, what.Unicodes, what.GlyphIds); });
+}
+
 void TPdfFontTrueType::Embed(TPdfDocument& doc) {
   // A face that cannot be embedded (and had no stand-in, see ForFace) stays out of the
   // file; the reader's machine then substitutes a font of its own for it.
@@ -451,19 +477,14 @@ void TPdfFontTrueType::Embed(TPdfDocument& doc) {
   const bool subset = !doc.EmbeddedWholeTTF;
   if (subset || FFace.IsCollection()) {
     // A face of a collection is cut out as one font, never embedded as the collection.
-    std::vector<char32_t> unicodes;
-    std::vector<uint32_t> glyphIds;
-    if (subset) {
-      for (int b = 32; b < 256; ++b)
-        if (UsedChars.test(static_cast<size_t>(b)) && FCodeChars[static_cast<size_t>(b - 32)])
-          unicodes.push_back(FCodeChars[static_cast<size_t>(b - 32)]);
-      for (auto& g : glyphs) glyphIds.push_back(g.first);
+    std::optional<std::vector<uint8_t>> cut;
+    if (FPreparedCut.valid()) {
+      FPreparedOn->Await(FPreparedCut);
+      cut = FPreparedCut.get();
     } else {
-      for (uint32_t g = 0; g < FFace.GlyphCount(); ++g) glyphIds.push_back(g);
-      for (auto c : FCodeChars)
-        if (c) unicodes.push_back(c);
+      const TCut what = CutOf(subset);
+      cut = plat::SubsetFontFace(FFace, what.Unicodes, what.GlyphIds);
     }
-    auto cut = plat::SubsetFontFace(FFace, unicodes, glyphIds);
     if (cut) {
       data = std::move(*cut);
       if (subset) name = SubsetTag(glyphs, UsedChars) + "+" + Name;
@@ -477,6 +498,7 @@ void TPdfFontTrueType::Embed(TPdfDocument& doc) {
   TPdfStream& file = doc.CreateStream();
   file.Attributes().AddNumber("Length1", static_cast<int32_t>(data.size()));
   file.Writer().Add(data.data(), data.size());
+  if (FPreparedOn) file.CompressOn(*FPreparedOn);
   FDescriptor->AddRef("FontFile2", file);
   FDescriptor->AddName("FontName", name);
   Data().AddName("BaseFont", name);

@@ -15,9 +15,12 @@
 
 #include <array>
 #include <cstdint>
+#include <future>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pdf/PdfFont.h"
 #include "platform/LogFont.h"
@@ -41,6 +44,7 @@ class TPdfFontTrueType : public TPdfFontWinAnsi {
   int GetWideCharWidth(char16_t c) const override;
   void ShowUnicodeText(TPdfWrite& w, std::u16string_view text, bool nextLine, TPdfCanvas& canvas) override;
   void FinishFont(TPdfDocument& doc) override;
+  void PrepareFinish(const TPdfDocument& doc, TPdfPageWorker& worker) override;
   bool MatchesLogFont(const TLogFont& font) const override;
   TPdfFont* WinAnsiVariant() override { return FWinAnsi; }
 
@@ -70,6 +74,13 @@ class TPdfFontTrueType : public TPdfFontWinAnsi {
   void FinishWinAnsi(TPdfDocument& doc);
   void FinishUnicode(TPdfDocument& doc);
   void Embed(TPdfDocument& doc);
+  // What Embed cuts out of the face: the characters and glyphs of the subset (every
+  // glyph when the whole face of a collection is embedded), and whether it is a subset.
+  struct TCut {
+    std::vector<char32_t> Unicodes;
+    std::vector<uint32_t> GlyphIds;
+  };
+  TCut CutOf(bool subset) const;
   bool ShouldEmbed(const TPdfDocument& doc) const;
   bool ShowShaped(TPdfWrite& w, std::u16string_view text, bool nextLine, TPdfCanvas& canvas);
   void ShowRuns(TPdfWrite& w, std::u16string_view text, bool nextLine, TPdfCanvas& canvas);
@@ -91,6 +102,10 @@ class TPdfFontTrueType : public TPdfFontWinAnsi {
   // 32-255): -1 not asked yet, 0 no, 1 yes. Text asks for every character it shows.
   std::array<int8_t, 224> FAnsiGlyph;
   bool FEmbedded = false;
+  // The cut started by PrepareFinish, and the worker it runs on (which then also
+  // compresses the embedded file).
+  std::future<std::optional<std::vector<uint8_t>>> FPreparedCut;
+  TPdfPageWorker* FPreparedOn = nullptr;
 };
 
 // The TrueType factory of a document over the font service: one 8-bit font per face
