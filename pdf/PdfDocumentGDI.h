@@ -111,10 +111,10 @@ class TPdfDocumentGDI : public TPdfDocument {
   void OnDrawnPage(std::function<void()> action);
 
   // Threads for this document: 1 does everything on the calling thread, 2 (or more)
-  // adds a worker from the first page, 0 chooses: a worker once the document has more
-  // than a few pages and the machine has a second core. The first value comes from
-  // QKPDF_THREADS (TPdfPageWorker::ThreadsFromEnvironment). The file does not depend on
-  // it.
+  // adds a worker, 0 chooses: a worker when the machine has a second core and the
+  // document has more than a few pages (with TranslateFinishedPages: two pages or more).
+  // The first value comes from QKPDF_THREADS (TPdfPageWorker::ThreadsFromEnvironment).
+  // The file does not depend on it.
   int PageThreads = TPdfPageWorker::ThreadsFromEnvironment();
   // Bytes of finished recordings kept as they are; recordings past it are packed (0: every
   // one). The file does not depend on it.

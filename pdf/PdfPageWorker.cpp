@@ -35,6 +35,7 @@ void TPdfPageWorker::Push(std::function<void()> job) {
 }
 
 bool TPdfPageWorker::RunOne() {
+  if (FQueued.load(std::memory_order_relaxed) == 0) return false;  // no lock taken while spinning
   std::function<void()> job;
   {
     std::lock_guard<std::mutex> lock(FMutex);
