@@ -293,8 +293,10 @@ void TPdfDocumentGDI::SaveToStream(std::ostream& out, int64_t forcedModDate) {
   if (TranslateFinishedPages) {
     if (!FDrawingPage) throw EPdfInvalidOperation("TPdfDocument.Document is null");
     AwaitTranslation();
+    // A document of one page is translated here: a worker would have nothing to overlap.
+    FTranslationThreadsChosen = true;
     if (FDrawingPage->Canvas || !FDrawingPage->AfterTranslation.empty()) {
-      TranslateFinished(*FDrawingPage);  // the last page, here: nothing is left to overlap
+      TranslateFinished(*FDrawingPage);  // the last page
       AwaitTranslation();
     }
     if (FTranslationError) std::rethrow_exception(FTranslationError);
