@@ -426,8 +426,68 @@ TQKRTFErrorCode TQKRTFReader::EndOfInput() {
   return AppendChar(0, true, true);
 }
 
+namespace {
+
+// The letters of a control word as they are read: the first kQKRTFMaxKeywordLength kept
+// with their hash, and whether there were more.
+struct TControlWordLetters {
+  char Buf[kQKRTFMaxKeywordLength];
+  size_t Len = 0;
+  bool TooLong = false;
+  uint32_t Hash = kQKRTFHashSeed;
+  void Keep(uint8_t c) {
+    if (Len < sizeof Buf) {
+      Buf[Len++] = static_cast<char>(c);
+      Hash = QKRTFHashStep(Hash, c);
+    } else {
+      TooLong = true;
+    }
+  }
+  std::string_view Word() const { return {Buf, Len}; }
+  // A word longer than any known one is unknown; its hash must not match a prefix.
+  uint32_t WordHash() const { return TooLong ? Hash ^ 0x9E3779B9u : Hash; }
+};
+
+}  // namespace
+
+bool TQKRTFReader::ReadControlWordInWindow(TQKRTFErrorCode& ec) {
+  // Most control words: read straight from the window, without a call per byte.
+  if (UseLastChar) return false;
+  const uint8_t* q = FWin + FWinPos;
+  const uint8_t* const end = FWin + FWinLen;
+  if (q == end || !IsLetter(*q)) return false;
+  TControlWordLetters letters;
+  for (; q < end && IsLetter(*q); ++q) letters.Keep(*q);
+  bool negative = false, fParam = false;
+  if (q < end && *q == '-') {
+    negative = true;
+    ++q;
+  }
+  int64_t value = 0;
+  if (q < end && IsDigit(*q)) {
+    fParam = true;
+    bool overflow = false;
+    for (; q < end && IsDigit(*q); ++q) {
+      if (!overflow) {
+        value = value * 10 + (*q - '0');
+        overflow = value > std::numeric_limits<int32_t>::max();
+      }
+    }
+    if (overflow) value = 0;  // a parameter that does not fit 32 bits reads as 0
+    if (negative) value = -value;
+  }
+  if (q == end) return false;  // the delimiter is past the window: read it the long way
+  if (*q == ' ') ++q;          // a space ends the word and belongs to it
+  LastChar = q[-1];
+  FWinPos = static_cast<size_t>(q - FWin);
+  lParam = static_cast<int32_t>(value);
+  ec = DispatchControlWord(letters.Word(), letters.WordHash(), lParam, fParam);
+  return true;
+}
+
 TQKRTFErrorCode TQKRTFReader::ReadControlWord() {
   lParam = 0;
+  if (TQKRTFErrorCode ec; ReadControlWordInWindow(ec)) return ec;
   if (AtEndOfInput()) return rtf_ec_EndOfFile;
   uint8_t ch = GetChar();
   if (!IsLetter(ch)) {
@@ -435,18 +495,8 @@ TQKRTFErrorCode TQKRTFReader::ReadControlWord() {
     std::string_view word(&sym, 1);
     return DispatchControlWord(word, QKRTFKeywordHash(word), 0, false);
   }
-  char buf[kQKRTFMaxKeywordLength];
-  size_t len = 0;
-  bool tooLong = false;
-  uint32_t hash = kQKRTFHashSeed;
-  auto keep = [&](uint8_t c) {
-    if (len < sizeof buf) {
-      buf[len++] = static_cast<char>(c);
-      hash = QKRTFHashStep(hash, c);
-    } else {
-      tooLong = true;
-    }
-  };
+  TControlWordLetters letters;
+  auto keep = [&](uint8_t c) { letters.Keep(c); };
   keep(ch);
   bool haveDelim = false;
   uint8_t d = 0;
@@ -490,9 +540,7 @@ TQKRTFErrorCode TQKRTFReader::ReadControlWord() {
   }
   if (haveDelim && d != ' ') UngetChar();
   lParam = static_cast<int32_t>(value);
-  std::string_view word(buf, len);
-  // A word longer than any known one is unknown; its hash must not match a prefix.
-  return DispatchControlWord(word, tooLong ? hash ^ 0x9E3779B9u : hash, lParam, fParam);
+  return DispatchControlWord(letters.Word(), letters.WordHash(), lParam, fParam);
 }
 
 TQKRTFErrorCode TQKRTFReader::DispatchControlWord(std::string_view word, uint32_t hash, int32_t param, bool fParam) {

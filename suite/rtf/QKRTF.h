@@ -208,6 +208,9 @@ class TQKRTFReader {
   TQKRTFErrorCode ParseInput();
   TQKRTFErrorCode EndOfInput();
   TQKRTFErrorCode ReadControlWord();
+  // The same for a control word whose letters, parameter and delimiter all lie in the
+  // window with no byte pushed back; false (nothing read) otherwise.
+  bool ReadControlWordInWindow(TQKRTFErrorCode& ec);
   TQKRTFErrorCode DispatchControlWord(std::string_view word, uint32_t hash, int32_t param, bool fParam);
   TQKRTFErrorCode HandleSpecialControl(int32_t code);
   TQKRTFErrorCode PushGroup();

@@ -196,3 +196,31 @@ TEST(ReaderEventsMore, StreamAndBufferGiveTheSameEvents) {
 }
 
 }  // namespace
+
+// Control words are read straight from the input window when they lie within it; those
+// that cross its edge, at every split point, give the same events.
+TEST(ReaderEventsMore, ControlWordsAcrossTheWindowEdgeReadAsWithin) {
+  const std::string words =
+      " A\\fs48 B\\b1 C\\b0\\i D\\u-3913?\\u8364 ?E\\ql\\fi-360\\li2147483648 F\\par "
+      "{\\*\\averyveryverylongunknowncontrolwordname1 x}\\fs-x G\\tab\\b\n"
+      "H\\b0}";
+  std::vector<std::vector<std::string>> seen;
+  for (size_t shift = 0; shift < 120; ++shift) {
+    SCOPED_TRACE(shift);
+    // Newlines between tokens are not read as text: they only move the words along.
+    const std::string rtf =
+        "{\\rtf1{\\fonttbl{\\f0 Arial;}}" + std::string(TQKRTFReader::kWindowSize - 40 + shift, '\n') + words;
+    Recorder a, b;
+    a.Run(rtf);
+    std::istringstream in(rtf);
+    b.Reader.ReadFromStream(in);
+    EXPECT_EQ(b.Events, a.Events);
+    seen.push_back(a.Events);
+  }
+  for (const auto& events : seen) EXPECT_EQ(events, seen.front());
+  std::string all;
+  for (const std::string& e : seen.front()) all += e + " ";
+  // The words took effect: the negative Unicode character and the text after the long word.
+  EXPECT_NE(all.find("\\xef\\x82\\xb7"), std::string::npos) << all;
+  EXPECT_NE(all.find("H"), std::string::npos) << all;
+}
