@@ -153,10 +153,15 @@ void TPdfDocumentGDI::TranslateNow(TPdfPageGDI& page, const std::vector<uint8_t>
   // companion is ready.
   if (FCompanionReady.valid()) FCompanionReady.get();
   SetCurrentPage(page);
+  const int made = NextObjectNumber();
   if (!emf.empty()) Render(page, emf);
   for (auto& action : page.AfterTranslation) action();
   page.AfterTranslation.clear();
   if (page.Contents) page.Contents->SaveAtTheEnd = false;
+  // The pictures the page brought (images, their masks, forms) are complete: until the
+  // file is written they are kept compressed, not as pixels.
+  for (int i = made; i < NextObjectNumber(); ++i)
+    if (auto* stream = dynamic_cast<TPdfStream*>(Xref().Entry(i).Value.get())) stream->CompressNow();
 }
 
 void TPdfDocumentGDI::TranslateFinished(TPdfPageGDI& page) {

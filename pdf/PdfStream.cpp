@@ -41,6 +41,8 @@ void TPdfStream::CompressOn(TPdfPageWorker& worker) {
   });
 }
 
+size_t TPdfStream::KeptBytes() const { return FSink.Data.size() + FCompressedNowBytes; }
+
 void TPdfStream::CompressNow() {
   if (Filter != "FlateDecode" || FCompressed.valid()) return;
   std::string data = TakeContent();
@@ -52,6 +54,7 @@ void TPdfStream::CompressNow() {
   std::string out;
   PdfDeflate(data, out);
   out.shrink_to_fit();  // kept until written: without the room of the bound
+  FCompressedNowBytes = out.size();
   packed.set_value(std::move(out));
   FCompressed = packed.get_future();
 }
@@ -62,6 +65,7 @@ void TPdfStream::WriteBodyTo(TPdfWrite& w) {
   if (FCompressed.valid()) {
     if (FCompressor) FCompressor->Await(FCompressed);
     data = FCompressed.get();
+    FCompressedNowBytes = 0;
   } else if (data = TakeContent(); Filter == "FlateDecode") {
     if (data.size() >= kMinCompressedSize) {
       std::string packed;

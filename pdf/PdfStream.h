@@ -33,6 +33,10 @@ class TPdfStream : public TPdfObject {
   // until the file is written takes its compressed size).
   void CompressNow();
 
+  // The bytes the stream holds until it is written: its content, or its compressed form
+  // when CompressNow made it (what CompressOn gives is not counted).
+  size_t KeptBytes() const;
+
   TPdfDictionary& Attributes() { return *FAttributes; }
   // The writer of the content; made on first use and dropped once the content is taken,
   // so that the many streams waiting to be filled or already written hold no buffer.
@@ -57,6 +61,7 @@ class TPdfStream : public TPdfObject {
   std::unique_ptr<TPdfWrite> FWriter;
   std::future<std::string> FCompressed;   // set by CompressOn and CompressNow
   TPdfPageWorker* FCompressor = nullptr;  // the worker it was given to, if any
+  size_t FCompressedNowBytes = 0;
 };
 
 // Base of images and forms. Subclasses that are images answer MatchesImage so that a

@@ -9,6 +9,7 @@
 #include "PdfTestUtil.h"
 #include "pdf/PdfDocumentGDI.h"
 #include "pdf/PdfErrors.h"
+#include "pdf/PdfImage.h"
 #include "pdf/PdfPageRecording.h"
 #include "pdf/PdfPageWorker.h"
 
@@ -265,6 +266,40 @@ TEST(PdfDocumentGDIThreads, AFailedTranslationOnTheWorkerFailsTheSave) {
   unsaved.PageThreads = 2;
   unsaved.TranslateFinishedPages = true;
   DrawPages(unsaved, 4);  // destroyed with a translation in flight
+}
+
+// A page's pictures are complete once the page is translated: until the file is written
+// they are kept compressed, not as pixels (a hundred large pictures took 1.8 GB when they
+// were kept as pixels).
+TEST(PdfDocumentGDIThreads, PicturesOfATranslatedPageAreKeptCompressed) {
+  plat::TBitmap bmp;
+  ASSERT_TRUE(bmp.SetSize(1200, 1200, plat::TPixelFormat::pf24bit));
+  for (int32_t y = 0; y < 1200; ++y)
+    for (int32_t x = 0; x < 1200; ++x) bmp.SetPixelRGB(x, y, (x / 100 + y / 100) % 2 ? 0x2040C0 : 0xF0E0D0);
+  std::string files[2];
+  for (int threads : {1, 2}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    TPdfDocumentGDI doc(false, 0, false, nullptr, FixedEnv());
+    doc.PageThreads = threads;
+    doc.TranslateFinishedPages = true;
+    doc.AddPage();
+    doc.VCLCanvas().StretchDraw(TRect{20, 20, 620, 620}, bmp);
+    doc.AddPage();
+    doc.AddPage();  // page 1's translation has been awaited
+    size_t images = 0;
+    for (int i = 1; i < doc.Xref().Count(); ++i)
+      if (auto* image = dynamic_cast<TPdfImage*>(doc.Xref().Entry(i).Value.get())) {
+        ++images;
+        EXPECT_GT(image->KeptBytes(), 0u);
+        EXPECT_LT(image->KeptBytes(), size_t{1200} * 1200 * 3 / 50);
+      }
+    EXPECT_EQ(images, 1u);
+    files[threads - 1] = SaveBytes(doc);
+  }
+  EXPECT_EQ(files[1], files[0]);
+  if (!HaveTool("pdfimages")) GTEST_SKIP() << "pdfimages not installed";
+  const std::string list = RunTool("pdfimages -list '" + WriteTemp("picture.pdf", files[0]) + "'").output;
+  EXPECT_NE(list.find("1200  1200"), std::string::npos) << list;
 }
 
 }  // namespace
