@@ -99,5 +99,18 @@ TEST(Shaper, SimpleTextAndClusterStarts) {
   EXPECT_FALSE(IsClusterStart(u"a\U0001D400", 2));
   EXPECT_FALSE(NeedsShaping(u"Hello, World \u00E9\u20AC"));
   EXPECT_TRUE(NeedsShaping(u"x\u0627"));
+  // A character that needs shaping is found at every place of a long text, whether the
+  // text around it is Latin, Cyrillic or other text that needs none.
+  for (const char16_t around : {u'a', u'\u0416', u'\u04FF', u'\u058F', u'\u20AC'}) {
+    std::u16string text(37, around);
+    EXPECT_FALSE(NeedsShaping(text));
+    for (size_t at = 0; at < text.size(); ++at) {
+      for (const char16_t shaped : {u'\u0627', u'\u05D0', u'\u0915', u'\u200D', u'\uFEFF'}) {
+        std::u16string t = text;
+        t[at] = shaped;
+        EXPECT_TRUE(NeedsShaping(t)) << at << " " << static_cast<int>(around) << " " << static_cast<int>(shaped);
+      }
+    }
+  }
   EXPECT_EQ(ShapeText(*font, u"", false)->Width, 0);
 }
