@@ -78,12 +78,14 @@ TPdfDocumentGDI::~TPdfDocumentGDI() {
   FWorker.reset();
 }
 
+bool TPdfDocumentGDI::WantsWorker(size_t pages) const {
+  return PageThreads >= 2 ||
+         (PageThreads == 0 && TPdfPageWorker::AutomaticWorkerFor(static_cast<int>(std::min<size_t>(pages, 1 << 20))));
+}
+
 TPdfPageWorker* TPdfDocumentGDI::Worker(size_t pages) {
   if (FWorker || FWorkerRefused) return FWorker.get();
-  const bool wanted =
-      PageThreads >= 2 ||
-      (PageThreads == 0 && TPdfPageWorker::AutomaticWorkerFor(static_cast<int>(std::min<size_t>(pages, 1 << 20))));
-  if (!wanted) return nullptr;
+  if (!WantsWorker(pages)) return nullptr;
   try {
     FWorker = std::make_unique<TPdfPageWorker>();
   } catch (const std::system_error&) {
@@ -126,18 +128,13 @@ void TPdfDocumentGDI::OnDrawnPage(std::function<void()> action) {
 TPdfPageWorker* TPdfDocumentGDI::TranslationWorker() {
   if (FTranslationThreadsChosen) return FWorker.get();
   FTranslationThreadsChosen = true;
-  const bool wanted = PageThreads >= 2 || (PageThreads == 0 && TPdfPageWorker::SecondCoreAvailable());
-  // Chosen at the first translation, before it makes a font, once for all: a document
-  // of one page gets no worker.
-  if (!wanted || !Fonts().empty()) return nullptr;
+  // Chosen at the first translation, before it makes a font, once for all (a document of
+  // one page gets no worker): as for a long document, the machine decides.
+  constexpr size_t kLongDocument = SIZE_MAX;
+  if (!WantsWorker(kLongDocument) || !Fonts().empty()) return nullptr;
   plat::TFontService::TLoan companion = FFonts.LendCompanion();
-  if (!companion) return nullptr;  // another document's worker has it: this one translates here
-  try {
-    FWorker = std::make_unique<TPdfPageWorker>();
-  } catch (const std::system_error&) {
-    FWorkerRefused = true;
-    return nullptr;
-  }
+  // Without the companion (another document's worker has it) this one translates here.
+  if (!companion || !Worker(kLongDocument)) return nullptr;
   FCompanion = std::move(companion);
   FTranslationFonts = FCompanion.Get();
   PdfUseTrueTypeFonts(*this, *FTranslationFonts);

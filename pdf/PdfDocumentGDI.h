@@ -128,6 +128,8 @@ class TPdfDocumentGDI : public TPdfDocument {
   // The worker when PageThreads gives a document of `pages` pages one (started on first
   // use; null when the system refuses a thread, and everything stays on this thread).
   TPdfPageWorker* Worker(size_t pages);
+  // Whether PageThreads gives a document of `pages` pages a worker.
+  bool WantsWorker(size_t pages) const;
   void Render(TPdfPageGDI& page, const std::vector<uint8_t>& emf);
   // The page drawn on: the newest when pages are translated as they finish (the
   // document's current page belongs to the translation then), else the current page.

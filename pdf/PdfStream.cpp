@@ -25,36 +25,41 @@ std::string TPdfStream::TakeContent() {
   return data;
 }
 
+namespace {
+
+// Compressed content kept until it is written: without the room of deflate's bound.
+std::string KeptCompressed(std::string_view data) {
+  std::string packed;
+  PdfDeflate(data, packed);
+  packed.shrink_to_fit();
+  return packed;
+}
+
+}  // namespace
+
+bool TPdfStream::TakeContentToCompress(std::string& data) {
+  if (Filter != "FlateDecode" || FCompressed.valid()) return false;
+  data = TakeContent();
+  if (data.size() >= kMinCompressedSize) return true;
+  FSink.Data = std::move(data);  // written as it is
+  return false;
+}
+
 void TPdfStream::CompressOn(TPdfPageWorker& worker) {
-  if (Filter != "FlateDecode" || FCompressed.valid()) return;
-  std::string data = TakeContent();
-  if (data.size() < kMinCompressedSize) {
-    FSink.Data = std::move(data);  // written as it is
-    return;
-  }
+  std::string data;
+  if (!TakeContentToCompress(data)) return;
   FCompressor = &worker;
-  FCompressed = worker.Submit([data = std::move(data)] {
-    std::string packed;
-    PdfDeflate(data, packed);
-    packed.shrink_to_fit();  // kept until written: without the room of the bound
-    return packed;
-  });
+  FCompressed = worker.Submit([data = std::move(data)] { return KeptCompressed(data); });
 }
 
 size_t TPdfStream::KeptBytes() const { return FSink.Data.size() + FCompressedNowBytes; }
 
 void TPdfStream::CompressNow() {
-  if (Filter != "FlateDecode" || FCompressed.valid()) return;
-  std::string data = TakeContent();
-  if (data.size() < kMinCompressedSize) {
-    FSink.Data = std::move(data);  // written as it is
-    return;
-  }
-  std::promise<std::string> packed;
-  std::string out;
-  PdfDeflate(data, out);
-  out.shrink_to_fit();  // kept until written: without the room of the bound
+  std::string data;
+  if (!TakeContentToCompress(data)) return;
+  std::string out = KeptCompressed(data);
   FCompressedNowBytes = out.size();
+  std::promise<std::string> packed;
   packed.set_value(std::move(out));
   FCompressed = packed.get_future();
 }

@@ -55,6 +55,10 @@ class TPdfStream : public TPdfObject {
   std::string TakeContent();
 
  private:
+  // Takes into `data` the content that is to be compressed (Filter "FlateDecode", 100
+  // bytes or more); false, with the content left in place, otherwise.
+  bool TakeContentToCompress(std::string& data);
+
   std::unique_ptr<TPdfDictionary> FAttributes;
   TPdfWriteContext* FContext;
   TPdfMemorySink FSink;

@@ -366,18 +366,14 @@ def conversion_options(args):
         options["margins"] = millimetres(args.margins, 4, "--margins", "LEFT,TOP,RIGHT,BOTTOM")
     if args.portrait or args.landscape:
         options["orientation"] = "landscape" if args.landscape else "portrait"
-    if args.strict:
-        options["strict"] = True
-    if args.no_headers:
-        options["headers"] = False
-    if args.pdf_version:
-        options["pdf_version"] = args.pdf_version
-    if args.pdfa:
-        options["pdfa"] = True
-    if args.no_outline:
-        options["outline"] = False
-    if args.embed_fonts:
-        options["embed_fonts"] = args.embed_fonts
+    # Switches that set an option to a fixed value, and values passed as they are.
+    for switch, option, value in (("strict", "strict", True), ("no_headers", "headers", False),
+                                  ("pdfa", "pdfa", True), ("no_outline", "outline", False)):
+        if getattr(args, switch):
+            options[option] = value
+    for name in ("pdf_version", "embed_fonts"):
+        if getattr(args, name):
+            options[name] = getattr(args, name)
     return options
 
 

@@ -448,6 +448,22 @@ struct TControlWordLetters {
   uint32_t WordHash() const { return TooLong ? Hash ^ 0x9E3779B9u : Hash; }
 };
 
+// The digits of a control word's parameter as they are read.
+struct TControlWordParam {
+  int64_t Value = 0;
+  bool Overflow = false;
+  void Add(uint8_t digit) {
+    if (Overflow) return;
+    Value = Value * 10 + (digit - '0');
+    Overflow = Value > std::numeric_limits<int32_t>::max();
+  }
+  // A parameter that does not fit 32 bits reads as 0.
+  int32_t Result(bool negative) const {
+    const int64_t v = Overflow ? 0 : Value;
+    return static_cast<int32_t>(negative ? -v : v);
+  }
+};
+
 }  // namespace
 
 bool TQKRTFReader::ReadControlWordInWindow(TQKRTFErrorCode& ec) {
@@ -463,24 +479,16 @@ bool TQKRTFReader::ReadControlWordInWindow(TQKRTFErrorCode& ec) {
     negative = true;
     ++q;
   }
-  int64_t value = 0;
+  TControlWordParam param;
   if (q < end && IsDigit(*q)) {
     fParam = true;
-    bool overflow = false;
-    for (; q < end && IsDigit(*q); ++q) {
-      if (!overflow) {
-        value = value * 10 + (*q - '0');
-        overflow = value > std::numeric_limits<int32_t>::max();
-      }
-    }
-    if (overflow) value = 0;  // a parameter that does not fit 32 bits reads as 0
-    if (negative) value = -value;
+    for (; q < end && IsDigit(*q); ++q) param.Add(*q);
   }
   if (q == end) return false;  // the delimiter is past the window: read it the long way
   if (*q == ' ') ++q;          // a space ends the word and belongs to it
   LastChar = q[-1];
   FWinPos = static_cast<size_t>(q - FWin);
-  lParam = static_cast<int32_t>(value);
+  lParam = fParam ? param.Result(negative) : 0;
   ec = DispatchControlWord(letters.Word(), letters.WordHash(), lParam, fParam);
   return true;
 }
@@ -496,8 +504,7 @@ TQKRTFErrorCode TQKRTFReader::ReadControlWord() {
     return DispatchControlWord(word, QKRTFKeywordHash(word), 0, false);
   }
   TControlWordLetters letters;
-  auto keep = [&](uint8_t c) { letters.Keep(c); };
-  keep(ch);
+  letters.Keep(ch);
   bool haveDelim = false;
   uint8_t d = 0;
   while (!AtEndOfInput()) {
@@ -506,7 +513,7 @@ TQKRTFErrorCode TQKRTFReader::ReadControlWord() {
       haveDelim = true;
       break;
     }
-    keep(d);
+    letters.Keep(d);
   }
   bool negative = false, fParam = false;
   if (haveDelim && d == '-') {
@@ -517,29 +524,22 @@ TQKRTFErrorCode TQKRTFReader::ReadControlWord() {
       haveDelim = true;
     }
   }
-  int64_t value = 0;
+  TControlWordParam param;
   if (haveDelim && IsDigit(d)) {
     fParam = true;
     haveDelim = false;
-    bool overflow = false;
-    value = d - '0';
+    param.Add(d);
     while (!AtEndOfInput()) {
       d = GetChar();
       if (!IsDigit(d)) {
         haveDelim = true;
         break;
       }
-      if (!overflow) {
-        value = value * 10 + (d - '0');
-        overflow = value > std::numeric_limits<int32_t>::max();
-      }
+      param.Add(d);
     }
-    // A parameter that does not fit 32 bits reads as 0.
-    if (overflow) value = 0;
-    if (negative) value = -value;
   }
   if (haveDelim && d != ' ') UngetChar();
-  lParam = static_cast<int32_t>(value);
+  lParam = fParam ? param.Result(negative) : 0;
   return DispatchControlWord(letters.Word(), letters.WordHash(), lParam, fParam);
 }
 
