@@ -1,13 +1,13 @@
 // The converter end to end. First the conversion inside this process (Google Benchmark:
 // time, pages per second); then, as separate processes timed from start to exit with
 // their peak memory (wait4), qkpdf beside LibreOffice and AbiWord when they are installed
-// (each started once to warm up before the timed runs), a synthetic long document at
-// three lengths (the time per page should not grow), and a one-page file, start-up
-// included.
+// (each started once to warm up, then all of them in turn in each timed round), a
+// synthetic long document at three lengths (the time per page should not grow), and a
+// one-page file, start-up included.
 //
 // Environment: QK_BENCH_EMBED_FONTS=none|subset|whole (embedding of the in-process runs),
 // QK_BENCH_NO_OTHERS (or QK_BENCH_NO_LIBREOFFICE) leaves out LibreOffice and AbiWord,
-// QK_BENCH_OTHER_RUNS the timed runs of each of them (default 3), QKPDF_THREADS the
+// QK_BENCH_ROUNDS the timed rounds of the comparison (default 7), QKPDF_THREADS the
 // threads qkpdf uses (default: automatic).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -157,34 +157,72 @@ bool Installed(const char* tool) {
   return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-int OtherRuns() {
-  const char* v = std::getenv("QK_BENCH_OTHER_RUNS");
-  const int n = v ? std::atoi(v) : 3;
-  return std::clamp(n, 1, 20);
+// Timed rounds of the side-by-side comparison.
+int Rounds() {
+  const char* v = std::getenv("QK_BENCH_ROUNDS");
+  const int n = v ? std::atoi(v) : 7;
+  return std::clamp(n, 1, 50);
 }
 
-TChildRun Qkpdf(const fs::path& input, int runs, const std::vector<std::string>& env = {}) {
-  return Measure(runs, {QKPDF_EXE, "-o", (WorkDir() / "qkpdf-out.pdf").string(), input.string()}, env);
+// A converter as the command that converts one document.
+struct TContender {
+  std::vector<std::string> Argv;
+  std::vector<std::string> Env;
+};
+
+TContender QkpdfCommand(const fs::path& input, const std::vector<std::string>& env = {}) {
+  return {{QKPDF_EXE, "-o", (WorkDir() / "qkpdf-out.pdf").string(), input.string()}, env};
 }
 
-TChildRun LibreOffice(const fs::path& input) {
+TChildRun Qkpdf(const fs::path& input, int runs) {
+  const TContender c = QkpdfCommand(input);
+  return Measure(runs, c.Argv, c.Env);
+}
+
+TContender LibreOfficeCommand(const fs::path& input) {
   const fs::path out = WorkDir() / "libreoffice";
   fs::create_directories(out);
   // A private profile keeps the runs from touching (or waiting on) the user's.
-  const std::vector<std::string> argv = {
-      "soffice",    "-env:UserInstallation=file://" + (WorkDir() / "lo-profile").string(),
-      "--headless", "--convert-to",
-      "pdf",        "--outdir",
-      out.string(), input.string()};
-  RunChild(argv);  // warm-up: the first start makes the profile and fills the caches
-  return Measure(OtherRuns(), argv);
+  return {{"soffice", "-env:UserInstallation=file://" + (WorkDir() / "lo-profile").string(), "--headless",
+           "--convert-to", "pdf", "--outdir", out.string(), input.string()},
+          {}};
 }
 
-TChildRun AbiWord(const fs::path& input) {
-  const std::vector<std::string> argv = {"abiword", "--to=pdf", "--to-name=" + (WorkDir() / "abiword.pdf").string(),
-                                         input.string()};
-  RunChild(argv);  // warm-up
-  return Measure(OtherRuns(), argv);
+TContender AbiWordCommand(const fs::path& input) {
+  return {{"abiword", "--to=pdf", "--to-name=" + (WorkDir() / "abiword.pdf").string(), input.string()}, {}};
+}
+
+// Each contender is started once to warm up (the first start of LibreOffice makes its
+// profile and fills the caches); then every round runs each of them once, in turn, so
+// that a slow stretch of a shared machine falls on all of them alike. Per contender: the
+// median time and the largest peak; not Ok when a run failed.
+std::vector<TChildRun> MeasureInRounds(const std::vector<TContender>& contenders, int rounds) {
+  std::vector<std::vector<double>> times(contenders.size()), cpu(contenders.size());
+  std::vector<TChildRun> all(contenders.size());
+  for (size_t c = 0; c < contenders.size(); ++c) {
+    all[c].Ok = RunChild(contenders[c].Argv, contenders[c].Env).Ok;
+  }
+  for (int round = 0; round < rounds; ++round) {
+    for (size_t c = 0; c < contenders.size(); ++c) {
+      if (!all[c].Ok) continue;
+      const TChildRun r = RunChild(contenders[c].Argv, contenders[c].Env);
+      all[c].Ok = r.Ok;
+      times[c].push_back(r.Seconds);
+      cpu[c].push_back(r.CpuSeconds);
+      all[c].PeakMB = std::max(all[c].PeakMB, r.PeakMB);
+    }
+  }
+  for (size_t c = 0; c < contenders.size(); ++c) {
+    if (!all[c].Ok || times[c].empty()) {
+      all[c] = {};
+      continue;
+    }
+    std::sort(times[c].begin(), times[c].end());
+    std::sort(cpu[c].begin(), cpu[c].end());
+    all[c].Seconds = times[c][times[c].size() / 2];
+    all[c].CpuSeconds = cpu[c][cpu[c].size() / 2];
+  }
+  return all;
 }
 
 std::string Ms(const TChildRun& r) {
@@ -203,14 +241,22 @@ std::string Faster(const TChildRun& theirs, const TChildRun& ours, double goal) 
 }
 
 void CompareWithOthers(bool others) {
-  std::printf("\n== qkpdf beside other converters (separate processes; median wall time, largest peak) ==\n");
+  const int rounds = Rounds();
+  std::printf(
+      "\n== qkpdf beside other converters (separate processes, run in turn in %d rounds; median wall time, "
+      "largest peak) ==\n",
+      rounds);
   const bool lo = others && Installed("soffice"), abi = others && Installed("abiword");
   if (others && !lo) std::printf("LibreOffice (soffice) is not installed: left out\n");
   if (others && !abi) std::printf("AbiWord is not installed: left out\n");
   for (const char* name : kDocuments) {
     const fs::path input = Input(name);
-    const TChildRun ours = Qkpdf(input, 7);
-    const TChildRun one = Qkpdf(input, 7, {"QKPDF_THREADS=1"});
+    std::vector<TContender> contenders = {QkpdfCommand(input), QkpdfCommand(input, {"QKPDF_THREADS=1"})};
+    if (lo) contenders.push_back(LibreOfficeCommand(input));
+    if (abi) contenders.push_back(AbiWordCommand(input));
+    const std::vector<TChildRun> runs = MeasureInRounds(contenders, rounds);
+    const TChildRun& ours = runs[0];
+    const TChildRun& one = runs[1];
     const int pages = PdfPages(WorkDir() / "qkpdf-out.pdf");
     if (!ours.Ok || !one.Ok) {
       std::printf("%s: qkpdf failed\n", name);
@@ -219,8 +265,9 @@ void CompareWithOthers(bool others) {
     std::printf("%s, %d pages: qkpdf %s (%.0f pages/s, peak %.1f MB%s); one thread %s (peak %.1f MB)\n", name, pages,
                 Ms(ours).c_str(), pages / ours.Seconds, ours.PeakMB, ours.PeakMB < kPeakGoalMB ? "" : ", over the goal",
                 Ms(one).c_str(), one.PeakMB);
+    size_t next = 2;
     if (lo) {
-      const TChildRun r = LibreOffice(input);
+      const TChildRun& r = runs[next++];
       if (r.Ok)
         std::printf("  LibreOffice (soffice --headless --convert-to pdf): %s, peak %.1f MB: %s\n", Ms(r).c_str(),
                     r.PeakMB, Faster(r, ours, kLibreOfficeGoal).c_str());
@@ -228,7 +275,7 @@ void CompareWithOthers(bool others) {
         std::printf("  LibreOffice failed on %s\n", name);
     }
     if (abi) {
-      const TChildRun r = AbiWord(input);
+      const TChildRun& r = runs[next++];
       if (r.Ok)
         std::printf("  AbiWord (abiword --to=pdf): %s, peak %.1f MB: %s\n", Ms(r).c_str(), r.PeakMB,
                     Faster(r, ours, kAbiWordGoal).c_str());
