@@ -6,6 +6,8 @@
 #include <memory>
 #include <numeric>
 
+#include "platform/TextScan.h"
+
 namespace plat {
 namespace {
 
@@ -27,7 +29,7 @@ void PlainLeftToRight(std::u16string_view text, TBidiAnalysis& out) {
 }  // namespace
 
 bool NeedsBidi(std::u16string_view text) {
-  for (size_t i = 0; i < text.size(); ++i) {
+  for (size_t i = LeadingBelowU0400(text); i < text.size(); ++i) {
     char16_t u = text[i];
     if (u < 0x0590) continue;
     if (u >= 0xD800 && u <= 0xDFFF) return true;  // supplementary planes hold RTL scripts too
@@ -51,7 +53,7 @@ bool NeedsBidi(std::u16string_view text) {
 }
 
 bool HasRightToLeftCharacter(std::u16string_view text) {
-  for (size_t i = 0; i < text.size();) {
+  for (size_t i = LeadingBelowU0400(text); i < text.size();) {
     char32_t c = text[i++];
     if (c >= 0xD800 && c <= 0xDBFF && i < text.size() && text[i] >= 0xDC00 && text[i] <= 0xDFFF)
       c = 0x10000 + ((c - 0xD800) << 10) + (text[i++] - 0xDC00);

@@ -38,6 +38,40 @@ inline float ReadF32(TBytes b, size_t off) {
   return f;
 }
 
+// Little-endian values written one after another into room made beforehand (see
+// TByteWriter::Room): no check or growth per field.
+class TBytePutter {
+ public:
+  explicit TBytePutter(uint8_t* at) : FAt(at) {}
+  void U32(uint32_t v) {
+    for (int i = 0; i < 4; ++i) FAt[i] = static_cast<uint8_t>((v >> (8 * i)) & 0xFF);
+    FAt += 4;
+  }
+  void I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
+  void F32(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, 4);
+    U32(u);
+  }
+  void U16s(std::u16string_view values) {
+    for (char16_t v : values) {
+      FAt[0] = static_cast<uint8_t>(v & 0xFF);
+      FAt[1] = static_cast<uint8_t>(v >> 8);
+      FAt += 2;
+    }
+  }
+  void I32s(std::span<const int32_t> values) {
+    for (int32_t v : values) I32(v);
+  }
+  void Zeros(size_t n) {
+    std::memset(FAt, 0, n);
+    FAt += n;
+  }
+
+ private:
+  uint8_t* FAt;
+};
+
 // An append-only little-endian byte buffer with patching of earlier fields.
 class TByteWriter {
  public:
@@ -46,31 +80,14 @@ class TByteWriter {
     FData.push_back(v & 0xFF);
     FData.push_back(v >> 8);
   }
-  void U32(uint32_t v) { Put32(Grow(4), v); }
+  void U32(uint32_t v) { Room(4).U32(v); }
   // Many values at once: one growth of the buffer instead of one check per byte (a text
   // record's characters and advances are most of a page's recording).
-  void U16s(std::u16string_view values) {
-    uint8_t* p = Grow(values.size() * 2);
-    for (char16_t v : values) {
-      p[0] = static_cast<uint8_t>(v & 0xFF);
-      p[1] = static_cast<uint8_t>(v >> 8);
-      p += 2;
-    }
-  }
-  void I32s(std::span<const int32_t> values) {
-    uint8_t* p = Grow(values.size() * 4);
-    for (int32_t v : values) {
-      Put32(p, static_cast<uint32_t>(v));
-      p += 4;
-    }
-  }
+  void U16s(std::u16string_view values) { Room(values.size() * 2).U16s(values); }
+  void I32s(std::span<const int32_t> values) { Room(values.size() * 4).I32s(values); }
   void I16(int16_t v) { U16(static_cast<uint16_t>(v)); }
   void I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
-  void F32(float f) {
-    uint32_t u;
-    std::memcpy(&u, &f, 4);
-    U32(u);
-  }
+  void F32(float f) { Room(4).F32(f); }
   void Bytes(TBytes b) { FData.insert(FData.end(), b.begin(), b.end()); }
   void Zeros(size_t n) { FData.insert(FData.end(), n, 0); }
   // Pads with zero bytes up to a multiple of four.
@@ -84,21 +101,18 @@ class TByteWriter {
     FData[off] = v & 0xFF;
     FData[off + 1] = v >> 8;
   }
+  // `n` more bytes at the end, to be written through the putter: a record whose size is
+  // known grows the buffer once. The caller writes all `n` of them.
+  TBytePutter Room(size_t n) {
+    const size_t at = FData.size();
+    FData.resize(at + n);
+    return TBytePutter(FData.data() + at);
+  }
   size_t Size() const { return FData.size(); }
   std::vector<uint8_t>& Data() { return FData; }
   const std::vector<uint8_t>& Data() const { return FData; }
 
  private:
-  // `n` more bytes at the end (zero until written); where they start.
-  uint8_t* Grow(size_t n) {
-    const size_t at = FData.size();
-    FData.resize(at + n);
-    return FData.data() + at;
-  }
-  static void Put32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>((v >> (8 * i)) & 0xFF);
-  }
-
   std::vector<uint8_t> FData;
 };
 

@@ -23,6 +23,13 @@ void TEmfWriter::End(size_t start) {
   ++FRecords;
 }
 
+void TEmfWriter::PutRectL(TBytePutter& p, const TRect& r) {
+  p.I32(r.Left);
+  p.I32(r.Top);
+  p.I32(r.Right);
+  p.I32(r.Bottom);
+}
+
 void TEmfWriter::RectL(const TRect& r) {
   FOut.I32(r.Left);
   FOut.I32(r.Top);
@@ -107,25 +114,30 @@ void TEmfWriter::PolyPoly(uint32_t type, const TRect& bounds, const std::vector<
 
 void TEmfWriter::ExtTextOutW(const TRect& bounds, TPoint ref, uint32_t options, const TRect& rect,
                              std::u16string_view text, const std::vector<int32_t>& dx) {
-  size_t s = Begin(EMR_EXTTEXTOUTW);
-  RectL(bounds);
-  FOut.U32(1);  // GM_COMPATIBLE
-  FOut.F32(0);  // scales unused in compatible mode
-  FOut.F32(0);
-  FOut.I32(ref.X);
-  FOut.I32(ref.Y);
+  // The most frequent record of a page: its size is known, so it is written at once.
   const uint32_t n = static_cast<uint32_t>(text.size());
   const uint32_t offString = 76;
   const uint32_t stringBytes = (n * 2 + 3) & ~3u;
-  FOut.U32(n);
-  FOut.U32(offString);
-  FOut.U32(options);
-  RectL(rect);
-  FOut.U32(dx.empty() ? 0 : offString + stringBytes);
-  FOut.U16s(text);
-  FOut.Align4();
-  FOut.I32s(std::span<const int32_t>(dx.data(), std::min<size_t>(dx.size(), n)));
-  End(s);
+  const std::span<const int32_t> advances(dx.data(), std::min<size_t>(dx.size(), n));
+  const uint32_t size = offString + stringBytes + static_cast<uint32_t>(advances.size() * 4);
+  TBytePutter p = FOut.Room(size);
+  p.U32(EMR_EXTTEXTOUTW);
+  p.U32(size);
+  PutRectL(p, bounds);
+  p.U32(1);  // GM_COMPATIBLE
+  p.F32(0);  // scales unused in compatible mode
+  p.F32(0);
+  p.I32(ref.X);
+  p.I32(ref.Y);
+  p.U32(n);
+  p.U32(offString);
+  p.U32(options);
+  PutRectL(p, rect);
+  p.U32(dx.empty() ? 0 : offString + stringBytes);
+  p.U16s(text);
+  p.Zeros(stringBytes - n * 2);
+  p.I32s(advances);
+  ++FRecords;
 }
 
 void TEmfWriter::PatBlt(const TRect& bounds, const TRect& d, uint32_t rop) {

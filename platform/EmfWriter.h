@@ -56,6 +56,7 @@ class TEmfWriter {
   size_t Begin(uint32_t type);
   void End(size_t start);
   void RectL(const TRect& r);
+  static void PutRectL(TBytePutter& p, const TRect& r);
   TByteWriter FOut;
   size_t FRecords = 0;
 };

@@ -95,7 +95,7 @@ inline constexpr char16_t kSoftHyphen = 0x00AD;
 inline constexpr char16_t kZeroWidthSpace = 0x200B;
 inline constexpr char16_t kWordJoiner = 0x2060;
 inline constexpr bool IsQKSpecialChar(char16_t c) {
-  return c == kSoftHyphen || c == kZeroWidthSpace || c == kWordJoiner;
+  return c >= kSoftHyphen && (c == kSoftHyphen || c == kZeroWidthSpace || c == kWordJoiner);
 }
 
 class TQKGraphicInterface {

@@ -4,10 +4,10 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/Bidi.h"
 #include "platform/FontFace.h"
+#include "platform/TextScan.h"
 
 namespace plat {
 namespace {
@@ -81,17 +81,7 @@ bool IsClusterStart(std::u16string_view text, size_t i) {
 }
 
 bool NeedsShaping(std::u16string_view text) {
-  // Most text is below U+0400: eight code units at a time are passed over with one test
-  // (no bit above 0x03FF in any of them).
-  size_t i = 0;
-  constexpr uint64_t kAbove03FF = 0xFC00FC00FC00FC00u;
-  for (; i + 8 <= text.size(); i += 8) {
-    uint64_t a, b;
-    std::memcpy(&a, text.data() + i, 8);
-    std::memcpy(&b, text.data() + i + 4, 8);
-    if ((a | b) & kAbove03FF) break;
-  }
-  for (char16_t u : text.substr(i)) {
+  for (char16_t u : text.substr(LeadingBelowU0400(text))) {
     if (u < 0x0590) continue;
     if (u <= 0x08FF || (u >= 0x0900 && u <= 0x0DFF) || (u >= 0x0E00 && u <= 0x0FFF) || (u >= 0x1000 && u <= 0x109F) ||
         (u >= 0x1780 && u <= 0x18AF) || (u >= 0x1A00 && u <= 0x1CFF) || (u >= 0x200C && u <= 0x200F) ||
