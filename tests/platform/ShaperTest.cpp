@@ -48,6 +48,20 @@ TEST(Bidi, LevelsAndVisualOrderOfMixedText) {
   } cases[] = {{u"x\u05D0", true},           {u"\u0645\u0631", true},    {u"\U00010900", true},
                {u"\uE000\U0001F600", false}, {u"abc \u00E9 123", false}, {u"\u202Babc", false}};
   for (const Case& c : cases) EXPECT_EQ(HasRightToLeftCharacter(c.text), c.rtl) << plat::Utf16ToUtf8(c.text);
+  // A right-to-left letter (or a pair of surrogates holding one) is found at every place
+  // of a long left-to-right text.
+  for (const char16_t around : {u'a', u'\u0416', u'\u058F'}) {
+    const std::u16string text(37, around);
+    EXPECT_FALSE(NeedsBidi(text));
+    EXPECT_FALSE(HasRightToLeftCharacter(text));
+    for (size_t at = 0; at + 1 < text.size(); ++at) {
+      for (const std::u16string rtl : {u"\u05D0", u"\u0627", u"\U00010900"}) {
+        const std::u16string t = text.substr(0, at) + rtl + text.substr(at + rtl.size());
+        EXPECT_TRUE(NeedsBidi(t)) << at << " " << static_cast<int>(around);
+        EXPECT_TRUE(HasRightToLeftCharacter(t)) << at << " " << static_cast<int>(around);
+      }
+    }
+  }
 }
 
 TEST(Shaper, HebrewInVisualOrderWithCaretPositions) {
