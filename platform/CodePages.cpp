@@ -121,12 +121,18 @@ void AppendDoubleByte(std::u16string& out, std::string_view bytes, int cp) {
   iconv_t cd = Iconvs().Get(cp, true);
   size_t i = 0;
   while (i < bytes.size()) {
-    uint8_t b = static_cast<uint8_t>(bytes[i]);
-    if (b < 0x80) {
-      out.push_back(b);
-      ++i;
+    // A byte below 0x80 at a character's start is an ASCII character of its own (never a
+    // lead byte): a stretch of them is copied at once.
+    size_t ascii = i;
+    while (ascii < bytes.size() && static_cast<uint8_t>(bytes[ascii]) < 0x80) ++ascii;
+    if (ascii > i) {
+      const size_t base = out.size();
+      out.resize(base + (ascii - i));
+      for (size_t k = i; k < ascii; ++k) out[base + (k - i)] = static_cast<char16_t>(bytes[k]);
+      i = ascii;
       continue;
     }
+    uint8_t b = static_cast<uint8_t>(bytes[i]);
     size_t len = IsLeadByte(cp, b) ? 2 : 1;
     if (i + len > bytes.size()) {  // a lead byte at the very end
       out.push_back(u'?');

@@ -3,6 +3,8 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -17,11 +19,16 @@
 
 namespace {
 
+// The model's raw text: UTF-16 code units as little-endian byte pairs.
 std::string RawUnicode(std::u16string_view s) {
   std::string raw(s.size() * 2, '\0');
-  for (size_t i = 0; i < s.size(); ++i) {
-    raw[2 * i] = static_cast<char>(s[i] & 0xFF);
-    raw[2 * i + 1] = static_cast<char>(s[i] >> 8);
+  if constexpr (std::endian::native == std::endian::little) {
+    if (!s.empty()) std::memcpy(raw.data(), s.data(), s.size() * 2);
+  } else {
+    for (size_t i = 0; i < s.size(); ++i) {
+      raw[2 * i] = static_cast<char>(s[i] & 0xFF);
+      raw[2 * i + 1] = static_cast<char>(s[i] >> 8);
+    }
   }
   return raw;
 }
@@ -83,7 +90,7 @@ bool TQKRTFTextBuilder::NewTextWithEffects(std::string_view text8, std::u16strin
 }
 
 std::string TQKRTFTextBuilder::ItemText(std::string_view text8, std::u16string_view text16, bool wide,
-                                        bool unicode) const {
+                                        bool unicode) {
   TQKRTFReader& reader = FState.Reader;
   if (!unicode) return wide ? reader.UnicodeToAnsi(text16) : std::string(text8);
   plat::TSymbolFont symbol = QKRTFMappedSymbolFont(RunFontName(reader.RTFState().FCharProps));
@@ -93,7 +100,9 @@ std::string TQKRTFTextBuilder::ItemText(std::string_view text8, std::u16string_v
     return RawUnicode(text);
   }
   if (wide) return RawUnicode(text16);
-  return RawUnicode(plat::AnsiToUnicode(text8, static_cast<int>(reader.GetCurrentRunCodePage())));
+  FText16.clear();
+  plat::AppendAnsiToUnicode(FText16, text8, static_cast<int>(reader.GetCurrentRunCodePage()));
+  return RawUnicode(FText16);
 }
 
 void TQKRTFTextBuilder::NewText(std::string_view text8, std::u16string_view text16, bool wide, TQKRTFPosition pos) {

@@ -25,7 +25,7 @@ class TQKRTFTextBuilder {
   // neither effect.
   bool NewTextWithEffects(std::string_view text8, std::u16string_view text16, bool wide, TQKRTFPosition pos);
   // The run's bytes as the item keeps them.
-  std::string ItemText(std::string_view text8, std::u16string_view text16, bool wide, bool unicode) const;
+  std::string ItemText(std::string_view text8, std::u16string_view text16, bool wide, bool unicode);
   // The face of the current run: a SYMBOL field's font, else the font table's.
   std::u16string_view RunFontName(const TQKRTFCharProperties& cp) const;
 
@@ -33,4 +33,5 @@ class TQKRTFTextBuilder {
   TQKRTFItemPlacer& FPlacer;
   TQKRTFLinkTracker& FLinks;
   bool FInEffects = false;  // a run cut by its character effects is being inserted
+  std::u16string FText16;   // a run's bytes decoded, reused from run to run
 };

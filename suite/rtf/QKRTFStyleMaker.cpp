@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include "platform/Numbers.h"
 #include "suite/model/CQKData.h"
@@ -12,17 +13,39 @@
 
 namespace {
 
-template <class T>
-void Put(std::string& key, const T& v) {
-  char buf[sizeof(T)];
-  std::memcpy(buf, &v, sizeof(T));
-  key.append(buf, sizeof(T));
-}
+// Writes the bytes of property values one after another at the end of a style key.
+// Every text run and paragraph makes a key, so the values gather in a small buffer that
+// goes to the key in one piece.
+class TKeyWriter {
+ public:
+  explicit TKeyWriter(std::string& key) : FKey(key) {}
+  ~TKeyWriter() { Flush(); }
+  TKeyWriter(const TKeyWriter&) = delete;
+  TKeyWriter& operator=(const TKeyWriter&) = delete;
 
-void PutText(std::string& key, const std::u16string& s) {
-  Put(key, static_cast<uint32_t>(s.size()));
-  key.append(reinterpret_cast<const char*>(s.data()), s.size() * sizeof(char16_t));
-}
+  template <class T>
+  void Put(const T& v) {
+    static_assert(std::is_trivially_copyable_v<T> && sizeof(T) <= sizeof(FBuf));
+    if (FLen + sizeof(T) > sizeof FBuf) Flush();
+    std::memcpy(FBuf + FLen, &v, sizeof(T));
+    FLen += sizeof(T);
+  }
+  void PutText(const std::u16string& s) {
+    Put(static_cast<uint32_t>(s.size()));
+    Flush();
+    FKey.append(reinterpret_cast<const char*>(s.data()), s.size() * sizeof(char16_t));
+  }
+
+ private:
+  void Flush() {
+    FKey.append(FBuf, FLen);
+    FLen = 0;
+  }
+
+  std::string& FKey;
+  char FBuf[128];
+  size_t FLen = 0;
+};
 
 bool IsFaceName(const std::u16string& name, std::u16string_view face) { return SameFaceName(name, face); }
 
@@ -209,44 +232,43 @@ TFontInfo TQKRTFStyleMaker::WantedTextStyle(const TQKRTFReader& reader, const TQ
   return f;
 }
 
-std::string TQKRTFStyleMaker::TextKey(const TQKRTFCharProperties& cp, TQKRTFRunKind kind) {
-  std::string key;
-  key.reserve(96);
-  Put(key, cp.FFontIndex);
-  Put(key, cp.FSizeDouble);
-  Put(key, cp.FColor);
-  Put(key, cp.FBackColor);
-  Put(key, cp.FUnderlineColor);
-  Put(key, cp.FStyle);
-  Put(key, cp.FAllCaps);
-  Put(key, cp.FDoubleStrike);
-  Put(key, cp.FCharScaleX);
-  Put(key, cp.FSScriptType);
-  Put(key, cp.FVShiftPt);
-  Put(key, cp.FCharSpacingTw);
-  Put(key, cp.FUnderlineType);
-  Put(key, cp.FHidden);
+void TQKRTFStyleMaker::TextKey(std::string& key, const TQKRTFCharProperties& cp, TQKRTFRunKind kind) {
+  key.clear();
+  TKeyWriter w(key);
+  w.Put(cp.FFontIndex);
+  w.Put(cp.FSizeDouble);
+  w.Put(cp.FColor);
+  w.Put(cp.FBackColor);
+  w.Put(cp.FUnderlineColor);
+  w.Put(cp.FStyle);
+  w.Put(cp.FAllCaps);
+  w.Put(cp.FDoubleStrike);
+  w.Put(cp.FCharScaleX);
+  w.Put(cp.FSScriptType);
+  w.Put(cp.FVShiftPt);
+  w.Put(cp.FCharSpacingTw);
+  w.Put(cp.FUnderlineType);
+  w.Put(cp.FHidden);
   uint8_t flags = static_cast<uint8_t>((kind.Unicode ? 1 : 0) | (kind.Jump ? 2 : 0) | (kind.NoteReference ? 4 : 0));
-  Put(key, flags);
-  PutText(key, cp.FFontName);
-  return key;
+  w.Put(flags);
+  w.PutText(cp.FFontName);
 }
 
-std::string TQKRTFStyleMaker::TextKeyWithTemplates(const TQKRTFReader& reader, const TQKRTFCharProperties& cp,
-                                                   TQKRTFRunKind kind) const {
-  std::string key = TextKey(cp, kind);
+void TQKRTFStyleMaker::TextKeyWithTemplates(std::string& key, const TQKRTFReader& reader,
+                                            const TQKRTFCharProperties& cp, TQKRTFRunKind kind) const {
+  TextKey(key, cp, kind);
   if (Templates) {
-    Put(key, cp.FStyleSheetIndex);
-    Put(key, reader.RTFState().FParaProps.FStyleSheetIndex);
+    TKeyWriter w(key);
+    w.Put(cp.FStyleSheetIndex);
+    w.Put(reader.RTFState().FParaProps.FStyleSheetIndex);
   }
-  return key;
 }
 
 int32_t TQKRTFStyleMaker::TextStyle(const TQKRTFReader& reader, const TQKRTFCharProperties& cp, TQKRTFRunKind kind) {
   if (TextStyleMode == qkrsUseSpecified) return TextStyleNo;
   const bool remember = Remembers();
   if (remember) {
-    FKey = TextKeyWithTemplates(reader, cp, kind);
+    TextKeyWithTemplates(FKey, reader, cp, kind);
     auto it = FTextCache.find(FKey);
     if (it != FTextCache.end()) return it->second;
   }
@@ -427,55 +449,54 @@ TParaInfo TQKRTFStyleMaker::WantedParaStyle(const TQKRTFReader& reader, const TQ
   return p;
 }
 
-std::string TQKRTFStyleMaker::ParaKey(const TQKRTFParaProperties& pp, const int32_t* firstIndentTw) {
-  std::string key;
-  key.reserve(96);
-  Put(key, pp.FLeftIndentTw);
-  Put(key, pp.FRightIndentTw);
-  Put(key, firstIndentTw ? *firstIndentTw : pp.FFirstIndentTw);
-  Put(key, pp.FSpaceBeforeTw);
-  Put(key, pp.FSpaceAfterTw);
-  Put(key, pp.FAlignment);
-  Put(key, pp.FOutlineLevel);
-  Put(key, pp.FLineSpacing);
-  Put(key, pp.FLineSpacingMulti);
-  Put(key, pp.FColor);
-  Put(key, pp.FKeepLinesTogether);
-  Put(key, pp.FKeepWithNext);
-  Put(key, pp.FBiDiMode);
-  Put(key, pp.FWidowOrphanControl);
+void TQKRTFStyleMaker::ParaKey(std::string& key, const TQKRTFParaProperties& pp, const int32_t* firstIndentTw) {
+  key.clear();
+  TKeyWriter w(key);
+  w.Put(pp.FLeftIndentTw);
+  w.Put(pp.FRightIndentTw);
+  w.Put(firstIndentTw ? *firstIndentTw : pp.FFirstIndentTw);
+  w.Put(pp.FSpaceBeforeTw);
+  w.Put(pp.FSpaceAfterTw);
+  w.Put(pp.FAlignment);
+  w.Put(pp.FOutlineLevel);
+  w.Put(pp.FLineSpacing);
+  w.Put(pp.FLineSpacingMulti);
+  w.Put(pp.FColor);
+  w.Put(pp.FKeepLinesTogether);
+  w.Put(pp.FKeepWithNext);
+  w.Put(pp.FBiDiMode);
+  w.Put(pp.FWidowOrphanControl);
   if (const TQKRTFTabList* tabs = pp.GetTabs()) {
-    Put(key, static_cast<uint32_t>(tabs->FItems.size()));
+    w.Put(static_cast<uint32_t>(tabs->FItems.size()));
     for (const TQKRTFTab& t : tabs->FItems) {
-      Put(key, t.FPositionTW);
-      Put(key, t.FAlign);
-      Put(key, t.FLeader);
+      w.Put(t.FPositionTW);
+      w.Put(t.FAlign);
+      w.Put(t.FLeader);
     }
   } else {
-    Put(key, uint32_t{0});
+    w.Put(uint32_t{0});
   }
   if (pp.HasBorder()) {
     const TQKRTFParaBorder& b = *pp.GetBorder();
     for (TQKRTFSide s : {rtf_side_Left, rtf_side_Top, rtf_side_Right, rtf_side_Bottom}) {
       const TQKRTFBorderSide* side = b.FindSide(s);
       if (!side) {
-        Put(key, uint8_t{0xFF});
+        w.Put(uint8_t{0xFF});
         continue;
       }
-      Put(key, side->FBorderType);
-      Put(key, side->FWidthTw);
-      Put(key, side->FColor);
-      Put(key, side->FSpaceTw);
+      w.Put(side->FBorderType);
+      w.Put(side->FWidthTw);
+      w.Put(side->FColor);
+      w.Put(side->FSpaceTw);
     }
   }
-  return key;
 }
 
 int32_t TQKRTFStyleMaker::ParaStyle(const TQKRTFReader& reader, const TQKRTFParaProperties& pp,
                                     const int32_t* firstIndentTw) {
   if (ParaStyleMode == qkrsUseSpecified) return ParaStyleNo;
-  FKey = ParaKey(pp, firstIndentTw);
-  if (Templates) Put(FKey, pp.FStyleSheetIndex);
+  ParaKey(FKey, pp, firstIndentTw);
+  if (Templates) TKeyWriter(FKey).Put(pp.FStyleSheetIndex);
   auto it = FParaCache.find(FKey);
   if (it != FParaCache.end()) return it->second;
   TParaInfo wanted = WantedParaStyle(reader, pp, firstIndentTw);

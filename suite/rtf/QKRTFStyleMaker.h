@@ -91,13 +91,14 @@ class TQKRTFStyleMaker {
   int32_t ClosestText(const TFontInfo& wanted, const TQKRTFCharProperties& cp) const;
   bool Remembers() const { return !Comparer && !(AllowUseStyle && TextStyleMode == qkrsUseClosest); }
   int32_t ClosestPara(const TParaInfo& wanted) const;
-  static std::string TextKey(const TQKRTFCharProperties& cp, TQKRTFRunKind kind);
-  std::string TextKeyWithTemplates(const TQKRTFReader& reader, const TQKRTFCharProperties& cp,
-                                   TQKRTFRunKind kind) const;
+  // The keys of the caches below, written into `key`.
+  static void TextKey(std::string& key, const TQKRTFCharProperties& cp, TQKRTFRunKind kind);
+  void TextKeyWithTemplates(std::string& key, const TQKRTFReader& reader, const TQKRTFCharProperties& cp,
+                            TQKRTFRunKind kind) const;
   // The first style equal to `wanted` in `mask` that the comparer (if any) accepts.
   int32_t FindEqualText(const TFontInfo& wanted, const TQKRTFCharProperties& cp,
                         const TQKFontInfoProperties& mask) const;
-  static std::string ParaKey(const TQKRTFParaProperties& pp, const int32_t* firstIndentTw);
+  static void ParaKey(std::string& key, const TQKRTFParaProperties& pp, const int32_t* firstIndentTw);
 
   TQKStyle* FSheet = nullptr;
   TCustomQKData* FRoot = nullptr;
