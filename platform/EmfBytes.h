@@ -4,6 +4,7 @@
 // with Fits() before they rely on a field.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -44,8 +45,13 @@ class TBytePutter {
  public:
   explicit TBytePutter(uint8_t* at) : FAt(at) {}
   void U32(uint32_t v) {
-    for (int i = 0; i < 4; ++i) FAt[i] = static_cast<uint8_t>((v >> (8 * i)) & 0xFF);
-    FAt += 4;
+    uint8_t* p = FAt;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(p, &v, 4);
+    } else {
+      for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>((v >> (8 * i)) & 0xFF);
+    }
+    FAt = p + 4;
   }
   void I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
   void F32(float f) {
@@ -54,14 +60,26 @@ class TBytePutter {
     U32(u);
   }
   void U16s(std::u16string_view values) {
-    for (char16_t v : values) {
-      FAt[0] = static_cast<uint8_t>(v & 0xFF);
-      FAt[1] = static_cast<uint8_t>(v >> 8);
-      FAt += 2;
+    uint8_t* p = FAt;  // a local pointer: stores through uint8_t* could alias the member
+    if constexpr (std::endian::native == std::endian::little) {
+      if (!values.empty()) std::memcpy(p, values.data(), values.size() * 2);
+      p += values.size() * 2;
+    } else {
+      for (char16_t v : values) {
+        p[0] = static_cast<uint8_t>(v & 0xFF);
+        p[1] = static_cast<uint8_t>(v >> 8);
+        p += 2;
+      }
     }
+    FAt = p;
   }
   void I32s(std::span<const int32_t> values) {
-    for (int32_t v : values) I32(v);
+    if constexpr (std::endian::native == std::endian::little) {
+      if (!values.empty()) std::memcpy(FAt, values.data(), values.size() * 4);
+      FAt += values.size() * 4;
+    } else {
+      for (int32_t v : values) I32(v);
+    }
   }
   void Zeros(size_t n) {
     std::memset(FAt, 0, n);

@@ -426,8 +426,14 @@ void TEmfRecordingCanvas::ExtTextOut(TPoint p, uint32_t options, const TRect* re
   TCanvas::ExtTextOut(p, options, rect, text, dx);
   if (!Live() || (text.empty() && !rect)) return;
   EnsureFont();
-  std::vector<int32_t> advances = dx ? std::vector<int32_t>(dx, dx + text.size()) : TextAdvances(text);
-  if (advances.size() != text.size()) advances.assign(text.size(), 0);
+  std::span<const int32_t> advances;
+  if (dx) {
+    advances = {dx, text.size()};
+  } else {
+    FAdvances = TextAdvances(text);
+    if (FAdvances.size() != text.size()) FAdvances.assign(text.size(), 0);
+    advances = FAdvances;
+  }
   int64_t width = 0;
   for (int32_t d : advances) width += d;
   // Bounds: the text cell from the alignment point, exactly as wide as the advances.

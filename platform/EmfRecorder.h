@@ -119,6 +119,7 @@ class TEmfRecordingCanvas : public TCanvas {
   std::vector<TSelection> FSaved;
   bool FHasBounds = false;
   TRect FBounds;
+  std::vector<int32_t> FAdvances;  // a text's advances measured here, reused
 };
 
 // Writes bytes to a file (for .emf inspection); false with a message on failure.

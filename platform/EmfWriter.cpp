@@ -113,12 +113,12 @@ void TEmfWriter::PolyPoly(uint32_t type, const TRect& bounds, const std::vector<
 }
 
 void TEmfWriter::ExtTextOutW(const TRect& bounds, TPoint ref, uint32_t options, const TRect& rect,
-                             std::u16string_view text, const std::vector<int32_t>& dx) {
+                             std::u16string_view text, std::span<const int32_t> dx) {
   // The most frequent record of a page: its size is known, so it is written at once.
   const uint32_t n = static_cast<uint32_t>(text.size());
   const uint32_t offString = 76;
   const uint32_t stringBytes = (n * 2 + 3) & ~3u;
-  const std::span<const int32_t> advances(dx.data(), std::min<size_t>(dx.size(), n));
+  const std::span<const int32_t> advances = dx.first(std::min<size_t>(dx.size(), n));
   const uint32_t size = offString + stringBytes + static_cast<uint32_t>(advances.size() * 4);
   TBytePutter p = FOut.Room(size);
   p.U32(EMR_EXTTEXTOUTW);

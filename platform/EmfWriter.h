@@ -5,6 +5,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -30,7 +31,7 @@ class TEmfWriter {
                 const std::vector<TPoint>& points);
   // EXTTEXTOUTW with the string and, when `dx` is not empty, one advance per character.
   void ExtTextOutW(const TRect& bounds, TPoint ref, uint32_t options, const TRect& rect, std::u16string_view text,
-                   const std::vector<int32_t>& dx);
+                   std::span<const int32_t> dx);
   // A BITBLT without source: a fill of the destination with the selected brush.
   void PatBlt(const TRect& bounds, const TRect& dest, uint32_t rop = PATCOPY);
   // STRETCHDIBITS of a DIB (BITMAPINFO and bits as given).

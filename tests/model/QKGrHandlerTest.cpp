@@ -306,7 +306,7 @@ TEST(QKGrHandler, ExtractsTheSingleBitmapOfAMetafileOnly) {
 
   auto withText = Meta([](TEmfWriter& w, TBytes info, TBytes bits) {
     w.StretchDIBits(TRect{}, TRect{0, 0, 3, 3}, 0, 0, 3, 3, info, bits);
-    w.ExtTextOutW(TRect{}, TPoint{0, 0}, 0, TRect{}, u"x", {4});
+    w.ExtTextOutW(TRect{}, TPoint{0, 0}, 0, TRect{}, u"x", std::vector<int32_t>{4});
   });
   EXPECT_EQ(h.ExtractBitmapFromMetafile(*withText), nullptr);
   auto two = Meta([](TEmfWriter& w, TBytes info, TBytes bits) {

@@ -21,7 +21,7 @@ TSample MakeSample() {
   TEmfWriter w;
   TSample s;
   s.Text = w.Size();
-  w.ExtTextOutW(TRect{0, 0, 9, 9}, TPoint{0, 0}, 0, TRect{}, u"ab", {5, 5});
+  w.ExtTextOutW(TRect{0, 0, 9, 9}, TPoint{0, 0}, 0, TRect{}, u"ab", std::vector<int32_t>{5, 5});
   TBitmap b;
   b.SetSize(2, 2, TPixelFormat::pf24bit);
   TByteWriter info, bits;
