@@ -76,8 +76,17 @@ int32_t TFontInstance::CharAdvance(char32_t c) const {
 
 void TFontInstance::GetAdvances(std::u16string_view text, int32_t* dx) const {
   const size_t n = text.size();
+  // Most characters are in the first block: its advances are read without the table of
+  // blocks (the block is made by the first character of it measured, hence the reload).
+  const int32_t* first = FBmpAdvances[0].get();
   for (size_t i = 0; i < n; ++i) {
     const char16_t u = text[i];
+    if (u < kBlockSize && first) {
+      if (const int32_t a = first[u]; a >= 0) {
+        dx[i] = a;
+        continue;
+      }
+    }
     if ((u & 0xFC00) == 0xD800 && i + 1 < n && (text[i + 1] & 0xFC00) == 0xDC00) {
       char32_t c = 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (text[i + 1] - 0xDC00);
       dx[i] = CharAdvance(c);
@@ -85,6 +94,7 @@ void TFontInstance::GetAdvances(std::u16string_view text, int32_t* dx) const {
     } else {
       dx[i] = UnitAdvance(u);
     }
+    first = FBmpAdvances[0].get();
   }
 }
 
