@@ -308,14 +308,20 @@ int32_t TCustomQKFormattedData::CalculateMinItemWidthWrap(int itemNo) {
   TQKFontInfoCache fonts(*Params.GI, *Params.Canvas, GetQKStyle(), Params.Sad);
   fonts.Apply(GetItemStyle(itemNo));
   std::vector<int32_t> coords(text.size());
-  int32_t fit = 0;
-  TSize sz;
-  try {
-    Params.GI->GetTextExtentExPoint(*Params.Canvas, text, INT32_MAX, unicode, false, false, coords.data(), fit, sz);
-  } catch (const std::exception&) {
+  bool measured = false;
+  if (Params.GI->GivesCharacterCoordinates()) {
+    int32_t fit = 0;
+    TSize sz;
+    try {
+      Params.GI->GetTextExtentExPoint(*Params.Canvas, text, INT32_MAX, unicode, false, false, coords.data(), fit, sz);
+      measured = true;
+    } catch (const std::exception&) {
+    }
+  }
+  if (!measured) {
     // An interface that gives no character positions (complex-script measuring) gives
     // the advances it draws with, as line formatting uses them; without those the whole
-    // run counts.
+    // run counts. (Such an interface says so, and is not asked: a refusal is thrown.)
     auto dx = Params.GI->GetGlyphDX(*Params.Canvas, text, 0, 0, unicode, false, false, true, false, 0, 0);
     if (!dx || dx->PDX.size() != text.size())
       return Params.GI->TextSize(*Params.Canvas, text, unicode, false, false).cx;
