@@ -89,8 +89,7 @@ bool TQKRTFTextBuilder::NewTextWithEffects(std::string_view text8, std::u16strin
   return true;
 }
 
-std::string TQKRTFTextBuilder::ItemText(std::string_view text8, std::u16string_view text16, bool wide,
-                                        bool unicode) {
+std::string TQKRTFTextBuilder::ItemText(std::string_view text8, std::u16string_view text16, bool wide, bool unicode) {
   TQKRTFReader& reader = FState.Reader;
   if (!unicode) return wide ? reader.UnicodeToAnsi(text16) : std::string(text8);
   plat::TSymbolFont symbol = QKRTFMappedSymbolFont(RunFontName(reader.RTFState().FCharProps));

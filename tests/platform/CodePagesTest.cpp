@@ -29,7 +29,7 @@ TEST(CodePages, DecodeTable) {
       {"932 double-byte", 932, "\x82\xA0\x93\xFA", u"\u3042\u65E5"},
       {"932 half-width katakana", 932, "\xB1", u"\uFF71"},
       {"932 invalid trail byte", 932, "A\x81\x20Z", u"A?Z"},
-      {"932 trail byte in the ASCII range amid ASCII text", 932, "ab\x83\x5C\x5C" "cd", u"ab\u30BD\\cd"},
+      {"932 trail byte in the ASCII range amid ASCII text", 932, "ab\x83\x5C\\cd", u"ab\u30BD\\cd"},
       {"932 lead byte at the end", 932, "A\x82", u"A?"},
       {"936 gbk", 936, "\xD6\xD0", u"\u4E2D"},
       {"949 korean", 949, "\xC7\xD1", u"\uD55C"},
