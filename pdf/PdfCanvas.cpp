@@ -608,11 +608,16 @@ double TPdfCanvas::UnicodeCharWidths(std::u16string_view text, std::vector<doubl
   const TPdfFont& font = *FPage->Font;
   const double size = FPage->FontSize();
   double sum = 0;  // as UnicodeTextWidth adds the widths up
-  for (size_t i = 0; i < text.size(); ++i) {
-    const int w = font.GetWideCharWidth(text[i]);
-    const double one = w == 0 ? 600 : w;  // as UnicodeTextWidth adds it to 0
-    widths[i] = one * size / 1000;
-    sum += one;
+  constexpr size_t kChunk = 256;
+  int w[kChunk];
+  for (size_t at = 0; at < text.size(); at += kChunk) {
+    const std::u16string_view part = text.substr(at, kChunk);
+    font.GetWideCharWidths(part, w);
+    for (size_t i = 0; i < part.size(); ++i) {
+      const double one = w[i] == 0 ? 600 : w[i];  // as UnicodeTextWidth adds it to 0
+      widths[at + i] = one * size / 1000;
+      sum += one;
+    }
   }
   return sum * size / 1000;
 }

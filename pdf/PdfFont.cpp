@@ -28,6 +28,10 @@ int TPdfFont::GetWideCharWidth(char16_t c) const {
   return GetAnsiCharWidth(std::string_view(&ch, 1), 1);
 }
 
+void TPdfFont::GetWideCharWidths(std::u16string_view text, int* widths) const {
+  for (size_t i = 0; i < text.size(); ++i) widths[i] = GetWideCharWidth(text[i]);
+}
+
 void TPdfFont::ShowUnicodeText(TPdfWrite& w, std::u16string_view text, bool nextLine, TPdfCanvas&) {
   std::string bytes;
   bytes.reserve(text.size());

@@ -35,6 +35,9 @@ class TPdfFont : public TPdfDictionaryWrapper {
   virtual int GetAnsiCharWidth(std::string_view text, int position) const;
   // Width of one UTF-16 code unit in 1/1000 em (0 when the font has no such character).
   virtual int GetWideCharWidth(char16_t c) const;
+  // GetWideCharWidth of each code unit of `text` into `widths` (text.size() entries): one
+  // call for a whole run of text.
+  virtual void GetWideCharWidths(std::u16string_view text, int* widths) const;
   virtual bool IsTrueType() const { return false; }
   // Shows UTF-16 text in a content stream (a string and "Tj", or several runs). The
   // base version writes the code page 1252 form, "?" for characters without one.

@@ -218,6 +218,14 @@ int TPdfFontTrueType::GetWideCharWidth(char16_t c) const {
   return CharWidth32(c);
 }
 
+void TPdfFontTrueType::GetWideCharWidths(std::u16string_view text, int* widths) const {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    // ASCII from the table, as GetWideCharWidth reads it.
+    widths[i] = c >= 32 && c < 0x80 && !FSymbol ? Widths[static_cast<size_t>(c - 32)] : GetWideCharWidth(c);
+  }
+}
+
 void TPdfFontTrueType::UseGlyph(uint16_t glyph, std::u16string_view text) {
   auto [it, added] = FWinAnsi->UnicodeVariant().FUsedGlyphs.try_emplace(glyph, text);
   if (!added && it->second.empty()) it->second = text;

@@ -42,6 +42,7 @@ class TPdfFontTrueType : public TPdfFontWinAnsi {
 
   bool IsTrueType() const override { return true; }
   int GetWideCharWidth(char16_t c) const override;
+  void GetWideCharWidths(std::u16string_view text, int* widths) const override;
   void ShowUnicodeText(TPdfWrite& w, std::u16string_view text, bool nextLine, TPdfCanvas& canvas) override;
   void FinishFont(TPdfDocument& doc) override;
   void PrepareFinish(const TPdfDocument& doc, TPdfPageWorker& worker) override;
