@@ -282,6 +282,15 @@ void TPdfFontTrueType::ShowRuns(TPdfWrite& w, std::u16string_view text, bool nex
     open = true;
   };
   for (size_t i = 0; i < text.size();) {
+    // Most characters: ASCII the font is known to have, inside a string already open in
+    // the main font. They go out as the general case below would write them.
+    if (const char16_t u = text[i]; u >= 32 && u < 0x80 && open && run.Font == &main && !run.Hex && !main.FSymbol &&
+                                    (u == u' ' || main.FAnsiGlyph[u - 32] > 0)) {
+      main.MarkUsed(static_cast<uint8_t>(u));
+      w.AddEscapeByte(static_cast<uint8_t>(u));
+      ++i;
+      continue;
+    }
     const size_t start = i;
     char32_t c = NextChar(text, i);
     if (c == 0) break;
