@@ -53,25 +53,24 @@ void TPdfDocumentAdapter::CreateBookMark(float top, const std::string& utf8Name)
   FBookmarkNames.insert(utf8Name);
 }
 
-void TPdfDocumentAdapter::CreateLink(const TPdfRect& rect, const std::string& utf8Name, TPdfAnnotationBorder border,
-                                     int32_t borderWidth) {
+void TPdfDocumentAdapter::LinkWhenDrawn(std::function<void(TPdfDocumentGDI&)> make) {
   // Made with the page's translation; a link that cannot be made is left out there, as
   // the workflow leaves out one that fails now.
-  FDoc->OnDrawnPage([doc = FDoc.get(), rect, utf8Name, border, borderWidth] {
+  FDoc->OnDrawnPage([doc = FDoc.get(), make = std::move(make)] {
     try {
-      doc->CreateLink(rect, utf8Name, border, borderWidth);
+      make(*doc);
     } catch (const EPdfError&) {
     }
   });
 }
 
+void TPdfDocumentAdapter::CreateLink(const TPdfRect& rect, const std::string& utf8Name, TPdfAnnotationBorder border,
+                                     int32_t borderWidth) {
+  LinkWhenDrawn([=](TPdfDocumentGDI& doc) { doc.CreateLink(rect, utf8Name, border, borderWidth); });
+}
+
 void TPdfDocumentAdapter::CreateUriLink(const TPdfRect& rect, const std::string& uri) {
-  FDoc->OnDrawnPage([doc = FDoc.get(), rect, uri] {
-    try {
-      doc->CreateUriLink(rect, uri);
-    } catch (const EPdfError&) {
-    }
-  });
+  LinkWhenDrawn([=](TPdfDocumentGDI& doc) { doc.CreateUriLink(rect, uri); });
 }
 
 void TPdfDocumentAdapter::SetDocumentInfo(const TPdfDocumentInfo& info) {

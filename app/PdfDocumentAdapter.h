@@ -2,6 +2,7 @@
 // TPdfDocumentGDI, whose pages record their drawing and are translated at save time.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -64,6 +65,9 @@ class TPdfDocumentAdapter : public IPdfDocumentGDI {
   void SetMemoryTarget(std::string* target) { FMemory = target; }
 
  private:
+  // Adds a link to the page being drawn once it is translated.
+  void LinkWhenDrawn(std::function<void(TPdfDocumentGDI&)> make);
+
   std::unique_ptr<TPdfDocumentGDI> FDoc;
   std::unique_ptr<TPdfPageCanvas> FCanvas;
   plat::TFontService* FFonts = nullptr;

@@ -79,7 +79,9 @@ int TPdfPageWorker::ThreadsFromEnvironment() {
   return n >= 2 ? 2 : 1;
 }
 
-bool TPdfPageWorker::AutomaticWorkerFor(int pages) { return pages >= kAutomaticWorkerPages && SecondCoreAvailable(); }
+bool TPdfPageWorker::AutomaticWorkerFor(int pages) {
+  return pages >= kAutomaticWorkerPages && std::thread::hardware_concurrency() >= 2;
+}
 
 void TPdfPageWorker::Pause() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -88,5 +90,3 @@ void TPdfPageWorker::Pause() {
   std::this_thread::yield();
 #endif
 }
-
-bool TPdfPageWorker::SecondCoreAvailable() { return std::thread::hardware_concurrency() >= 2; }

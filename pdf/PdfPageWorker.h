@@ -77,8 +77,6 @@ class TPdfPageWorker {
   static int ThreadsFromEnvironment();
   // Whether the automatic choice gives `pages` pages a worker.
   static bool AutomaticWorkerFor(int pages);
-  // Whether the machine has a second core for a worker.
-  static bool SecondCoreAvailable();
 
  private:
   // How long a thread that waits for a job (or for a job's end) keeps checking before it

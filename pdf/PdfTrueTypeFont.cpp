@@ -456,13 +456,15 @@ bool TPdfFontTrueType::ShouldEmbed(const TPdfDocument& doc) const {
   return true;
 }
 
+bool TPdfFontTrueType::CutsFace(const TPdfDocument& doc) const { return !doc.EmbeddedWholeTTF || FFace.IsCollection(); }
+
 TPdfFontTrueType::TCut TPdfFontTrueType::CutOf(bool subset) const {
   TCut cut;
   if (subset) {
     for (int b = 32; b < 256; ++b)
       if (UsedChars.test(static_cast<size_t>(b)) && FCodeChars[static_cast<size_t>(b - 32)])
         cut.Unicodes.push_back(FCodeChars[static_cast<size_t>(b - 32)]);
-    for (auto& g : FUnicode ? FUnicode->FUsedGlyphs : FUsedGlyphs) cut.GlyphIds.push_back(g.first);
+    for (auto& g : ShownGlyphs()) cut.GlyphIds.push_back(g.first);
   } else {
     for (uint32_t g = 0; g < FFace.GlyphCount(); ++g) cut.GlyphIds.push_back(g);
     for (auto c : FCodeChars)
@@ -475,10 +477,10 @@ void TPdfFontTrueType::PrepareFinish(const TPdfDocument& doc, TPdfPageWorker& wo
   // Only the 8-bit variant embeds (for both); what Embed would not cut is left to it.
   if (Unicode || FPreparedOn || !ShouldEmbed(doc) || !EmbeddingRefusal(FFace).empty()) return;
   FPreparedOn = &worker;
-  const bool subset = !doc.EmbeddedWholeTTF;
-  if (!subset && !FFace.IsCollection()) return;
-  FPreparedCut = worker.Submit(
-      [face = &FFace, what = CutOf(subset)] { return plat::SubsetFontFace(*face, what.Unicodes, what.GlyphIds); });
+  if (!CutsFace(doc)) return;
+  FPreparedCut = worker.Submit([face = &FFace, what = CutOf(!doc.EmbeddedWholeTTF)] {
+    return plat::SubsetFontFace(*face, what.Unicodes, what.GlyphIds);
+  });
 }
 
 void TPdfFontTrueType::Embed(TPdfDocument& doc) {
@@ -488,11 +490,10 @@ void TPdfFontTrueType::Embed(TPdfDocument& doc) {
     doc.AddWarning("font \"" + FFamily + StyleText(FStyle) + "\" (" + FFace.Path() + ") is not embedded: " + refusal);
     return;
   }
-  const auto& glyphs = FUnicode ? FUnicode->FUsedGlyphs : FUsedGlyphs;
   std::vector<uint8_t> data;
   std::string name = Name;
   const bool subset = !doc.EmbeddedWholeTTF;
-  if (subset || FFace.IsCollection()) {
+  if (CutsFace(doc)) {
     // A face of a collection is cut out as one font, never embedded as the collection.
     std::optional<std::vector<uint8_t>> cut;
     if (FPreparedCut.valid()) {
@@ -504,7 +505,7 @@ void TPdfFontTrueType::Embed(TPdfDocument& doc) {
     }
     if (cut) {
       data = std::move(*cut);
-      if (subset) name = SubsetTag(glyphs, UsedChars) + "+" + Name;
+      if (subset) name = SubsetTag(ShownGlyphs(), UsedChars) + "+" + Name;
     } else if (!FFace.IsCollection()) {
       data.assign(FFace.FileData().begin(), FFace.FileData().end());
     }

@@ -76,12 +76,19 @@ class TPdfFontTrueType : public TPdfFontWinAnsi {
   void FinishUnicode(TPdfDocument& doc);
   void Embed(TPdfDocument& doc);
   // What Embed cuts out of the face: the characters and glyphs of the subset (every
-  // glyph when the whole face of a collection is embedded), and whether it is a subset.
+  // glyph when the whole face of a collection is embedded).
   struct TCut {
     std::vector<char32_t> Unicodes;
     std::vector<uint32_t> GlyphIds;
   };
   TCut CutOf(bool subset) const;
+  // Whether Embed cuts the face (a subset, or one face of a collection) rather than
+  // embedding its file as it is.
+  bool CutsFace(const TPdfDocument& doc) const;
+  // The glyphs shown, by either variant (both embed the same face).
+  const std::map<uint16_t, std::u16string>& ShownGlyphs() const {
+    return FUnicode ? FUnicode->FUsedGlyphs : FUsedGlyphs;
+  }
   bool ShouldEmbed(const TPdfDocument& doc) const;
   bool ShowShaped(TPdfWrite& w, std::u16string_view text, bool nextLine, TPdfCanvas& canvas);
   void ShowRuns(TPdfWrite& w, std::u16string_view text, bool nextLine, TPdfCanvas& canvas);
